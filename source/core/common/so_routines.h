@@ -1,0 +1,179 @@
+/* The host's output routines: their numbers, their function types and the records the filter
+   passes to them by pointer. Every routine takes its own arguments, then the two user values
+   that the host gave VwSetUser. Valid C and C++. */
+#ifndef VS_SO_ROUTINES_H
+#define VS_SO_ROUTINES_H
+
+#include "vs_types.h"
+
+VS_BEGIN_C
+
+/* Number of output-routine slots (ids 1 to SO_ROUTINE_COUNT). */
+#define SO_ROUTINE_COUNT 118
+
+/* Output routine ids */
+#define SO_PUTCHAR 1
+#define SO_PUTSPECIALCHAR 2
+#define SO_SETFONTSIZE 3
+#define SO_PUTBREAK 5
+#define SO_STARTSECTION 18
+#define SO_ENDOFSTREAM 20
+#define SO_SELECTFONTBYID 31
+#define SO_SELECTFONTBYNAME 32
+#define SO_SETPARASPACING 33
+#define SO_BEGINFONTTABLE 34
+#define SO_PUTFONTTABLEENTRY 35
+#define SO_ENDFONTTABLE 36
+#define SO_BEGINTABLE 40
+#define SO_ENDTABLE 41
+#define SO_PUTGRAPHICOBJECT 45
+#define SO_PUTRULEBORDER 47
+#define SO_BEGINTAGGEDRANGE 49
+#define SO_ENDTAGGEDRANGE 50
+#define SO_STORESTRING 51
+#define SO_BEGINNOTE 74
+#define SO_PUTROWFORMAT 85
+#define SO_SETTEXTCOLOR 88
+#define SO_SETCHARSET 90
+#define SO_BEGINTAGDEF 96
+#define SO_PUTCELLFORMAT 98
+#define SO_SETATTRIBUTE 99
+
+/* Special characters (SOPutSpecialChar) */
+#define SO_SPECIAL_TAB 1
+#define SO_SPECIAL_LINEBREAK 5
+#define SO_SPECIAL_CELLSEPARATOR 6
+
+/* Break types (SOPutBreak) */
+#define SO_BREAK_PARAGRAPH 1
+#define SO_BREAK_DOCUMENT 2
+#define SO_BREAK_ROW 19
+#define SO_BREAK_CELL 20
+
+/* Format word of SOStoreString */
+#define SO_STRING_FORMAT 0x00030100u
+
+/* The generic type in which routines are stored; each is called through its own type below. */
+typedef void (*SORoutine)(void);
+
+typedef VS_U16 (*SOPutCharFn)(VS_U16 ch, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOPutSpecialCharFn)(VS_U16 kind, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOSetFontSizeFn)(VS_U16 halfPoints, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOPutBreakFn)(VS_U16 type, VS_U32 zero, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOStartSectionFn)(VS_U32 a, VS_U32 b, VS_U32 c, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOEndOfStreamFn)(VS_U32 zero, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOSelectFontByIdFn)(VS_U32 number, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOSelectFontByNameFn)(VS_U32 one, const char* face, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOSetParaSpacingFn)(VS_U32 mode, VS_U32 value, VS_U32 before, VS_U32 after,
+                                     VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOBeginFontTableFn)(VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOPutFontTableEntryFn)(VS_U32 number, VS_U32 family, const char* face,
+                                        VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOEndFontTableFn)(VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOBeginTableFn)(VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOEndTableFn)(VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOPutGraphicObjectFn)(const void* graphic, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOPutRuleBorderFn)(const void* rule, VS_U32 colour, VS_U32 shade, VS_U32 width,
+                                    VS_U32 height, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOBeginTaggedRangeFn)(VS_U32 classCode, VS_U32 number, const void* record,
+                                       VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOEndTaggedRangeFn)(VS_U32 classCode, VS_U32 number, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOStoreStringFn)(const VS_U16* text, VS_U32 format, VS_U32 length,
+                                  VS_U32* reference, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOBeginNoteFn)(VS_U32 kind, VS_U32 number, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOPutRowFormatFn)(const void* row, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOSetTextColorFn)(VS_U32 mode, VS_U32 colour, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOSetCharSetFn)(VS_U32 hostCode, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOBeginTagDefFn)(VS_U32* word, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOPutCellFormatFn)(const void* cell, VS_U32 user1, VS_U32 user2);
+typedef VS_U16 (*SOSetAttributeFn)(VS_U32 key, VS_U32 value1, VS_U32 value2, VS_U32 value3,
+                                   VS_U32 user1, VS_U32 user2);
+
+/* Records passed by pointer. All fields are 32-bit words. */
+
+/* SOBeginTaggedRange */
+typedef struct SOTaggedRangeRec {
+  VS_U32 word1;
+  VS_U32 word2;
+} SOTaggedRangeRec;
+
+/* SOPutRuleBorder: field 1 is 2; field 2 the placement; field 3 a signed offset in twips. */
+typedef struct SORuleRec {
+  VS_U32 field[8];
+} SORuleRec;
+
+/* One side of a cell or graphic border. */
+typedef struct SOBorderSideRec {
+  VS_U32 width;  /* line width in twips */
+  VS_U32 colour; /* 0x00BBGGRR */
+  VS_U32 noLine; /* 0 a drawn line, 1 no line */
+  VS_U32 reserved1;
+  VS_U32 reserved2;
+} SOBorderSideRec;
+
+/* SOPutRowFormat: seven words. */
+typedef struct SORowFormatRec {
+  VS_U32 field1;     /* 0 */
+  VS_U32 leftIndent; /* twips */
+  VS_U32 field3;     /* 0 */
+  VS_U32 field4;     /* 1 */
+  VS_U32 cellPadding;
+  VS_U32 alignment; /* 1 left, 2 right, 3 centred */
+  VS_U32 columns;
+} SORowFormatRec;
+
+/* SOPutCellFormat: 128 bytes. */
+typedef struct SOCellFormatRec {
+  VS_U32 size; /* 128 */
+  VS_U32 reserved4;
+  VS_U32 reserved8;
+  VS_U32 reserved12;
+  VS_U32 width;     /* 16: column width in twips */
+  VS_U32 merge;     /* 20: 1 left, 2 right, 4 above, 8 below */
+  VS_U32 field24;   /* 13 */
+  VS_U32 field28;   /* 255 */
+  VS_U32 backColor; /* 32 */
+  VS_U32 tableBackColor; /* 36 */
+  VS_U32 field40;   /* 0 */
+  VS_U32 alignment; /* 44: 1 left, 2 right, 3 centre */
+  SOBorderSideRec left;   /* 48 */
+  SOBorderSideRec right;  /* 68 */
+  SOBorderSideRec top;    /* 88 */
+  SOBorderSideRec bottom; /* 108 */
+} SOCellFormatRec;
+
+/* SOPutGraphicObject: 160 bytes. */
+typedef struct SOGraphicRec {
+  VS_U32 size;    /* 0: 160 */
+  VS_U32 hasAlt;  /* 4: 4 with an alternative text, else 0 */
+  VS_U32 field8;  /* 8: 1 */
+  VS_U32 reserved12;
+  VS_U32 height;  /* 16 */
+  VS_U32 width;   /* 20 */
+  VS_U32 reserved24[4];
+  VS_U32 height2; /* 40 */
+  VS_U32 width2;  /* 44 */
+  SOBorderSideRec left;   /* 48 */
+  SOBorderSideRec right;  /* 68 */
+  SOBorderSideRec top;    /* 88 */
+  SOBorderSideRec bottom; /* 108 */
+  VS_U32 sizeUnknown; /* 128: 0 when width and height are known, 4 when not */
+  VS_U32 tagDef;      /* 132: the word written by the host through SOBeginTagDef */
+  VS_U32 field136;    /* 136: 0xFFFFFFFF */
+  VS_U32 altRef;      /* 140: reference of the alternative text, 0xFFFFFFFF when none */
+  VS_U32 reserved144[4];
+} SOGraphicRec;
+
+#ifdef __cplusplus
+static_assert(sizeof(SOCellFormatRec) == 128, "cell format record is 128 bytes");
+static_assert(sizeof(SOGraphicRec) == 160, "graphic record is 160 bytes");
+static_assert(sizeof(SORowFormatRec) == 28, "row format record is seven words");
+static_assert(sizeof(SORuleRec) == 32, "rule record is eight words");
+#else
+_Static_assert(sizeof(SOCellFormatRec) == 128, "cell format record is 128 bytes");
+_Static_assert(sizeof(SOGraphicRec) == 160, "graphic record is 160 bytes");
+#endif
+
+VS_END_C
+
+#endif

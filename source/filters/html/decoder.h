@@ -1,0 +1,21 @@
+// The character decoder: bytes to 16-bit character codes in the current character set, with ISO-2022 switching announced to the host.
+#ifndef VS_DECODER_H
+#define VS_DECODER_H
+
+#include "html_proc.h"
+
+// The next character (0 to 0xFFFF); 0 for a shift, an escape sequence or an unusable byte;
+// HTML_EOF at the end of data.
+i32 HTMLGetChar(HtmlProc* proc);
+// The n-th unit ahead without consuming it; HTML_EOF past the end.
+i32 HTMLPeekChar(u16 n, HtmlProc* proc);
+// The n-th raw byte ahead (n from 1); HTML_EOF if there are fewer bytes.
+i32 HTMLPeekByte(u16 n, HtmlProc* proc);
+// Steps back over the last n characters read.
+i16 HTMLRewindChar(u16 n, HtmlProc* proc);
+// The stream position, or 0xFFFFFFFF once the end of data was met.
+u32 HTMLGetFilePos(HtmlProc* proc);
+// Moves to pos unless it is 0xFFFFFFFF; returns pos.
+u32 HTMLSetFilePos(u32 pos, HtmlProc* proc);
+
+#endif

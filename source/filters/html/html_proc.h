@@ -1,0 +1,251 @@
+// The instance block of the filter and the records shared by its subsystems.
+//
+// Everything a resume needs lives in HtmlSave, a plain block of exactly 1512 bytes without
+// pointers: a checkpoint is a byte copy of it. The run-time region after it is rebuilt by open,
+// section start or each read call, or is deliberately not rolled back by a resume (the arrays).
+#ifndef VS_HTML_PROC_H
+#define VS_HTML_PROC_H
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "blockfile.h"
+#include "so_routines.h"
+#include "vw_entry.h"
+
+using u8 = std::uint8_t;
+using u16 = std::uint16_t;
+using u32 = std::uint32_t;
+using i16 = std::int16_t;
+using i32 = std::int32_t;
+
+// ---- read state (HtmlProc::readState) ----
+inline constexpr u16 RS_END_OF_DATA = 0x0001;
+inline constexpr u16 RS_STOP = 0x0002;
+inline constexpr u16 RS_NO_MEMORY = 0x0100;
+inline constexpr u16 RS_LOCK_FAILED = 0x0200;
+// The bits that stop reading: the end of data and the failures. The stop request does not.
+inline constexpr u16 RS_READ_STOPPERS = RS_END_OF_DATA | RS_NO_MEMORY | RS_LOCK_FAILED;
+
+// End of data as returned by the decoder and the tokenizer: distinct from every 16-bit unit.
+inline constexpr i32 HTML_EOF = -1;
+
+// ---- buffered reader over the host's BlockFile ----
+inline constexpr u32 CHARSTREAM_BUFFER = 2048;
+struct CharStream {
+  // Bytes of the buffer not yet consumed; goes below 0 once per read attempted on an empty
+  // buffer, so that the position stays exact past the end of data. Kept in 32 bits so that any
+  // number of failed reads cannot wrap it.
+  i32 remaining;
+  u32 filled;  // valid bytes in the buffer
+  u32 base;    // absolute position of the buffer's first byte
+  const u8* next;
+  BlockFile* blockFile;
+  u8 buffer[CHARSTREAM_BUFFER];
+};
+
+// ---- growable arrays ----
+struct VArray {
+  u32 itemSize;
+  u16 growBy;
+  u16 capacity;
+  u16 count;
+  u16 spare;
+  u8* memory;
+  u8* locked;
+};
+
+// ---- tokens and the tag stack ----
+inline constexpr u8 TOKEN_CHAR = 0x01;
+inline constexpr u8 TOKEN_ENTITY = 0x02;
+inline constexpr u8 TOKEN_BEGINTAG = 0x04;
+inline constexpr u8 TOKEN_ENDTAG = 0x08;
+
+struct Token {
+  u8 TagId;
+  u8 TokenKind;
+  u16 StyleId;   // 0xFFFF: no style yet
+  u8 StyleIndex; // style-table row; 255: resolved by a custom change record
+  u8 spare;
+};
+static_assert(sizeof(Token) == 6, "a token is six bytes");
+using TagStackEntry = Token;
+
+inline constexpr u16 STYLE_NONE = 0xFFFF;
+inline constexpr u32 COLOR_NONE = 0xFF000000u; // no colour inside a StyleRec
+inline constexpr u32 NO_REF = 0xFFFFFFFFu;     // no host reference, no position, no colour
+
+// ---- styles ----
+struct StyleRec {
+  u8 StyleNumber;
+  u8 FontSize; // half-points
+  u8 pad0[2];
+  u32 CharAttrs;   // on bits 16..25; as a change record also off bits 0..9
+  u32 BlockFlags;
+  i16 IndentLevel;
+  u8 Typeface;
+  u8 WrapMode; // 0x20 wrapping, 0x40 preformatted
+  u8 Align;    // 2 left, 4 centre, 8 right, 16 justify, 0 none
+  u8 pad1[3];
+  u32 Color;   // 0x00BBGGRR, COLOR_NONE
+};
+static_assert(sizeof(StyleRec) == 24, "a style record is 24 bytes");
+
+// ---- lists ----
+inline constexpr int LIST_LEVELS = 10;
+struct ListLevelRec {
+  u16 Flags;
+  i16 Counter;
+  u16 Bullet;
+  u16 pad;
+  u32 ImageRef;
+  u16 SavedCounter;
+  i16 Skip;
+  u16 ItemFlags;
+  u16 pad2;
+};
+static_assert(sizeof(ListLevelRec) == 20, "a list level record is 20 bytes");
+
+// ---- tables ----
+inline constexpr int MAX_COLUMNS = 256;
+struct TableRec {
+  u32 startPos;
+  u32 captionPos;
+  u32 width;
+  u32 border;
+  u32 cellSpacing;
+  u32 cellPadding;
+  u32 colWidth[MAX_COLUMNS];
+  u16 cols;
+  u16 rows;
+  u16 flags;
+  u16 colsGiven;
+};
+static_assert(sizeof(TableRec) == 1056, "a table record is 1056 bytes");
+
+struct ColumnScan {
+  u32 minWidth;
+  u32 maxWidth;
+  u16 rowSpanLeft;
+  u8 colSpanLeft;
+  u8 pad;
+};
+
+// ---- recorded attributes of the last tag ----
+inline constexpr int MAX_RECORDED_ATTRIBUTES = 16;
+struct AttrRecord {
+  u16 attrId;
+  u16 unused;
+  u32 valuePos; // 0: the attribute stands without a value
+};
+
+inline constexpr int TAG_STACK_SIZE = 40;
+
+// ---- the checkpoint area ----
+// Spare bytes at the end of the checkpoint area, for state that later needs to survive a resume.
+inline constexpr std::size_t RESERVED_SAVE_BYTES = 16;
+struct HtmlSave {
+  u32 savedPos; // stream position written by VwStreamTell, read by VwStreamSeek
+
+  // decoder and text state
+  u16 textFlags;
+  u16 currentCharSet;
+  u16 g1CharSet;
+  u16 g2CharSet;
+  u16 g3CharSet;
+  u16 lastChar;
+
+  // counters
+  u32 noteCounter;
+  u16 linkCounter;
+  u16 bookmarkCounter;
+  u16 noteTextCounter;
+  u16 openBookmark;   // number of the open a-name bookmark range
+  u16 bookmarkFlags;  // bookkeeping that keeps bookmark numbers unique across both kinds
+
+  // tag stack
+  i16 tagStackTop;
+  TagStackEntry tagStack[TAG_STACK_SIZE];
+
+  // style and colour state
+  u16 baseFontSize;
+  u32 runFlags;
+  u32 textColor;
+  u32 textColorMode;
+  u32 linkColor;
+  u32 docBackColor;
+
+  // block state
+  u16 quoteDepth;
+  u16 savedQuoteDepth;
+  u16 framesetDepth;
+  u16 dtOpenFlag;
+  u16 ddTabPending;
+  u8 noteStyleIndex;
+  u8 pad0;
+
+  // lists
+  i16 listLevel;
+  i16 savedListLevel;
+  ListLevelRec listLevels[LIST_LEVELS];
+  ListLevelRec savedListLevels[LIST_LEVELS];
+
+  // tables
+  u16 CurTableIndex;
+  u16 TableDepth;
+  u16 RowCount;
+  u16 CellCount;
+  u32 TableBackColor;
+  u32 RowBackColor;
+  u16 CellRowSpan[MAX_COLUMNS];
+  u8 CellColSpan[MAX_COLUMNS];
+
+  u8 reserved[RESERVED_SAVE_BYTES];
+};
+static_assert(sizeof(HtmlSave) == VW_SAVE_SIZE, "the checkpoint area is exactly 1512 bytes");
+static_assert(std::is_trivially_copyable_v<HtmlSave>, "a checkpoint is a byte copy");
+
+// ---- the instance block ----
+struct HtmlProc {
+  HtmlSave save;
+
+  // run-time state
+  CharStream* charStream;
+  u16 readState;
+  u16 documentCharSet;
+  u16 utf16ByteOrder; // 0 not UTF-16; 0xFE little-endian; 0xFF big-endian
+  u16 formatId;
+  u16 lastCharBytes;  // bytes of the last decoded character (rewinding a whole character)
+  u16 attrCount;
+  AttrRecord attrList[MAX_RECORDED_ATTRIBUTES];
+
+  char* attrValueString; // handle of the 1024-byte attribute-value buffer of a read call
+  char* attrValueBuffer; // its address
+
+  u32 sentIndents[3]; // left, right, first line last sent
+
+  TableRec* CurTable;
+  u16 TablePercentWidth;
+  u16 CellFlags[MAX_COLUMNS];
+  u32 CellBackColor[MAX_COLUMNS];
+
+  VArray TableArray;
+  VArray stylesArray;
+  VArray typefacesArray;
+
+  // Lookup indexes kept beside the arrays so that finding a stored style or a table record
+  // costs the same however many are stored. Owned by the style store and the table pre-scan.
+  u32* styleHash;
+  u32 styleHashCapacity;
+  u32* tableHash;
+  u32 tableHashCapacity;
+
+  ColumnScan columnScan[MAX_COLUMNS];
+
+  SORoutine SoRoutineTable[SO_ROUTINE_COUNT + 1]; // indexed by routine id; slot 0 unused
+  u32 SoUser[2];
+  u32 unusedTail[2];
+};
+
+#endif

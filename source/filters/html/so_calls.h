@@ -1,0 +1,94 @@
+// Calls into the host's output routines. Each passes the routine's own arguments, then the two
+// user values of the instance. A slot that holds SODummy is not called at all (it would answer
+// 0), so that no routine is ever called through a function type other than its own.
+#ifndef VS_SO_CALLS_H
+#define VS_SO_CALLS_H
+
+#include "html_proc.h"
+
+inline bool SOIsDummy(SORoutine r) { return r == reinterpret_cast<SORoutine>(&SODummy); }
+
+template <typename Fn, typename... Args>
+inline u16 SOCall(HtmlProc* proc, int id, Args... args) {
+  SORoutine r = proc->SoRoutineTable[id];
+  if (r == nullptr || SOIsDummy(r)) return 0;
+  return reinterpret_cast<Fn>(r)(args..., proc->SoUser[0], proc->SoUser[1]);
+}
+
+inline u16 SOPutChar(u16 ch, HtmlProc* p) { return SOCall<SOPutCharFn>(p, SO_PUTCHAR, ch); }
+inline u16 SOPutSpecialChar(u16 kind, HtmlProc* p) {
+  return SOCall<SOPutSpecialCharFn>(p, SO_PUTSPECIALCHAR, kind);
+}
+inline u16 SOSetFontSize(u16 halfPoints, HtmlProc* p) {
+  return SOCall<SOSetFontSizeFn>(p, SO_SETFONTSIZE, halfPoints);
+}
+inline u16 SOPutBreak(u16 type, u32 zero, HtmlProc* p) {
+  return SOCall<SOPutBreakFn>(p, SO_PUTBREAK, type, zero);
+}
+inline u16 SOStartSection(u32 a, u32 b, u32 c, HtmlProc* p) {
+  return SOCall<SOStartSectionFn>(p, SO_STARTSECTION, a, b, c);
+}
+inline u16 SOEndOfStream(u32 zero, HtmlProc* p) {
+  return SOCall<SOEndOfStreamFn>(p, SO_ENDOFSTREAM, zero);
+}
+inline u16 SOSelectFontById(u32 number, HtmlProc* p) {
+  return SOCall<SOSelectFontByIdFn>(p, SO_SELECTFONTBYID, number);
+}
+inline u16 SOSelectFontByName(u32 one, const char* face, HtmlProc* p) {
+  return SOCall<SOSelectFontByNameFn>(p, SO_SELECTFONTBYNAME, one, face);
+}
+inline u16 SOSetParaSpacing(u32 mode, u32 value, u32 before, u32 after, HtmlProc* p) {
+  return SOCall<SOSetParaSpacingFn>(p, SO_SETPARASPACING, mode, value, before, after);
+}
+inline u16 SOBeginFontTable(HtmlProc* p) {
+  return SOCall<SOBeginFontTableFn>(p, SO_BEGINFONTTABLE);
+}
+inline u16 SOPutFontTableEntry(u32 number, u32 family, const char* face, HtmlProc* p) {
+  return SOCall<SOPutFontTableEntryFn>(p, SO_PUTFONTTABLEENTRY, number, family, face);
+}
+inline u16 SOEndFontTable(HtmlProc* p) { return SOCall<SOEndFontTableFn>(p, SO_ENDFONTTABLE); }
+inline u16 SOBeginTable(HtmlProc* p) { return SOCall<SOBeginTableFn>(p, SO_BEGINTABLE); }
+inline u16 SOEndTable(HtmlProc* p) { return SOCall<SOEndTableFn>(p, SO_ENDTABLE); }
+inline u16 SOPutGraphicObject(const SOGraphicRec* g, HtmlProc* p) {
+  return SOCall<SOPutGraphicObjectFn>(p, SO_PUTGRAPHICOBJECT, static_cast<const void*>(g));
+}
+inline u16 SOPutRuleBorder(const SORuleRec* rule, u32 colour, u32 shade, u32 width, u32 height,
+                           HtmlProc* p) {
+  return SOCall<SOPutRuleBorderFn>(p, SO_PUTRULEBORDER, static_cast<const void*>(rule), colour,
+                                   shade, width, height);
+}
+// record may be null (a range without a record).
+inline u16 SOBeginTaggedRange(u32 classCode, u32 number, const SOTaggedRangeRec* record,
+                              HtmlProc* p) {
+  return SOCall<SOBeginTaggedRangeFn>(p, SO_BEGINTAGGEDRANGE, classCode, number,
+                                      static_cast<const void*>(record));
+}
+inline u16 SOEndTaggedRange(u32 classCode, u32 number, HtmlProc* p) {
+  return SOCall<SOEndTaggedRangeFn>(p, SO_ENDTAGGEDRANGE, classCode, number);
+}
+inline u16 SOStoreString(const u16* text, u32 format, u32 length, u32* reference, HtmlProc* p) {
+  return SOCall<SOStoreStringFn>(p, SO_STORESTRING, text, format, length, reference);
+}
+inline u16 SOBeginNote(u32 kind, u32 number, HtmlProc* p) {
+  return SOCall<SOBeginNoteFn>(p, SO_BEGINNOTE, kind, number);
+}
+inline u16 SOPutRowFormat(const SORowFormatRec* row, HtmlProc* p) {
+  return SOCall<SOPutRowFormatFn>(p, SO_PUTROWFORMAT, static_cast<const void*>(row));
+}
+inline u16 SOSetTextColor(u32 mode, u32 colour, HtmlProc* p) {
+  return SOCall<SOSetTextColorFn>(p, SO_SETTEXTCOLOR, mode, colour);
+}
+inline u16 SOSetCharSet(u32 hostCode, HtmlProc* p) {
+  return SOCall<SOSetCharSetFn>(p, SO_SETCHARSET, hostCode);
+}
+inline u16 SOBeginTagDef(u32* word, HtmlProc* p) {
+  return SOCall<SOBeginTagDefFn>(p, SO_BEGINTAGDEF, word);
+}
+inline u16 SOPutCellFormat(const SOCellFormatRec* cell, HtmlProc* p) {
+  return SOCall<SOPutCellFormatFn>(p, SO_PUTCELLFORMAT, static_cast<const void*>(cell));
+}
+inline u16 SOSetAttribute(u32 key, u32 v1, u32 v2, u32 v3, HtmlProc* p) {
+  return SOCall<SOSetAttributeFn>(p, SO_SETATTRIBUTE, key, v1, v2, v3);
+}
+
+#endif

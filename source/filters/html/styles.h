@@ -1,0 +1,18 @@
+// Style records: deriving, storing and retrieving the styles of elements.
+#ifndef VS_STYLES_H
+#define VS_STYLES_H
+
+#include "html_proc.h"
+
+void ApplyStyle(const StyleRec* change, StyleRec* style, HtmlProc* proc);
+u16 StoreStyle(const StyleRec* style, HtmlProc* proc);
+StyleRec* RetrieveStyle(u16 id, HtmlProc* proc);
+void SelectStyle(TagStackEntry* entry, HtmlProc* proc);
+void SelectCustomStyle(TagStackEntry* entry, const StyleRec* change, HtmlProc* proc);
+void UpdateStyle(HtmlProc* proc);
+// The current tag's align attribute: 0 absent, 2 left or other, 4 centre, 8 right, 16 justify.
+u8 CheckJustify(HtmlProc* proc);
+// Releases the lookup index of the style store (stream close).
+void StyleStoreRelease(HtmlProc* proc);
+
+#endif

@@ -1,0 +1,11 @@
+// Text emission: one Unicode character, a byte string, a paragraph break that notices a stop request.
+#ifndef VS_TEXT_OUTPUT_H
+#define VS_TEXT_OUTPUT_H
+
+#include "html_proc.h"
+
+void PutUnicodeCharacter(u16 ch, HtmlProc* proc);
+void HtmlPutString(const char* text, HtmlProc* proc);
+u16 LeaveContentWithParaBreak(HtmlProc* proc);
+
+#endif

@@ -1,0 +1,17 @@
+// The tokenizer: characters to tokens, tolerant of any malformed or cut-off markup.
+#ifndef VS_TOKENIZER_H
+#define VS_TOKENIZER_H
+
+#include "html_proc.h"
+
+// Reads the next token into token and its source text into text (at most limit bytes,
+// NUL-terminated). Returns the character for character and entity tokens, 0x3C for markup, and
+// HTML_EOF when the input has ended or reading has stopped (the token is then untouched).
+i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc);
+// One attribute value; returns a pointer to its first stored character.
+char* consumeAttributeValue(char* text, u16* length, u16 limit, u16 keepRaw, HtmlProc* proc);
+// A run up to one of delimiters; returns a pointer to the first character read.
+char* consumeDataUntilDelimeters(char* text, u16* length, u16 limit, const char* delimiters,
+                                 u16 keepDelimiter, HtmlProc* proc);
+
+#endif

@@ -1,0 +1,25 @@
+// Name lookups over the tag, attribute and entity tables, the recorded attributes of the last tag, and small string helpers.
+#ifndef VS_VOCABULARY_H
+#define VS_VOCABULARY_H
+
+#include "html_proc.h"
+#include "html_tables.h"
+
+u8 IDTag(const char* name);
+u16 IDAttrib(const char* name);
+// The text after "&" without ";": a named entity (case significant) or a numeric reference.
+u16 IDEntity(const char* name);
+u16 FindAttribute(u16 attrId, HtmlProc* proc);
+// 1 and the value in buffer when the current tag has the attribute with a value; else 0.
+u16 GetAttributeString(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc);
+int ncstrcmp(const char* a, const char* b);
+int hstrcmp(const char* a, const char* b);
+int hstrcmpn(const char* a, const char* b, int n);
+u32 hstrlen(const char* s);
+void strToLwr(char* s);
+
+// Class bits and style row of a tag id (0 for ids outside the table).
+inline u8 TagClass(u8 tagId) { return tagId < TAG_COUNT ? HtmlInit.tags[tagId].tagClass : 0; }
+inline u8 TagStyle(u8 tagId) { return tagId < TAG_COUNT ? HtmlInit.tags[tagId].style : 0; }
+
+#endif
