@@ -9,5 +9,9 @@ void EndTableRow(HtmlProc* proc);
 i16 ForceCellBreak(u16 count, HtmlProc* proc);
 u16 ForceRowBreak(HtmlProc* proc);
 u32 GetShadeColor(u32 color, u16 shade);
+// At the start of every read call: brings the per-column cell state (CellFlags, CellBackColor,
+// which lie outside the checkpoint area) to what the next token needs, so that a table resumed
+// after a stop comes out exactly as an uninterrupted one.
+void TableRestartCells(HtmlProc* proc);
 
 #endif
