@@ -1,1 +1,231 @@
-// placeholder until the host is written
+// Block files of the stand-alone host: over an ordinary file (read with pread at a position of
+// our own) and over a copy of a memory buffer. Both answer the five operations the filter calls
+// and open further files by name or beside the current one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+#include <type_traits>
+
+#include "host.h"
+
+namespace vshost {
+namespace {
+
+constexpr std::uint32_t kMagic = 0x76736866;  // marks a block file of this host
+constexpr std::uint64_t kAddressable = 0x100000000ull;
+
+struct BlockState {
+  int fd = -1;       // -1: the data is in memory
+  std::string data;  // memory blocks
+  std::uint64_t size = 0;
+  std::uint64_t pos = 0;
+  std::string directory;  // where files opened "beside" this one are looked for; empty: nowhere
+};
+
+// A BlockFile* handed out by this host points at a HostBlock.
+struct HostBlock {
+  BlockFile ops;
+  std::uint32_t magic;
+  BlockState* state;
+};
+static_assert(std::is_standard_layout_v<HostBlock>, "a BlockFile* must convert to HostBlock*");
+
+BlockState* StateOf(BlockFile* file) {
+  auto* block = reinterpret_cast<HostBlock*>(file);
+  return block->magic == kMagic ? block->state : nullptr;
+}
+
+int OpClose(BlockFile* file) {
+  BlockState* s = StateOf(file);
+  if (s == nullptr) return -1;
+  if (s->fd >= 0) ::close(s->fd);
+  delete s;
+  auto* block = reinterpret_cast<HostBlock*>(file);
+  block->magic = 0;
+  delete block;
+  return 0;
+}
+
+int OpRead(BlockFile* file, void* dest, VS_U16 count, VS_U32* bytesRead) {
+  BlockState* s = StateOf(file);
+  if (bytesRead != nullptr) *bytesRead = 0;
+  if (s == nullptr || bytesRead == nullptr) return -1;
+  if (s->pos >= s->size || count == 0) return 0;
+  std::uint64_t want = s->size - s->pos < count ? s->size - s->pos : count;
+  if (s->fd < 0) {
+    std::memcpy(dest, s->data.data() + s->pos, want);
+    s->pos += want;
+    *bytesRead = static_cast<VS_U32>(want);
+    return 0;
+  }
+  std::uint64_t got = 0;
+  while (got < want) {
+    ssize_t n = ::pread(s->fd, static_cast<char*>(dest) + got, want - got,
+                        static_cast<off_t>(s->pos + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;  // the file became shorter
+    got += static_cast<std::uint64_t>(n);
+  }
+  s->pos += got;
+  *bytesRead = static_cast<VS_U32>(got);
+  return 0;
+}
+
+int OpSeek(BlockFile* file, VS_U16 origin, VS_I32 offset) {
+  BlockState* s = StateOf(file);
+  if (s == nullptr) return -1;
+  std::int64_t target;
+  switch (origin) {
+    case BLOCK_SEEK_SET:  // positions are unsigned 32-bit
+      target = static_cast<std::int64_t>(static_cast<std::uint32_t>(offset));
+      break;
+    case 1:
+      target = static_cast<std::int64_t>(s->pos) + offset;
+      break;
+    case BLOCK_SEEK_END:
+      target = static_cast<std::int64_t>(s->size) + offset;
+      break;
+    default:
+      return -1;
+  }
+  if (target < 0) return -1;
+  s->pos = static_cast<std::uint64_t>(target);
+  return 0;
+}
+
+int OpTell(BlockFile* file, VS_U32* position) {
+  BlockState* s = StateOf(file);
+  if (s == nullptr || position == nullptr || s->pos >= kAddressable) return -1;
+  *position = static_cast<VS_U32>(s->pos);
+  return 0;
+}
+
+BlockFile* NewBlock(BlockState* state);
+
+int OpOpen(BlockFile** result, VS_U16 kind, const void* name, VS_U16 /*mode*/) {
+  if (result == nullptr || name == nullptr) return -1;
+  *result = nullptr;
+  std::string path;
+  if (kind == BLOCK_OPEN_BY_NAME) {
+    path = static_cast<const char*>(name);
+  } else if (kind == BLOCK_OPEN_BESIDE) {
+    const auto* beside = static_cast<const BlockOpenBeside*>(name);
+    BlockState* parent = beside->parent != nullptr ? StateOf(beside->parent) : nullptr;
+    if (parent == nullptr || parent->directory.empty()) return -1;
+    std::size_t length = strnlen(beside->name, sizeof(beside->name));
+    if (length == 0 || length == sizeof(beside->name)) return -1;
+    path = parent->directory + "/" + std::string(beside->name, length);
+  } else {
+    return -1;
+  }
+  if (path.empty()) return -1;
+  std::string error;
+  BlockFile* opened = OpenFileBlock(path, &error);
+  if (opened == nullptr) return -1;
+  *result = opened;
+  return 0;
+}
+
+BlockFile* NewBlock(BlockState* state) {
+  auto* block = new (std::nothrow) HostBlock{};
+  if (block == nullptr) {
+    if (state->fd >= 0) ::close(state->fd);
+    delete state;
+    return nullptr;
+  }
+  block->ops.close = &OpClose;
+  block->ops.read = &OpRead;
+  block->ops.seek = &OpSeek;
+  block->ops.tell = &OpTell;
+  block->ops.open = &OpOpen;
+  block->magic = kMagic;
+  block->state = state;
+  return &block->ops;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+BlockFile* OpenFileBlock(const std::string& path, std::string* error) {
+  auto fail = [&](const std::string& why) -> BlockFile* {
+    if (error != nullptr) *error = "cannot read " + path + ": " + why;
+    return nullptr;
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int saved = errno;
+    ::close(fd);
+    return fail(std::strerror(saved));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return fail(std::strerror(EISDIR));
+  }
+  auto* state = new BlockState;
+  state->directory = DirectoryOf(path);
+  if (S_ISREG(st.st_mode)) {
+    state->fd = fd;
+    state->size = static_cast<std::uint64_t>(st.st_size);
+    // A file that cannot be read at all (for example without read permission on some file
+    // systems) is reported now rather than as an empty document.
+    char probe;
+    if (state->size > 0 && ::pread(fd, &probe, 1, 0) < 0) {
+      int saved = errno;
+      ::close(fd);
+      delete state;
+      return fail(std::strerror(saved));
+    }
+    return NewBlock(state);
+  }
+  // A pipe or a device: read it whole (up to the addressable limit and one byte more, so that
+  // the driver can refuse a document that is too large).
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int saved = errno;
+      ::close(fd);
+      delete state;
+      return fail(std::strerror(saved));
+    }
+    if (n == 0) break;
+    state->data.append(chunk, static_cast<std::size_t>(n));
+    if (state->data.size() > kAddressable) break;
+  }
+  ::close(fd);
+  state->size = state->data.size();
+  return NewBlock(state);
+}
+
+BlockFile* OpenMemoryBlock(const void* data, std::size_t size) {
+  auto* state = new BlockState;
+  if (size > 0) state->data.assign(static_cast<const char*>(data), size);
+  state->size = size;
+  return NewBlock(state);
+}
+
+void CloseBlock(BlockFile* file) {
+  if (file != nullptr && file->close != nullptr) file->close(file);
+}
+
+std::uint64_t BlockSize(BlockFile* file) {
+  BlockState* s = file != nullptr ? StateOf(file) : nullptr;
+  return s != nullptr ? s->size : 0;
+}
+
+}  // namespace vshost

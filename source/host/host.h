@@ -69,7 +69,8 @@ struct TextOptions {
 // The document as a person reads it, in UTF-8.
 std::string RenderText(const std::vector<HostCall>& calls, const TextOptions& options);
 
-// Test and tool convenience: the trace lines of a document given as bytes.
+// Test and tool convenience: the trace lines of a document given as bytes. When the run fails,
+// a last line "!! " and the error follows the lines produced so far.
 std::vector<std::string> TraceDocument(const std::string& bytes, std::uint16_t formatId = 1101,
                                        bool stopAtBreaks = false);
 

@@ -124,6 +124,18 @@ struct TableRec {
 };
 static_assert(sizeof(TableRec) == 1056, "a table record is 1056 bytes");
 
+// What a row span carries into the rows it covers (colour, alignment, header bit), noted per
+// column at every row end, so that a read call resumed at a row boundary can rebuild CellFlags and
+// CellBackColor. tableStart and endRow (RowCount + CellRowSpan at the note) tell which span the
+// note belongs to.
+struct CellSpanNote {
+  u32 tableStart;
+  u32 endRow;
+  u32 backColor;
+  u16 flags;
+  u16 pad;
+};
+
 struct ColumnScan {
   u32 minWidth;
   u32 maxWidth;
@@ -144,7 +156,7 @@ inline constexpr int TAG_STACK_SIZE = 40;
 
 // ---- the checkpoint area ----
 // Spare bytes at the end of the checkpoint area, for state that later needs to survive a resume.
-inline constexpr std::size_t RESERVED_SAVE_BYTES = 16;
+inline constexpr std::size_t RESERVED_SAVE_BYTES = 8;
 struct HtmlSave {
   u32 savedPos; // stream position written by VwStreamTell, read by VwStreamSeek
 
@@ -201,6 +213,16 @@ struct HtmlSave {
   u16 CellRowSpan[MAX_COLUMNS];
   u8 CellColSpan[MAX_COLUMNS];
 
+  // What a resumed read call restates beyond the current style. paraAlign: the alignment that a
+  // p align attribute gave the host while the element below it keeps its own (p is never on the
+  // stack), 0 when none; paraAlignStyle: the style id in force at that p. explicitColour: the
+  // host's text colour was last set explicitly, not in the restated form of textColorMode;
+  // colourShadow: textColor when that was last noted.
+  u8 paraAlign;
+  u8 explicitColour;
+  u16 paraAlignStyle;
+  u32 colourShadow;
+
   u8 reserved[RESERVED_SAVE_BYTES];
 };
 static_assert(sizeof(HtmlSave) == VW_SAVE_SIZE, "the checkpoint area is exactly 1512 bytes");
@@ -229,6 +251,7 @@ struct HtmlProc {
   u16 TablePercentWidth;
   u16 CellFlags[MAX_COLUMNS];
   u32 CellBackColor[MAX_COLUMNS];
+  CellSpanNote CellSpanNotes[MAX_COLUMNS];
 
   VArray TableArray;
   VArray stylesArray;
@@ -242,6 +265,8 @@ struct HtmlProc {
   u32 tableHashCapacity;
 
   ColumnScan columnScan[MAX_COLUMNS];
+
+  u16 sendingCaption; // 1 while a table caption is being converted (it never re-enters itself)
 
   SORoutine SoRoutineTable[SO_ROUTINE_COUNT + 1]; // indexed by routine id; slot 0 unused
   u32 SoUser[2];

@@ -1,0 +1,187 @@
+// Strings handed to the host's string store, hyperlink ranges and bookmark ranges.
+//
+// Bookmark numbers: an element id takes the counter's value and then counts it up (ids from 0),
+// an a-name counts it up first and takes the new value (a-names from 1). Mixed in one document the
+// two rules would give two ranges the same number, so an a-name marks the counter's value as taken
+// and the next element id steps over it; each a-name remembers its own number for its end.
+#include "anchors.h"
+
+#include <cstring>
+
+#include "containers.h"
+#include "html_tables.h"
+#include "so_calls.h"
+#include "tag_stack.h"
+#include "text_output.h"
+#include "vocabulary.h"
+
+namespace {
+
+constexpr u32 RANGE_HYPERLINK = 0x8003000C;
+constexpr u32 RANGE_BOOKMARK = 0x80020008;
+constexpr u32 KEY_TAGDEF_NAME = 193;
+constexpr u32 KEY_TAGDEF_END = 194;
+constexpr u32 TAGDEF_LINK_TARGET = 128;
+constexpr u32 TAGDEF_BOOKMARK_NAME = 512;
+constexpr u32 KEY_CHAR_ATTRIBUTE = 8;
+constexpr u32 ATTR_CODE_UNDERLINE = 4;
+constexpr u32 STYLE_UNDERLINE = 0x00040000;
+
+constexpr u32 RF_IN_LINK = 0x0040;
+constexpr u32 RF_BOOKMARK_OPEN = 0x2000;
+constexpr u16 TF_CONTENT = 0x3000;
+
+// bookmarkFlags: the counter's current value was given to an a-name range.
+constexpr u16 BM_COUNTER_TAKEN = 0x0001;
+
+// Room for 1023 characters and the terminator.
+constexpr u32 WIDE_BUFFER_BYTES = 2048;
+constexpr u32 MAX_STORED_CHARS = WIDE_BUFFER_BYTES / 2 - 1;
+
+bool ReadAttr(u16 attrId, HtmlProc* proc) {
+  return GetAttributeString(attrId, proc->attrValueBuffer, 1023, proc) != 0;
+}
+
+// A tag definition naming a stored string; the host writes its word.
+void DefineTag(u32 kind, u32 ref, u32* word, HtmlProc* proc) {
+  SOBeginTagDef(word, proc);
+  SOSetAttribute(KEY_TAGDEF_NAME, kind, ref, 0, proc);
+  SOSetAttribute(KEY_TAGDEF_END, 0, 0, 0, proc);
+}
+
+// Link text: the link colour and underline.
+void LinkLook(HtmlProc* proc) {
+  SOSetTextColor(0, proc->save.linkColor & 0x00FFFFFF, proc);
+  proc->save.explicitColour = 1;
+  SOSetAttribute(KEY_CHAR_ATTRIBUTE, ATTR_CODE_UNDERLINE, 1, 0, proc);
+}
+
+// Back to the look of the text around a link. An underline of the element in force (a u around
+// the link) stays on.
+void EndLinkLook(HtmlProc* proc) {
+  RestoreTextColor(proc);
+  const StyleRec* cur = TagStackGetCurStyle(proc);
+  if (cur == nullptr || (cur->CharAttrs & STYLE_UNDERLINE) == 0)
+    SOSetAttribute(KEY_CHAR_ATTRIBUTE, ATTR_CODE_UNDERLINE, 0, 0, proc);
+}
+
+}  // namespace
+
+u16* wsstrcpy(u16* dest, const char* src) {
+  u16* d = dest;
+  while ((*d++ = static_cast<unsigned char>(*src++)) != 0) {
+  }
+  return dest;
+}
+
+u32 HTMLPutPropertyString(const char* text, HtmlProc* proc) {
+  std::size_t n = std::strlen(text);
+  if (n == 0) return NO_REF;
+  // Callers read at most 1022 characters; anything longer is cut to what the buffer holds.
+  if (n > MAX_STORED_CHARS) n = MAX_STORED_CHARS;
+  char* handle = nullptr;
+  char* memory = StringCreate(WIDE_BUFFER_BYTES, &handle, proc);
+  if (memory == nullptr) return NO_REF;
+  u16* wide = reinterpret_cast<u16*>(memory);
+  for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(text[i]);
+  wide[n] = 0;
+  // A host without a string store leaves the reference as "none".
+  u32 reference = NO_REF;
+  SOStoreString(wide, SO_STRING_FORMAT, static_cast<u32>(n), &reference, proc);
+  StringDestroy(handle, proc);
+  return reference;
+}
+
+i16 ProcessBeginAnchor(TagStackEntry* /*token*/, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if ((s.runFlags & RF_IN_LINK) == 0 && ReadAttr(ATTR_HREF, proc)) {
+    u32 target = HTMLPutPropertyString(proc->attrValueBuffer, proc);
+    u32 titleRef = ReadAttr(ATTR_TITLE, proc) ? HTMLPutPropertyString(proc->attrValueBuffer, proc)
+                                              : NO_REF;
+    SOTaggedRangeRec record{titleRef != NO_REF ? 1u : 0u, NO_REF};
+    if (target != NO_REF) DefineTag(TAGDEF_LINK_TARGET, target, &record.word2, proc);
+    s.runFlags |= RF_IN_LINK;
+    s.linkCounter = static_cast<u16>(s.linkCounter + 1);
+    SOBeginTaggedRange(RANGE_HYPERLINK, s.linkCounter, &record, proc);
+    LinkLook(proc);
+  }
+  if ((s.runFlags & RF_BOOKMARK_OPEN) == 0 && ReadAttr(ATTR_NAME, proc)) {
+    s.runFlags |= RF_BOOKMARK_OPEN;
+    u32 nameRef = HTMLPutPropertyString(proc->attrValueBuffer, proc);
+    u32 scratch = NO_REF;
+    DefineTag(TAGDEF_BOOKMARK_NAME, nameRef, &scratch, proc);
+    s.bookmarkCounter = static_cast<u16>(s.bookmarkCounter + 1);
+    s.bookmarkFlags |= BM_COUNTER_TAKEN;
+    s.openBookmark = s.bookmarkCounter;
+    SOTaggedRangeRec record{0, nameRef};
+    SOBeginTaggedRange(RANGE_BOOKMARK, s.openBookmark, &record, proc);
+  }
+  return 0;
+}
+
+void EndAnchorRanges(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if (s.runFlags & RF_IN_LINK) {
+    EndLinkLook(proc);
+    SOEndTaggedRange(RANGE_HYPERLINK, s.linkCounter, proc);
+    s.runFlags &= ~RF_IN_LINK;
+  }
+  if (s.runFlags & RF_BOOKMARK_OPEN) {
+    SOEndTaggedRange(RANGE_BOOKMARK, s.openBookmark, proc);
+    s.runFlags &= ~RF_BOOKMARK_OPEN;
+  }
+}
+
+void PutElementBookmark(const char* id, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if (s.bookmarkFlags & BM_COUNTER_TAKEN) {
+    s.bookmarkCounter = static_cast<u16>(s.bookmarkCounter + 1);
+    s.bookmarkFlags &= static_cast<u16>(~BM_COUNTER_TAKEN);
+  }
+  u32 n = s.bookmarkCounter;
+  s.bookmarkCounter = static_cast<u16>(s.bookmarkCounter + 1);
+  u32 ref = HTMLPutPropertyString(id, proc);
+  u32 scratch = NO_REF;
+  DefineTag(TAGDEF_BOOKMARK_NAME, ref, &scratch, proc);
+  SOTaggedRangeRec record{0, ref};
+  SOBeginTaggedRange(RANGE_BOOKMARK, n, &record, proc);
+  SOEndTaggedRange(RANGE_BOOKMARK, n, proc);
+}
+
+void PutLinkRange(const char* text, bool breakFirst, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  bool breakAfterBegin = !breakFirst;
+  if (breakFirst && (s.textFlags & TF_CONTENT)) LeaveContentWithParaBreak(proc);
+  u32 target = HTMLPutPropertyString(text, proc);
+  SOTaggedRangeRec record{0, NO_REF};
+  if (target != NO_REF) DefineTag(TAGDEF_LINK_TARGET, target, &record.word2, proc);
+  s.linkCounter = static_cast<u16>(s.linkCounter + 1);
+  SOBeginTaggedRange(RANGE_HYPERLINK, s.linkCounter, &record, proc);
+  LinkLook(proc);
+  if (breakAfterBegin && (s.textFlags & TF_CONTENT)) LeaveContentWithParaBreak(proc);
+  HtmlPutString(text, proc);
+  LeaveContentWithParaBreak(proc);
+  EndLinkLook(proc);
+  SOEndTaggedRange(RANGE_HYPERLINK, s.linkCounter, proc);
+}
+
+void RestoreTextColor(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  const StyleRec* cur = TagStackGetCurStyle(proc);
+  if (cur != nullptr && cur->Color != COLOR_NONE) {
+    SOSetTextColor(0, cur->Color & 0x00FFFFFF, proc);
+    s.explicitColour = 1;
+  } else {
+    SOSetTextColor(s.textColorMode, s.textColor & 0x00FFFFFF, proc);
+    s.explicitColour = 0;
+  }
+  s.colourShadow = s.textColor;
+}
+
+void NoteTextColor(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if (s.textColor != s.colourShadow) {
+    s.explicitColour = 1;
+    s.colourShadow = s.textColor;
+  }
+}

@@ -1,0 +1,194 @@
+// Attribute values as numbers: StrToLong (lengths, counts, hexadecimal numbers), IDUnits (unit
+// keywords) and IDColor (colour names and hexadecimal colours). Pure functions of their text
+// (and of the base font size for "em"); they never fail and never allocate.
+#include "attr_values.h"
+
+#include "html_tables.h"
+#include "vocabulary.h"
+
+namespace {
+
+constexpr u16 UNIT_PI = 2;
+constexpr u16 UNIT_IN = 3;
+constexpr u16 UNIT_CM = 4;
+constexpr u16 UNIT_MM = 5;
+constexpr u16 UNIT_EM = 6;
+constexpr u16 UNIT_PX = 8;
+
+// Compile-time views of the fragments, to check the order the binary searches rely on.
+struct KeywordRows {
+  NamedId keywords[KEYWORD_ROWS];
+};
+struct ColorRows {
+  ColorRec colors[COLOR_COUNT];
+};
+constexpr KeywordRows kKeywordRows = {
+#include "vsd_keywords.inc"
+};
+constexpr ColorRows kColorRows = {
+#include "vsd_colors.inc"
+};
+
+constexpr int CompareFolded(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    u8 x = static_cast<u8>(*a);
+    u8 y = static_cast<u8>(*b);
+    if (x >= 'A' && x <= 'Z') x = static_cast<u8>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<u8>(y + 32);
+    if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
+  }
+}
+
+constexpr bool ColorsSorted() {
+  for (int i = 1; i < COLOR_COUNT; ++i) {
+    if (CompareFolded(kColorRows.colors[i - 1].name, kColorRows.colors[i].name) >= 0) return false;
+  }
+  return true;
+}
+static_assert(ColorsSorted(), "the colour rows are in the order of their lookup");
+
+constexpr bool KeywordRowsInPlace() {
+  for (int i = KW_NONE; i < KEYWORD_FIRST_UNIT; ++i) {
+    if (kKeywordRows.keywords[i].id != i) return false;
+  }
+  for (int i = KEYWORD_FIRST_UNIT + 1; i < KEYWORD_ROWS; ++i) {
+    if (CompareFolded(kKeywordRows.keywords[i - 1].name, kKeywordRows.keywords[i].name) >= 0)
+      return false;
+  }
+  return KEYWORD_FIRST_UNIT + UNIT_COUNT == KEYWORD_ROWS;
+}
+static_assert(KeywordRowsInPlace(), "keyword row n holds id n; the unit rows follow in name order");
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// 0x00RRGGBB as read from the text to the host's 0x00BBGGRR.
+u32 Exchange(u32 v) { return ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16); }
+
+// Multiplications wrap in 32 bits; each division truncates toward zero.
+i32 Wrap(u32 v) { return static_cast<i32>(v); }
+
+}  // namespace
+
+u16 IDUnits(const char* name) {
+  if (name == nullptr) return 0;
+  int lo = KEYWORD_FIRST_UNIT;
+  int hi = KEYWORD_ROWS - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    const NamedId& row = HtmlInit.keywords[mid];
+    int c = ncstrcmp(name, row.name);
+    if (c == 0) return row.id;
+    if (c > 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return 0;
+}
+
+i32 StrToLong(const char* text, u16 defaultUnit, HtmlProc* proc) {
+  if (text == nullptr) return 0;
+  u32 i = text[0] == '"' ? 1 : 0;
+
+  const char first = text[i];
+  if (first == '#' || (first >= 'A' && first <= 'F') || (first >= 'a' && first <= 'f')) {
+    if (text[i] == '#') ++i;
+    u32 value = 0;
+    for (; HexDigit(text[i]) >= 0; ++i) value = value * 16u + static_cast<u32>(HexDigit(text[i]));
+    return Wrap(value);
+  }
+  if (!IsDigit(first)) return 0;
+
+  u32 value = 0;
+  int state = 0;
+  while (state <= 2) {
+    const char c = text[i];
+    if (IsDigit(c)) {
+      const u32 digit = static_cast<u32>(c - '0');
+      if (state == 0) {
+        value = value * 10u + digit;
+      } else if (state == 1) {
+        value = value + digit * 10u;
+        state = 2;
+      } else {
+        value = value + digit;
+        state = 3;
+      }
+    } else if (c == '.' || c == ',') {
+      value = value * 100u;
+      state = 1;
+    } else {
+      if (c == '*' && state == 0) value = value * 100u;
+      break;
+    }
+    ++i;
+  }
+
+  if (text[i] == '%') return -Wrap(value);
+  u16 unit = IDUnits(text + i);
+  if (unit != 0) defaultUnit = unit;
+  switch (defaultUnit) {
+    case UNIT_PI:
+      return Wrap(value * 120u);
+    case UNIT_IN:
+      return Wrap(value * 1440u);
+    case UNIT_CM:
+      return Wrap(value * 5669280u) / 10000;
+    case UNIT_MM:
+      return Wrap(static_cast<u32>(Wrap(value * 3937u) / 10) * 1440u) / 10000;
+    case UNIT_EM: {
+      u32 base = proc != nullptr ? proc->save.baseFontSize : 24;
+      return Wrap(value * base * 20u * 15u);
+    }
+    case UNIT_PX:
+      return Wrap(value * 15u);
+    default:
+      return Wrap(value);
+  }
+}
+
+u32 IDColor(const char* text, HtmlProc* proc) {
+  if (text == nullptr) text = "";
+  int lo = 0;
+  int hi = COLOR_COUNT - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    int c = ncstrcmp(text, HtmlInit.colors[mid].name);
+    if (c == 0) return HtmlInit.colors[mid].value;
+    if (c > 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+
+  char copy[32];
+  u32 n = 0;
+  if (text[0] == '#') {
+    for (; n < sizeof copy - 1 && text[n] != 0; ++n) copy[n] = text[n];
+    copy[n] = 0;
+    if (n == 4) {
+      // "#rgb": each digit followed by "0" ("#f80" reads as "#f08000").
+      const char r = copy[1], g = copy[2], b = copy[3];
+      const char expanded[] = {'#', r, '0', g, '0', b, '0', 0};
+      return Exchange(static_cast<u32>(StrToLong(expanded, 0, proc)));
+    }
+    return Exchange(static_cast<u32>(StrToLong(copy, 0, proc)));
+  }
+
+  copy[0] = '#';
+  n = 1;
+  for (u32 k = 0; n < sizeof copy - 1 && text[k] != 0; ++k, ++n) copy[n] = text[k];
+  copy[n] = 0;
+  u32 v = static_cast<u32>(StrToLong(copy, 0, proc));
+  if (v == 0 && hstrcmp(text, "000000") != 0) v = 0xFF0000;
+  return Exchange(v);
+}

@@ -1,0 +1,379 @@
+// What a begin tag means for the output: the dispatcher frame, the document-level tags (body,
+// head with its character-set look-ahead, html, meta, title, base, link), the frameset, the mode
+// tags, links and forms. Text-block tags, tables, lists, rules, anchors and fonts have handlers
+// of their own; the frame selects the element's table style when a case asks for it.
+#include "begin_tags.h"
+
+#include <cstring>
+
+#include "anchors.h"
+#include "attr_values.h"
+#include "block_tags.h"
+#include "charset_names.h"
+#include "containers.h"
+#include "decoder.h"
+#include "html_tables.h"
+#include "lists.h"
+#include "rules_graphics.h"
+#include "so_calls.h"
+#include "styles.h"
+#include "table_tags.h"
+#include "text_output.h"
+#include "tokenizer.h"
+#include "typefaces.h"
+#include "vocabulary.h"
+
+namespace {
+
+constexpr u16 TF_CONTENT = 0x3000;
+constexpr u16 TF_NO_BEGIN_TAG_YET = 0x0004;
+
+constexpr u32 RF_IN_LINK = 0x00000040;
+constexpr u32 RF_SELECT = 0x00000100;
+constexpr u32 RF_HEAD = 0x00000400;
+constexpr u32 RF_BODY = 0x00000800;
+constexpr u32 RF_HTML = 0x00001000;
+constexpr u32 RF_FRAMESET = 0x00080000;
+constexpr u32 RF_MAP = 0x00100000;
+constexpr u32 RF_APPLET = 0x00200000;
+constexpr u32 RF_STYLE = 0x00400000;
+constexpr u32 RF_COMMENT = 0x01000000;
+constexpr u32 RF_SCRIPT = 0x02000000;
+constexpr u32 RF_TITLE = 0x04000000;
+
+constexpr u32 RANGE_PROPERTY = 0xA0010004;
+constexpr u32 RANGE_PROPERTY_NAME = 0x201C0000;
+constexpr u32 RANGE_HIDDEN = 0xA00A0000;
+
+constexpr u32 PROP_DESCRIPTION = 1;
+constexpr u32 PROP_KEYWORDS = 2;
+constexpr u32 PROP_AUTHOR = 4;
+constexpr u32 PROP_SUBJECT = 5;
+constexpr u32 PROP_TITLE = 6;
+constexpr u32 PROP_GENERATOR = 29;
+constexpr u32 PROP_VERSION = 57;
+constexpr u32 PROP_BASE = 59;
+constexpr u32 PROP_OTHER = 62;
+
+constexpr u8 FONT_RECORD_NUMBER = 42;
+constexpr u32 KEY_BACKGROUND = 117;
+constexpr u32 MAX_ADDRESS_CHARS = 511;
+constexpr u32 BUFFER_BYTES = 1024;
+constexpr u16 SINGLE_BYTE_SET = 0x8000;
+
+bool ReadAttr(u16 attrId, u16 limit, HtmlProc* proc) {
+  return GetAttributeString(attrId, proc->attrValueBuffer, static_cast<u16>(limit + 1), proc) != 0;
+}
+
+u32 NextNoteNumber(HtmlProc* proc) {
+  proc->save.noteCounter += 1;
+  return proc->save.noteCounter;
+}
+
+void BeginProperty(u32 number, u32 kind, HtmlProc* proc) {
+  SOTaggedRangeRec record{kind, 0};
+  SOBeginTaggedRange(RANGE_PROPERTY, number, &record, proc);
+}
+
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Search for a lower-case word in text, without regard to case; null when absent.
+const char* FindWord(const char* text, const char* word) {
+  for (const char* p = text; *p != 0; ++p) {
+    std::size_t i = 0;
+    while (word[i] != 0 && FoldCase(p[i]) == word[i]) ++i;
+    if (word[i] == 0) return p;
+  }
+  return nullptr;
+}
+
+// The character-set declaration of a meta tag (http-equiv content-type with a charset in its
+// content). True when it made a set current.
+bool ApplyCharsetDeclaration(HtmlProc* proc) {
+  if (!ReadAttr(ATTR_HTTP_EQUIV, 1022, proc) || ncstrcmp(proc->attrValueBuffer, "content-type") != 0)
+    return false;
+  if (!ReadAttr(ATTR_CONTENT, 1022, proc)) return false;
+  const char* word = FindWord(proc->attrValueBuffer, "charset");
+  if (word == nullptr) return false;
+  const char* equals = std::strchr(word, '=');
+  if (equals == nullptr || equals[1] == 0) return false;
+  u16 cs = QueryCharsetTable(equals + 1);
+  // A document with a UTF-16 byte-order mark is decoded as UTF-16 whatever it declares: its
+  // characters are Unicode, and announcing any other set would misname every one of them.
+  if (proc->utf16ByteOrder != 0) return false;
+  proc->save.currentCharSet = cs;
+  SOSetCharSet(MapCSToSO(cs), proc);
+  return true;
+}
+
+void BeginBody(Token* token, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if (s.runFlags & RF_TITLE) {
+    SOEndTaggedRange(RANGE_PROPERTY, s.noteCounter, proc);
+    s.runFlags &= ~RF_TITLE;
+    s.textFlags &= static_cast<u16>(~TF_CONTENT);
+    s.lastChar = 0;
+  }
+  if (ReadAttr(ATTR_TEXT, 15, proc)) {
+    u32 c = IDColor(proc->attrValueBuffer, proc);
+    if (c != s.textColor || s.textColorMode != 0) {
+      SOSetTextColor(0, c & 0x00FFFFFF, proc);
+      s.textColor = c;
+      s.textColorMode = 0;
+      s.explicitColour = 1;
+      StyleRec change{};
+      change.StyleNumber = FONT_RECORD_NUMBER;
+      change.Color = c;
+      SOSetTextColor(0, c & 0x00FFFFFF, proc);
+      SelectCustomStyle(token, &change, proc);
+    }
+  }
+  if (ReadAttr(ATTR_LINK, 15, proc)) s.linkColor = IDColor(proc->attrValueBuffer, proc);
+  if (ReadAttr(ATTR_BGCOLOR, 15, proc) || ReadAttr(ATTR_RGB, 15, proc)) {
+    u32 c = IDColor(proc->attrValueBuffer, proc);
+    if (c != s.docBackColor) {
+      SOSetAttribute(KEY_BACKGROUND, c, 0, 0, proc);
+      s.docBackColor = c;
+    }
+  }
+  s.runFlags = (s.runFlags & ~RF_HEAD) | RF_BODY;
+}
+
+// Reads ahead through the head so that a character-set declaration anywhere in it takes effect
+// before the head's text is decoded, then goes back.
+void HeadLookAhead(HtmlProc* proc) {
+  proc->save.runFlags |= RF_HEAD;
+  u32 pos = HTMLGetFilePos(proc);
+  char* handle = nullptr;
+  char* buffer = StringCreate(BUFFER_BYTES, &handle, proc);
+  if (buffer == nullptr) return;
+  for (;;) {
+    Token t{};
+    i32 ch = consumeNextToken(&t, buffer, 1022, proc);
+    if (ch == HTML_EOF || (proc->readState & RS_READ_STOPPERS)) break;
+    if ((t.TokenKind & (TOKEN_CHAR | TOKEN_ENTITY)) || t.TagId == 0) continue;
+    if ((t.TokenKind & TOKEN_BEGINTAG) && t.TagId == TAG_META && ApplyCharsetDeclaration(proc))
+      break;
+    if (t.TagId == TAG_HTML || t.TagId == TAG_BODY || t.TagId == TAG_HEAD) break;
+  }
+  StringDestroy(handle, proc);
+  HTMLSetFilePos(pos, proc);
+  proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
+}
+
+u32 MetaKind(const char* name) {
+  if (ncstrcmp(name, "author") == 0) return PROP_AUTHOR;
+  if (ncstrcmp(name, "description") == 0) return PROP_DESCRIPTION;
+  if (ncstrcmp(name, "keywords") == 0) return PROP_KEYWORDS;
+  if (ncstrcmp(name, "subject") == 0) return PROP_SUBJECT;
+  if (ncstrcmp(name, "generator") == 0) return PROP_GENERATOR;
+  return PROP_OTHER;
+}
+
+void BeginMeta(HtmlProc* proc) {
+  ApplyCharsetDeclaration(proc);
+  if (!ReadAttr(ATTR_NAME, 1022, proc)) return;
+  char* handle = nullptr;
+  char* content = StringCreate(BUFFER_BYTES, &handle, proc);
+  if (content == nullptr) return;
+  if (GetAttributeString(ATTR_CONTENT, content, 1023, proc)) {
+    const char* name = proc->attrValueBuffer;
+    u32 kind = MetaKind(name);
+    u32 n = NextNoteNumber(proc);
+    BeginProperty(n, kind, proc);
+    SOSetCharSet(MapCSToSO(proc->save.currentCharSet), proc);
+    if (kind == PROP_OTHER) {
+      SOTaggedRangeRec record{PROP_OTHER, 0};
+      SOBeginTaggedRange(RANGE_PROPERTY_NAME, n, &record, proc);
+      HtmlPutString(name, proc);
+      SOEndTaggedRange(RANGE_PROPERTY_NAME, n, proc);
+    }
+    HtmlPutString(content, proc);
+    SOEndTaggedRange(RANGE_PROPERTY, n, proc);
+  }
+  StringDestroy(handle, proc);
+}
+
+void BeginTitle(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  s.runFlags |= RF_TITLE;
+  s.textFlags &= static_cast<u16>(~TF_CONTENT);
+  s.lastChar = 0;
+  BeginProperty(NextNoteNumber(proc), PROP_TITLE, proc);
+  SOSetCharSet(MapCSToSO(s.currentCharSet), proc);
+}
+
+void BeginHtml(HtmlProc* proc) {
+  if (ReadAttr(ATTR_VERSION, 63, proc)) {
+    u32 n = NextNoteNumber(proc);
+    BeginProperty(n, PROP_VERSION, proc);
+    HtmlPutString(proc->attrValueBuffer, proc);
+    SOEndTaggedRange(RANGE_PROPERTY, n, proc);
+  }
+  proc->save.runFlags |= RF_HTML;
+}
+
+// A property whose text is an address, one character per byte.
+void PutAddressProperty(u32 kind, HtmlProc* proc) {
+  u32 n = NextNoteNumber(proc);
+  BeginProperty(n, kind, proc);
+  const char* p = proc->attrValueBuffer;
+  for (u32 i = 0; i < MAX_ADDRESS_CHARS && p[i] != 0; ++i)
+    SOPutChar(static_cast<unsigned char>(p[i]), proc);
+  SOEndTaggedRange(RANGE_PROPERTY, n, proc);
+}
+
+void BeginLink(HtmlProc* proc) {
+  if (!ReadAttr(ATTR_REV, 1022, proc) || ncstrcmp(proc->attrValueBuffer, KeywordName(KW_MADE)) != 0)
+    return;
+  if (ReadAttr(ATTR_HREF, 1022, proc)) PutAddressProperty(PROP_AUTHOR, proc);
+}
+
+void BeginHidden(HtmlProc* proc) {
+  SOBeginTaggedRange(RANGE_HIDDEN, NextNoteNumber(proc), nullptr, proc);
+}
+
+// The frameset cases; tags of frameset content are handled here only.
+void FramesetCase(Token* token, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  bool framesetMode = (s.runFlags & RF_FRAMESET) != 0;
+  switch (token->TagId) {
+    case TAG_FRAMESET:
+      s.runFlags |= RF_FRAMESET;
+      s.framesetDepth = static_cast<u16>(s.framesetDepth + 1);
+      break;
+    case TAG_NOFRAMES:
+      if (framesetMode) {
+        s.runFlags &= ~RF_FRAMESET;
+        BeginHidden(proc);
+      }
+      break;
+    case TAG_FRAME:
+      if (framesetMode && (s.runFlags & RF_IN_LINK) == 0 && ReadAttr(ATTR_SRC, 1022, proc))
+        PutLinkRange(proc->attrValueBuffer, false, proc);
+      break;
+    default:
+      break;
+  }
+}
+
+// The cases of the dispatch table. Returns 1 when the element takes its table style.
+i16 TagCase(Token* token, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  const u8 tag = token->TagId;
+  if (IsTextBlockTag(tag)) return ProcessTextBlockTag(token, proc);
+  switch (tag) {
+    case TAG_HEAD:
+      HeadLookAhead(proc);
+      return 0;
+    case TAG_HTML:
+    case TAG_HTMLPLUS:
+      BeginHtml(proc);
+      return 0;
+    case TAG_META:
+      BeginMeta(proc);
+      return 0;
+    case TAG_TITLE:
+      BeginTitle(proc);
+      return 0;
+    case TAG_BASE:
+      if (ReadAttr(ATTR_HREF, 1022, proc)) PutAddressProperty(PROP_BASE, proc);
+      return 0;
+    case TAG_LINK:
+      BeginLink(proc);
+      return 0;
+    case TAG_FRAMESET:
+    case TAG_FRAME:
+    case TAG_NOFRAMES:
+      FramesetCase(token, proc);
+      return 0;
+    case TAG_APPLET:
+      s.runFlags |= RF_APPLET;
+      return 0;
+    case TAG_STYLE:
+      s.runFlags |= RF_STYLE;
+      return 0;
+    case TAG_SCRIPT:
+      s.runFlags |= RF_SCRIPT;
+      return 0;
+    case TAG_MAP:
+      s.runFlags |= RF_MAP;
+      return 0;
+    case TAG_SELECT:
+      s.runFlags |= RF_SELECT;
+      return 0;
+    case TAG_COMMENT:
+      s.runFlags |= RF_COMMENT;
+      BeginHidden(proc);
+      return 0;
+    case TAG_AREA:
+      if ((s.runFlags & RF_MAP) && (s.runFlags & RF_IN_LINK) == 0 && ReadAttr(ATTR_HREF, 1022, proc))
+        PutLinkRange(proc->attrValueBuffer, false, proc);
+      return 0;
+    case TAG_INC:
+      if ((s.runFlags & RF_IN_LINK) == 0 && ReadAttr(ATTR_SRC, 1022, proc))
+        PutLinkRange(proc->attrValueBuffer, true, proc);
+      return 0;
+    case TAG_INPUT:
+      if (ReadAttr(ATTR_TYPE, 1022, proc) && ncstrcmp(proc->attrValueBuffer, KeywordName(KW_TEXT)) == 0 &&
+          ReadAttr(ATTR_VALUE, 1022, proc))
+        HtmlPutString(proc->attrValueBuffer, proc);
+      return 0;
+    case TAG_FORM:
+      if (s.textFlags & TF_CONTENT) LeaveContentWithParaBreak(proc);
+      return 0;
+    case TAG_OPTION:
+      if ((s.runFlags & RF_SELECT) && (s.textFlags & TF_CONTENT)) LeaveContentWithParaBreak(proc);
+      return 0;
+    case TAG_TABLE:
+    case TAG_THEAD:
+    case TAG_TFOOT:
+    case TAG_TBODY:
+    case TAG_TR:
+    case TAG_TD:
+    case TAG_TH:
+      return ProcessBeginTableTag(token, proc) != 0 ? 1 : 0;
+    case TAG_A:
+      return ProcessBeginAnchor(token, proc) != 0 ? 1 : 0;
+    case TAG_HR:
+      return ProcessBeginHR(token, proc) != 0 ? 1 : 0;
+    case TAG_FONT:
+      ProcessBeginFont(token, proc);
+      return 0;
+    case TAG_OL:
+    case TAG_UL:
+    case TAG_MENU:
+    case TAG_DIR:
+      return ProcessBeginList(token, proc) != 0 ? 1 : 0;
+    case TAG_LI:
+      return ProcessBeginListItem(token, proc) != 0 ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+i16 ProcessBeginTag(Token* token, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  const u8 tag = token->TagId;
+  if (tag == 0) return 0;
+  s.textFlags &= static_cast<u16>(~TF_NO_BEGIN_TAG_YET);
+
+  i16 marked = 0;
+  if (tag == TAG_BODY) {
+    BeginBody(token, proc);
+  } else if (s.runFlags & RF_FRAMESET) {
+    if (tag == TAG_FRAME || tag == TAG_FRAMESET || tag == TAG_NOFRAMES) FramesetCase(token, proc);
+  } else if (TagClass(tag) & TAGCLASS_CHAR) {
+    marked = 1;
+  } else {
+    marked = TagCase(token, proc);
+  }
+
+  if (marked) {
+    if (token->StyleIndex == 0) token->StyleIndex = TagStyle(tag);
+    SelectStyle(token, proc);
+  }
+  return 0;
+}

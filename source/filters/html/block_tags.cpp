@@ -1,0 +1,414 @@
+// The begin tags that shape running text. Each case runs with the tag's attributes recorded and
+// either derives the element's style itself (a custom change record) or asks the dispatcher to
+// select the tag's table style (result 1).
+#include "block_tags.h"
+
+#include <cstdint>
+
+#include "anchors.h"
+#include "attr_values.h"
+#include "html_tables.h"
+#include "rules_graphics.h"
+#include "so_calls.h"
+#include "style_output.h"
+#include "styles.h"
+#include "tag_stack.h"
+#include "text_output.h"
+#include "vocabulary.h"
+
+namespace {
+
+constexpr u16 TF_HAS_TEXT = 0x2000;
+constexpr u16 TF_PENDING_BREAK = 0x1000;
+constexpr u16 TF_CONTENT = 0x3000;
+constexpr u16 TF_LIST_ITEM_BEGUN = 0x0010;
+constexpr u32 RF_CELL_OPEN = 0x8000;
+constexpr u32 RF_FOOTNOTE = 0x800000;
+
+constexpr u16 CELL_ALIGN_LEFT = 0x0001;
+constexpr u16 CELL_ALIGN_CENTRE = 0x0004;
+
+constexpr u16 LIST_KIND_MASK = 0xFFE0;
+constexpr u16 LIST_KIND_DL = 0x0010;
+constexpr u16 LIST_HEADER_MET = 0x1000;
+constexpr u16 LIST_COMPACT = 0x4000;
+
+constexpr u8 ROW_PLAIN = 1;
+constexpr u8 ROW_NOTE = 26;
+constexpr u8 ROW_NOTE_NOTE = 27;
+constexpr u8 ROW_NOTE_CAUTION = 28;
+constexpr u8 ROW_NOTE_WARNING = 29;
+constexpr u8 ALIGN_CENTRE = 4;
+
+constexpr u32 NOTE_KIND_FOOTNOTE = 1;
+constexpr u32 RANGE_NOTE_REFERENCE = 0x80050000;
+constexpr u32 RANGE_HIDDEN = 0xA00A0000;
+constexpr u32 DEFAULT_IMAGE_BORDER = 30;
+constexpr u16 UNIT_PIXELS = 8;
+constexpr u16 SPECIAL_TAB = 1;
+constexpr u16 SPECIAL_LINE_BREAK = 5;
+constexpr u16 BULLET = 0x2022;
+
+// Half-points of basefont sizes 1 to 7.
+constexpr u16 kBaseFontSizes[7] = {16, 20, 24, 32, 40, 48, 64};
+
+bool ReadAttr(u16 attrId, u16 limit, HtmlProc* proc) {
+  return GetAttributeString(attrId, proc->attrValueBuffer, static_cast<u16>(limit + 1), proc) != 0;
+}
+
+void BreakIfText(HtmlProc* proc) {
+  if (proc->save.textFlags & TF_HAS_TEXT) LeaveContentWithParaBreak(proc);
+}
+
+// Row n of the style table with another alignment, as the element's style.
+void SelectAlignedRow(Token* token, u8 row, u8 align, HtmlProc* proc) {
+  StyleRec change = HtmlInit.styles[row];
+  change.Align = align;
+  SelectCustomStyle(token, &change, proc);
+}
+
+u16 TopStyleId(HtmlProc* proc) {
+  u16 id = STYLE_NONE;
+  TagStackPeek(nullptr, nullptr, &id, nullptr, proc);
+  return id;
+}
+
+u8 CurrentAlign(HtmlProc* proc) {
+  const StyleRec* cur = TagStackGetCurStyle(proc);
+  return cur != nullptr ? cur->Align : 0;
+}
+
+ListLevelRec* CurrentLevel(HtmlProc* proc) {
+  i16 level = proc->save.listLevel;
+  if (level < 0 || level >= LIST_LEVELS) return nullptr;
+  return &proc->save.listLevels[level];
+}
+
+void CompactUpdate(ListLevelRec* rec, HtmlProc* proc) {
+  if (FindAttribute(ATTR_COMPACT, proc))
+    rec->Flags |= LIST_COMPACT;
+  else
+    rec->Flags &= static_cast<u16>(~LIST_COMPACT);
+}
+
+void PutGraphicOfAttribute(HtmlProc* proc) {
+  if (ReadAttr(ATTR_SRC, 1022, proc))
+    IncludeGraphic(HTMLPutPropertyString(proc->attrValueBuffer, proc), NO_REF,
+                   DEFAULT_IMAGE_BORDER, 0, 0, proc);
+}
+
+// Width and height of an image: pixels unless a units attribute names another unit.
+void ImageSize(u32* width, u32* height, HtmlProc* proc) {
+  u16 unit = UNIT_PIXELS;
+  if (ReadAttr(ATTR_UNITS, 3, proc)) {
+    u16 named = IDUnits(proc->attrValueBuffer);
+    if (named != 0) unit = named;
+  }
+  *width = ReadAttr(ATTR_WIDTH, 31, proc)
+               ? static_cast<u32>(StrToLong(proc->attrValueBuffer, unit, proc))
+               : 0;
+  *height = ReadAttr(ATTR_HEIGHT, 31, proc)
+                ? static_cast<u32>(StrToLong(proc->attrValueBuffer, unit, proc))
+                : 0;
+}
+
+void BeginParagraph(Token* token, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  BlockStartRule(proc);
+  u8 a = CheckJustify(proc);
+  if (a != 0) {
+    // The p is never on the stack: the host keeps this alignment while the element below keeps
+    // its own, which a resumed read call has to restate.
+    s.paraAlign = a;
+    s.paraAlignStyle = TopStyleId(proc);
+    SelectAlignedRow(token, ROW_PLAIN, a, proc);
+  } else {
+    s.paraAlign = 0;
+    SetParaAlign(CurrentAlign(proc), proc);
+  }
+}
+
+i16 BeginHeading(Token* token, HtmlProc* proc) {
+  BlockStartRule(proc);
+  if (ReadAttr(ATTR_SRC, 1022, proc)) {
+    IncludeGraphic(HTMLPutPropertyString(proc->attrValueBuffer, proc), NO_REF,
+                   DEFAULT_IMAGE_BORDER, 0, 0, proc);
+  } else if (ReadAttr(ATTR_DINGBAT, 1022, proc)) {
+    u16 c = static_cast<unsigned char>(proc->attrValueBuffer[0]);
+    if (c == '&' || c == 0) c = BULLET;
+    PutUnicodeCharacter(c, proc);
+  }
+  u8 a = CheckJustify(proc);
+  if (a == 0) return 1;
+  token->StyleIndex = TagStyle(token->TagId);
+  SelectAlignedRow(token, token->StyleIndex, a, proc);
+  return 0;
+}
+
+i16 BeginNote(Token* token, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  token->StyleIndex = ROW_NOTE;
+  u32 thickness = 1;
+  if (ReadAttr(ATTR_ROLE, 7, proc)) {
+    const char* role = proc->attrValueBuffer;
+    if (ncstrcmp(role, KeywordName(KW_NOTE)) == 0) {
+      token->StyleIndex = ROW_NOTE_NOTE;
+    } else if (ncstrcmp(role, KeywordName(KW_CAUTION)) == 0) {
+      token->StyleIndex = ROW_NOTE_CAUTION;
+      thickness = 36;
+    } else if (ncstrcmp(role, KeywordName(KW_WARNING)) == 0) {
+      token->StyleIndex = ROW_NOTE_WARNING;
+      thickness = 72;
+    }
+  }
+  s.noteStyleIndex = token->StyleIndex;
+  if (s.textFlags & TF_CONTENT) LeaveContentWithParaBreak(proc);
+  PutNoteRule(thickness, proc);
+  PutGraphicOfAttribute(proc);
+  return 1;
+}
+
+void BeginFootnote(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  s.noteTextCounter = static_cast<u16>(s.noteTextCounter + 1);
+  char number[8];
+  {
+    char digits[8];
+    int n = 0;
+    u32 k = s.noteTextCounter;
+    do {
+      digits[n++] = static_cast<char>('0' + k % 10);
+      k /= 10;
+    } while (k != 0);
+    for (int i = 0; i < n; ++i) number[i] = digits[n - 1 - i];
+    number[n] = 0;
+  }
+  s.runFlags |= RF_FOOTNOTE;
+  s.noteCounter += 1;
+  u32 n = s.noteCounter;
+  SOBeginNote(NOTE_KIND_FOOTNOTE, n, proc);
+  SOBeginTaggedRange(RANGE_NOTE_REFERENCE, n, nullptr, proc);
+  HtmlPutString(number, proc);
+  SOEndTaggedRange(RANGE_NOTE_REFERENCE, n, proc);
+  SOBeginTaggedRange(RANGE_HIDDEN, n, nullptr, proc);
+  RestateStyle(proc);
+  HtmlPutString(number, proc);
+}
+
+void BaseFont(HtmlProc* proc) {
+  if (!ReadAttr(ATTR_SIZE, 30, proc)) return;
+  u16 v = static_cast<u16>(StrToLong(proc->attrValueBuffer, 0, proc));
+  if (v >= 1 && v <= 7) proc->save.baseFontSize = kBaseFontSizes[v - 1];
+}
+
+void BeginImg(HtmlProc* proc) {
+  proc->save.textFlags |= TF_HAS_TEXT;
+  if (!ReadAttr(ATTR_SRC, 1022, proc)) return;
+  u32 source = HTMLPutPropertyString(proc->attrValueBuffer, proc);
+  u32 width = 0, height = 0;
+  ImageSize(&width, &height, proc);
+  u32 border = DEFAULT_IMAGE_BORDER;
+  if (ReadAttr(ATTR_BORDER, 31, proc))
+    border = static_cast<u16>(StrToLong(proc->attrValueBuffer, UNIT_PIXELS, proc));
+  u32 alt = ReadAttr(ATTR_ALT, 1022, proc) ? HTMLPutPropertyString(proc->attrValueBuffer, proc)
+                                           : NO_REF;
+  IncludeGraphic(source, alt, border, width, height, proc);
+}
+
+// image and fig: a graphic without alternative text and with the default border.
+void BeginFigure(HtmlProc* proc) {
+  if (!ReadAttr(ATTR_SRC, 1022, proc)) return;
+  u32 source = HTMLPutPropertyString(proc->attrValueBuffer, proc);
+  u32 width = 0, height = 0;
+  ImageSize(&width, &height, proc);
+  IncludeGraphic(source, NO_REF, DEFAULT_IMAGE_BORDER, width, height, proc);
+}
+
+void BeginDefinitionList(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if (s.listLevel < INT16_MAX) s.listLevel = static_cast<i16>(s.listLevel + 1);
+  ListLevelRec* rec = CurrentLevel(proc);
+  if (rec != nullptr) {
+    rec->Flags = static_cast<u16>((rec->Flags & LIST_KIND_MASK) | LIST_KIND_DL);
+    CompactUpdate(rec, proc);
+  }
+  if (s.textFlags & TF_CONTENT) {
+    LeaveContentWithParaBreak(proc);
+    if (s.listLevel == 0 && rec != nullptr && (rec->Flags & LIST_COMPACT) == 0)
+      LeaveContentWithParaBreak(proc);
+  }
+}
+
+void BeginDefinitionTerm(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  BreakIfText(proc);
+  if (s.listLevel >= LIST_LEVELS) {
+    PutUnicodeCharacter(BULLET, proc);
+  } else if (ListLevelRec* rec = CurrentLevel(proc)) {
+    CompactUpdate(rec, proc);
+    rec->Counter = static_cast<i16>(rec->Counter + 1);
+  }
+  if (s.listLevel == 0)
+    s.dtOpenFlag = 1;
+  else
+    s.ddTabPending = 1;
+}
+
+void PutTab(HtmlProc* proc) {
+  SOPutSpecialChar(SPECIAL_TAB, proc);
+  proc->save.lastChar = ' ';
+  proc->save.textFlags |= TF_HAS_TEXT;
+}
+
+void BeginDefinition(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if (s.ddTabPending) {
+    PutTab(proc);
+    s.ddTabPending = 0;
+  }
+  if (s.listLevel >= LIST_LEVELS) {
+    if (s.textFlags & TF_CONTENT) LeaveContentWithParaBreak(proc);
+    PutTab(proc);
+  } else if (ListLevelRec* rec = CurrentLevel(proc)) {
+    CompactUpdate(rec, proc);
+    rec->Counter = static_cast<i16>(rec->Counter + 1);
+    if (rec->Counter > 1 && (rec->Flags & LIST_COMPACT) == 0) LeaveContentWithParaBreak(proc);
+  }
+}
+
+void BeginListHeader(HtmlProc* proc) {
+  if (ListLevelRec* rec = CurrentLevel(proc)) rec->Flags |= LIST_HEADER_MET;
+  proc->save.textFlags &= static_cast<u16>(~TF_LIST_ITEM_BEGUN);
+}
+
+void BeginCenter(Token* token, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if ((s.runFlags & RF_CELL_OPEN) && s.CellCount >= 1) {
+    u16 cell = static_cast<u16>(s.CellCount - 1);
+    if (cell < MAX_COLUMNS) {
+      proc->CellFlags[cell] &= static_cast<u16>(~CELL_ALIGN_LEFT);
+      proc->CellFlags[cell] |= CELL_ALIGN_CENTRE;
+    }
+    return;
+  }
+  BreakIfText(proc);
+  SelectAlignedRow(token, ROW_PLAIN, ALIGN_CENTRE, proc);
+  SetParaAlign(ALIGN_CENTRE, proc);
+}
+
+}  // namespace
+
+void BlockStartRule(HtmlProc* proc) {
+  u16 flags = proc->save.textFlags;
+  if ((flags & TF_CONTENT) == 0) return;
+  if (flags & TF_HAS_TEXT) LeaveContentWithParaBreak(proc);
+  LeaveContentWithParaBreak(proc);
+}
+
+void PutNoteRule(u32 thickness, HtmlProc* proc) {
+  SORuleRec rule{};
+  rule.field[0] = 2;
+  rule.field[1] = 0x221;
+  rule.field[2] = 0;
+  rule.field[3] = 0u - thickness;
+  SOSetParaSpacing(3, thickness, 72, 144, proc);
+  SOPutRuleBorder(&rule, proc->save.textColor, 255, 9360, thickness, proc);
+  LeaveContentWithParaBreak(proc);
+  SOSetParaSpacing(1, 0, 0, 0, proc);
+}
+
+void RestateStyle(HtmlProc* proc) {
+  // The restatement re-sends formatting only: with the content bits hidden, a changed indent
+  // does not end the paragraph.
+  u16 content = proc->save.textFlags & TF_CONTENT;
+  proc->save.textFlags &= static_cast<u16>(~TF_CONTENT);
+  UpdateStyle(proc);
+  proc->save.textFlags |= content;
+  // The style's colour went out explicitly.
+  proc->save.explicitColour = 1;
+  proc->save.colourShadow = proc->save.textColor;
+}
+
+bool IsTextBlockTag(u8 tagId) {
+  switch (tagId) {
+    case TAG_P: case TAG_BR: case TAG_DIV: case TAG_CENTER: case TAG_ADDRESS:
+    case TAG_BLOCKQUOTE: case TAG_L: case TAG_Q:
+    case TAG_H1: case TAG_H2: case TAG_H3: case TAG_H4: case TAG_H5: case TAG_H6:
+    case TAG_NOTE: case TAG_FOOTNOTE: case TAG_BASEFONT: case TAG_IMG: case TAG_IMAGE:
+    case TAG_FIG: case TAG_DL: case TAG_DT: case TAG_DD: case TAG_LH:
+      return true;
+    default:
+      return false;
+  }
+}
+
+i16 ProcessTextBlockTag(Token* token, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  switch (token->TagId) {
+    case TAG_P:
+      BeginParagraph(token, proc);
+      return 0;
+    case TAG_BR:
+      SOPutSpecialChar(SPECIAL_LINE_BREAK, proc);
+      s.textFlags = static_cast<u16>((s.textFlags & ~TF_CONTENT) | TF_PENDING_BREAK);
+      s.lastChar = 0;
+      return 0;
+    case TAG_DIV: {
+      BreakIfText(proc);
+      u8 a = CheckJustify(proc);
+      if (a != 0) SelectAlignedRow(token, ROW_PLAIN, a, proc);
+      return 0;
+    }
+    case TAG_CENTER:
+      BeginCenter(token, proc);
+      return 0;
+    case TAG_ADDRESS:
+      BreakIfText(proc);
+      return 1;
+    case TAG_BLOCKQUOTE:
+      s.quoteDepth = static_cast<u16>(s.quoteDepth + 1);
+      BlockStartRule(proc);
+      return 0;
+    case TAG_L:
+      BreakIfText(proc);
+      return 0;
+    case TAG_Q:
+      PutUnicodeCharacter(0x201C, proc);
+      s.lastChar = 0x201C;
+      return 0;
+    case TAG_H1: case TAG_H2: case TAG_H3: case TAG_H4: case TAG_H5: case TAG_H6:
+      return BeginHeading(token, proc);
+    case TAG_NOTE:
+      return BeginNote(token, proc);
+    case TAG_FOOTNOTE:
+      BeginFootnote(proc);
+      return 0;
+    case TAG_BASEFONT:
+      BaseFont(proc);
+      return 0;
+    case TAG_IMG:
+      BeginImg(proc);
+      return 0;
+    case TAG_IMAGE:
+      s.textFlags |= TF_HAS_TEXT;
+      BeginFigure(proc);
+      return 1;
+    case TAG_FIG:
+      BeginFigure(proc);
+      return 0;
+    case TAG_DL:
+      BeginDefinitionList(proc);
+      return 1;
+    case TAG_DT:
+      BeginDefinitionTerm(proc);
+      return 0;
+    case TAG_DD:
+      BeginDefinition(proc);
+      return 1;
+    case TAG_LH:
+      BeginListHeader(proc);
+      return 1;
+    default:
+      return 0;
+  }
+}

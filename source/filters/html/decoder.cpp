@@ -1,0 +1,330 @@
+// The character decoder: one 16-bit character code per call, in the character set that is
+// current, read byte by byte from the CharStream.
+//
+// Single-byte sets pass bytes through (code page 1252 maps 0x80 to 0x9F to Unicode); the East
+// Asian double-byte sets give lead x 256 + trail; EUC-JP and JIS X 0208 give Shift-JIS codes;
+// UTF-8 and UTF-16 give Unicode units. Shift bytes and ISO-2022 escape sequences switch the
+// current set and are announced to the host at once.
+//
+// The decoder remembers in lastCharBytes how many bytes the last character took, so that
+// stepping back over the character that ended a name steps back over all of it (a double-byte
+// code or a UTF-8 sequence is never split). A shift or an escape sequence records 0 bytes: its
+// effect is already applied and nothing of it is read again.
+//
+// A character that the end of data cuts short (a lead byte without its trail, an incomplete
+// UTF-8 sequence, an odd final UTF-16 byte) gives 0, an unusable byte; the failed read is undone
+// so that the next read meets the end of data at the exact end position. A byte that cannot
+// continue a character (a UTF-8 byte that is no continuation byte, a double-byte trail below
+// 0x40, a JIS byte outside 0x21 to 0x7E) is never taken into it: the incomplete character gives
+// 0 and that byte is read again as the start of the next one, so markup after broken text is
+// not swallowed. An overlong UTF-8 form gives 0 as well.
+#include "decoder.h"
+
+#include "charset_names.h"
+#include "char_stream.h"
+#include "charsets.h"
+#include "html_tables.h"
+#include "so_calls.h"
+#include "vocabulary.h"
+
+namespace {
+
+constexpr i32 kShiftOut = 0x0E;
+constexpr i32 kShiftIn = 0x0F;
+constexpr i32 kEscape = 0x1B;
+constexpr int kEscapeLookAhead = 4;
+
+constexpr u16 TF_SINGLE_SHIFT = 0x0020;
+constexpr u16 TF_RETURN_AT_BREAK = 0x0040;
+
+constexpr u16 ESC_TO_G1 = 0x0001;
+constexpr u16 ESC_TO_G2 = 0x0002;
+constexpr u16 ESC_TO_G3 = 0x0004;
+constexpr u16 ESC_DOCUMENT = 0x0010;
+constexpr u16 ESC_SHIFT_G1 = 0x0020;
+constexpr u16 ESC_SHIFT_G2 = 0x0040;
+constexpr u16 ESC_SHIFT_G3 = 0x0080;
+constexpr u16 ESC_RETURN_AT_BREAK = 0x0100;
+constexpr u16 ESC_SINGLE_SHIFT = 0x0200;
+
+inline i32 GetByte(HtmlProc* proc) { return CharStreamGetByte(proc->charStream); }
+
+// Steps the stream back by n bytes (exact also over failed reads at the end of data).
+inline void StepBack(HtmlProc* proc, u32 n) {
+  if (n != 0) VwCharSeek(proc->charStream, -static_cast<i32>(n), 1);
+}
+
+void Announce(HtmlProc* proc) { SOSetCharSet(MapCSToSO(proc->save.currentCharSet), proc); }
+
+// The bytes after ESC. Returns 0: a character of nothing.
+i32 Escape(HtmlProc* proc) {
+  char ahead[kEscapeLookAhead + 1];
+  for (int i = 0; i < kEscapeLookAhead; ++i) {
+    i32 b = GetByte(proc);
+    ahead[i] = static_cast<char>(b < 0 ? 0xFF : b);
+  }
+  ahead[kEscapeLookAhead] = 0;
+
+  const EscapeRec* hit = nullptr;
+  int length = 0;
+  for (const EscapeRec& row : HtmlInit.escapes) {
+    length = static_cast<int>(hstrlen(row.bytes));
+    if (hstrcmpn(ahead, row.bytes, length) == 0) {
+      hit = &row;
+      break;
+    }
+  }
+  if (hit == nullptr) {
+    // An unknown sequence: ESC alone is dropped, the bytes after it are read again.
+    StepBack(proc, kEscapeLookAhead);
+    proc->lastCharBytes = 1;
+    return 0;
+  }
+  StepBack(proc, static_cast<u32>(kEscapeLookAhead - length));
+  proc->lastCharBytes = 0;
+
+  HtmlSave& s = proc->save;
+  if (hit->flags & ESC_TO_G1) s.g1CharSet = hit->code;
+  if (hit->flags & ESC_TO_G2) s.g2CharSet = hit->code;
+  if (hit->flags & ESC_TO_G3) s.g3CharSet = hit->code;
+
+  bool switched = false;
+  if (hit->flags & ESC_DOCUMENT) {
+    s.currentCharSet = proc->documentCharSet;
+    switched = true;
+  } else if ((hit->flags & ESC_SHIFT_G1) && s.g1CharSet != 0) {
+    s.currentCharSet = s.g1CharSet;
+    switched = true;
+  } else if ((hit->flags & ESC_SHIFT_G2) && s.g2CharSet != 0) {
+    s.currentCharSet = s.g2CharSet;
+    switched = true;
+  } else if ((hit->flags & ESC_SHIFT_G3) && s.g3CharSet != 0) {
+    s.currentCharSet = s.g3CharSet;
+    switched = true;
+  }
+
+  if (hit->flags & ESC_SINGLE_SHIFT) {
+    s.textFlags |= TF_SINGLE_SHIFT;
+  } else if (hit->flags & ESC_RETURN_AT_BREAK) {
+    s.textFlags |= TF_RETURN_AT_BREAK;
+  }
+  if (switched) Announce(proc);
+  return 0;
+}
+
+// The end of data cut a character short after `consumed` bytes (the last read failed).
+i32 CutShort(HtmlProc* proc, u16 consumed) {
+  StepBack(proc, 1);  // undo the failed read: the next read meets the end of data again
+  proc->lastCharBytes = consumed;
+  return 0;
+}
+
+// A byte read as the continuation of a character cannot continue it: leave it for the next
+// character.
+i32 Broken(HtmlProc* proc, u16 consumed) {
+  StepBack(proc, 1);
+  proc->lastCharBytes = consumed;
+  return 0;
+}
+
+// JIS X 0208 row and cell (each 0x21 to 0x7E) to the Shift-JIS code.
+u16 JisToShiftJis(u32 j1, u32 j2) {
+  u32 lead = (j1 + 1) / 2 + (j1 <= 0x5E ? 0x70 : 0xB0);
+  u32 trail;
+  if (j1 & 1) {
+    trail = j2 + (j2 <= 0x5F ? 0x1F : 0x20);
+  } else {
+    trail = j2 + 0x7E;
+  }
+  return static_cast<u16>(((lead & 0xFF) << 8) | (trail & 0xFF));
+}
+
+bool IsDoubleByteLead(u16 set, i32 b) {
+  switch (set) {
+    case CS_SHIFT_JIS:
+      return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case CS_BIG5:
+      return (b >= 0xA1 && b <= 0xC6) || (b >= 0xC9 && b <= 0xF9);
+    case CS_GB2312:
+      return (b >= 0xA1 && b <= 0xA9) || (b >= 0xB0 && b <= 0xF7);
+    case CS_KSC5601:
+      return (b >= 0xA1 && b <= 0xAC) || (b >= 0xB0 && b <= 0xC8) || (b >= 0xCA && b <= 0xFD);
+    default:
+      return false;
+  }
+}
+
+// A trail byte below 0x40 (controls, blanks, digits, markup delimiters) is no trail byte in any
+// of the double-byte sets.
+constexpr i32 kLowestTrail = 0x40;
+
+i32 Utf8(HtmlProc* proc, i32 b) {
+  u32 n = HtmlInit.utf8Lengths[b - 0x80];
+  if (n == 0) {
+    proc->lastCharBytes = 1;  // a stray continuation byte, 0xFE or 0xFF
+    return 0;
+  }
+  u32 value = static_cast<u32>(b) & HtmlInit.utf8Masks[n];
+  for (u32 i = 1; i < n; ++i) {
+    i32 c = GetByte(proc);
+    if (c < 0) return CutShort(proc, static_cast<u16>(i));
+    if ((c & 0xC0) != 0x80) return Broken(proc, static_cast<u16>(i));
+    value = (value << 6) | (static_cast<u32>(c) & 0x3F);
+  }
+  proc->lastCharBytes = static_cast<u16>(n);
+  if (n >= 4) return 0xFFFD;
+  // An overlong form is unusable: no character below 0x80 comes from more than one byte, so
+  // markup delimiters are always the bytes they look like.
+  if (value < (n == 2 ? 0x80u : 0x800u)) return 0;
+  return static_cast<i32>(value);
+}
+
+i32 Utf16(HtmlProc* proc, i32 b) {
+  i32 b2 = GetByte(proc);
+  if (b2 < 0) return CutShort(proc, 1);  // an odd final byte
+  proc->lastCharBytes = 2;
+  if (proc->utf16ByteOrder == 0xFE) return (b2 << 8) | b;
+  return (b << 8) | b2;
+}
+
+}  // namespace
+
+i32 HTMLGetChar(HtmlProc* proc) {
+  if (proc->readState & RS_END_OF_DATA) {
+    proc->lastCharBytes = 0;
+    return HTML_EOF;
+  }
+  i32 b = GetByte(proc);
+  if (b >= 0 && proc->utf16ByteOrder != 0) return Utf16(proc, b);
+  if (b < 0) {
+    proc->readState |= RS_END_OF_DATA;
+    proc->lastCharBytes = 1;  // the failed read moved the position by one
+    return HTML_EOF;
+  }
+
+  HtmlSave& s = proc->save;
+  if (b == kShiftOut) {
+    s.currentCharSet = s.g1CharSet;
+    Announce(proc);
+    proc->lastCharBytes = 0;
+    return 0;
+  }
+  if (b == kShiftIn) {
+    s.currentCharSet = proc->documentCharSet;
+    Announce(proc);
+    proc->lastCharBytes = 0;
+    return 0;
+  }
+  if (b == kEscape) return Escape(proc);
+
+  proc->lastCharBytes = 1;
+  const u16 set = s.currentCharSet;
+  if ((set & 0x6000) == 0) {
+    if (set == CS_CP1252 && b >= 0x80 && b <= 0x9F) return HtmlInit.cp1252[b - 0x80];
+    return b;
+  }
+  switch (set) {
+    case CS_UTF8:
+      if (b < 0x80) return b;
+      return Utf8(proc, b);
+    case CS_SHIFT_JIS:
+    case CS_BIG5:
+    case CS_GB2312:
+    case CS_KSC5601: {
+      if (!IsDoubleByteLead(set, b)) return b;
+      i32 t = GetByte(proc);
+      if (t < 0) return CutShort(proc, 1);
+      if (t < kLowestTrail) return Broken(proc, 1);
+      proc->lastCharBytes = 2;
+      return (b << 8) | t;
+    }
+    case CS_EUC_JP: {
+      if (b < 0xA1 || b > 0xFE) return b;
+      i32 t = GetByte(proc);
+      if (t < 0) return CutShort(proc, 1);
+      if (t < kLowestTrail) return Broken(proc, 1);
+      proc->lastCharBytes = 2;
+      return JisToShiftJis(static_cast<u32>(b - 0x80), static_cast<u32>(t - 0x80) & 0xFF);
+    }
+    case CS_JIS_X0208: {
+      // Bytes outside 0x21 to 0x7E (line ends, blanks, controls, 8-bit bytes) are single
+      // characters even in this mode, so that line structure survives a missing shift back.
+      if (b < 0x21 || b > 0x7E) return b;
+      i32 j2 = GetByte(proc);
+      if (j2 < 0) return CutShort(proc, 1);
+      if (j2 < 0x21 || j2 > 0x7E) return Broken(proc, 1);
+      proc->lastCharBytes = 2;
+      return JisToShiftJis(static_cast<u32>(b), static_cast<u32>(j2));
+    }
+    default:
+      return b;
+  }
+}
+
+i32 HTMLPeekChar(u16 n, HtmlProc* proc) {
+  if (proc->readState & RS_READ_STOPPERS) return 0;
+  CharStream* cs = proc->charStream;
+  const u32 start = VwCharTell(cs);
+  const u32 unit = proc->utf16ByteOrder != 0 ? 2 : 1;
+  i32 value = 0;
+  bool ended = false;
+  for (u32 i = 0; i < n && !ended; ++i) {
+    i32 b = CharStreamGetByte(cs);
+    if (b < 0) {
+      ended = true;
+      break;
+    }
+    if (unit == 2) {
+      i32 b2 = CharStreamGetByte(cs);
+      if (b2 < 0) {
+        ended = true;
+        break;
+      }
+      value = proc->utf16ByteOrder == 0xFE ? ((b2 << 8) | b) : ((b << 8) | b2);
+    } else {
+      value = b;
+    }
+  }
+  VwCharSeek(cs, static_cast<i32>(start), 0);
+  if (ended) {
+    proc->readState |= RS_END_OF_DATA;
+    return HTML_EOF;
+  }
+  return value;
+}
+
+i32 HTMLPeekByte(u16 n, HtmlProc* proc) {
+  if (proc->readState & RS_READ_STOPPERS) return 0;
+  CharStream* cs = proc->charStream;
+  const u32 start = VwCharTell(cs);
+  i32 value = HTML_EOF;
+  for (u32 i = 0; i < n; ++i) {
+    value = CharStreamGetByte(cs);
+    if (value < 0) break;
+  }
+  VwCharSeek(cs, static_cast<i32>(start), 0);
+  return n == 0 ? HTML_EOF : value;
+}
+
+i16 HTMLRewindChar(u16 n, HtmlProc* proc) {
+  if (n == 0) return 0;
+  const u32 unit = proc->utf16ByteOrder != 0 ? 2 : 1;
+  // The last character is stepped over whole; any further ones count as single units.
+  u32 bytes = proc->lastCharBytes + (static_cast<u32>(n) - 1) * unit;
+  StepBack(proc, bytes);
+  proc->lastCharBytes = static_cast<u16>(unit);
+  return 0;
+}
+
+u32 HTMLGetFilePos(HtmlProc* proc) {
+  if (proc->readState & RS_END_OF_DATA) return NO_REF;
+  return VwCharTell(proc->charStream);
+}
+
+u32 HTMLSetFilePos(u32 pos, HtmlProc* proc) {
+  if (pos != NO_REF) {
+    VwCharSeek(proc->charStream, static_cast<i32>(pos), 0);
+    proc->lastCharBytes = proc->utf16ByteOrder != 0 ? 2 : 1;  // no character read here yet
+  }
+  return pos;
+}

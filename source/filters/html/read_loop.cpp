@@ -1,0 +1,276 @@
+// The read loop: one call converts tokens until the host asks to stop, the input ends or memory
+// runs out. Every call begins by restating the formatting in force, so that a host resumed from
+// a checkpoint is back in the state it had when the previous call returned; the restatement
+// sends no content (no breaks, no characters).
+#include "anchors.h"
+#include "begin_tags.h"
+#include "block_tags.h"
+#include "charset_names.h"
+#include "containers.h"
+#include "end_tags.h"
+#include "html_tables.h"
+#include "so_calls.h"
+#include "style_output.h"
+#include "styles.h"
+#include "table_output.h"
+#include "tag_stack.h"
+#include "text_output.h"
+#include "tokenizer.h"
+#include "vocabulary.h"
+#include "vw_entry.h"
+
+namespace {
+
+constexpr u32 BUFFER_BYTES = 1024;
+constexpr u16 TEXT_LIMIT = 1022;
+
+constexpr u32 RF_PREFORMATTED = 0x0000001F;
+constexpr u32 RF_LISTING = 0x00000002;
+constexpr u32 RF_XMP = 0x00000004;
+constexpr u32 RF_PLAINTEXT = 0x00000008;
+constexpr u32 RF_XMP_OR_PLAINTEXT = RF_XMP | RF_PLAINTEXT;
+constexpr u32 RF_TITLE = 0x04000000;
+constexpr u32 RF_LITERAL = 0x0400000E;
+constexpr u32 RF_SUPPRESS_TEXT = 0x02680080;
+constexpr u32 RF_IN_LINK = 0x00000040;
+constexpr u32 RF_TABLE = 0x00004000;
+constexpr u32 RF_CELL_OPEN = 0x00008000;
+
+constexpr u16 TF_LIST_ITEM_BEGUN = 0x0010;
+constexpr u16 TF_SINGLE_SHIFT = 0x0020;
+constexpr u16 TF_RETURN_TO_DOCUMENT_SET = 0x0040;
+constexpr u16 TF_HAS_TEXT = 0x2000;
+
+constexpr u32 KEY_CHAR_ATTRIBUTE = 8;
+constexpr u32 ATTR_CODE_UNDERLINE = 4;
+constexpr u32 KEY_BACKGROUND = 117;
+
+bool IsEndTag(const Token& t, u8 tagId) {
+  return (t.TokenKind & TOKEN_ENDTAG) && t.TagId == tagId;
+}
+
+// The nearest a element on the stack, or -1.
+i16 OpenAnchorIndex(const HtmlSave& s) {
+  i16 top = s.tagStackTop < TAG_STACK_SIZE ? s.tagStackTop : static_cast<i16>(TAG_STACK_SIZE - 1);
+  for (i16 i = top; i >= 0; --i)
+    if (s.tagStack[i].TagId == TAG_A) return i;
+  return -1;
+}
+
+// The p alignment is valid while the elements in force keep the alignment they had at that p:
+// any element with another alignment sends its own, and its end sends the old one back.
+void CheckParaAlign(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if (s.paraAlign == 0) return;
+  const StyleRec* cur = TagStackGetCurStyle(proc);
+  const StyleRec* atP = RetrieveStyle(s.paraAlignStyle, proc);
+  if (cur == nullptr || atP == nullptr || cur->Align != atP->Align || (s.runFlags & RF_TABLE))
+    s.paraAlign = 0;
+}
+
+// Restates the formatting in force. The first call of a document sends exactly the style, the
+// character set, the text colour, the background and the indents; a resumed call gives back what
+// the host had, also where the style alone does not carry it: the link's underline and a colour
+// set inside the link, a colour the style engine sent, and the alignment of an open p.
+void Restate(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  NoteTextColor(proc);  // what the last token of the previous call sent
+  const bool explicitColour = s.explicitColour != 0;
+  RestateStyle(proc);
+  SOSetCharSet(MapCSToSO(s.currentCharSet), proc);
+  const StyleRec* cur = TagStackGetCurStyle(proc);
+  if (s.runFlags & RF_IN_LINK) {
+    SOSetTextColor(0, s.linkColor & 0x00FFFFFF, proc);
+    SOSetAttribute(KEY_CHAR_ATTRIBUTE, ATTR_CODE_UNDERLINE, 1, 0, proc);
+    i16 anchor = OpenAnchorIndex(s);
+    const StyleRec* atAnchor = anchor >= 0 ? RetrieveStyle(s.tagStack[anchor].StyleId, proc) : nullptr;
+    if (cur != nullptr && atAnchor != nullptr && cur->Color != atAnchor->Color &&
+        cur->Color != COLOR_NONE)
+      SOSetTextColor(0, cur->Color & 0x00FFFFFF, proc);
+    s.explicitColour = 1;
+  } else if (explicitColour && (cur == nullptr || cur->Color == COLOR_NONE)) {
+    SOSetTextColor(0, s.textColor & 0x00FFFFFF, proc);
+    s.explicitColour = 1;
+  } else {
+    RestoreTextColor(proc);
+  }
+  s.colourShadow = s.textColor;
+  if (s.docBackColor != NO_REF) SOSetAttribute(KEY_BACKGROUND, s.docBackColor, 0, 0, proc);
+  CheckParaAlign(proc);
+  if (s.paraAlign != 0) SetParaAlign(s.paraAlign, proc);
+  SetIndents(proc);
+}
+
+void PutSurvivingChar(u16 ch, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  s.textFlags |= TF_HAS_TEXT;
+  SOPutChar(ch, proc);
+  s.lastChar = ch;
+  if (s.textFlags & TF_SINGLE_SHIFT) {
+    s.currentCharSet = proc->documentCharSet;
+    SOSetCharSet(MapCSToSO(s.currentCharSet), proc);
+    s.textFlags &= static_cast<u16>(~(TF_SINGLE_SHIFT | TF_RETURN_TO_DOCUMENT_SET));
+  }
+}
+
+bool IsBlank(u16 ch, bool tabIsBlank) {
+  return ch == ' ' || ch == '\r' || ch == '\n' || (tabIsBlank && ch == '\t');
+}
+
+void HandleChar(u16 ch, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  u32 rf = s.runFlags;
+  if (rf & RF_SUPPRESS_TEXT) return;
+  if (rf & RF_PREFORMATTED) {
+    if (ch == '\t') {
+      SOPutSpecialChar(SO_SPECIAL_TAB, proc);
+      s.textFlags |= TF_HAS_TEXT;
+      s.lastChar = ' ';
+      return;
+    }
+    if (ch == '\n') {
+      LeaveContentWithParaBreak(proc);
+      return;
+    }
+    if (ch < 32) return;
+    PutSurvivingChar(ch, proc);
+    return;
+  }
+  bool cellText = (rf & RF_TABLE) != 0;
+  if (cellText && (rf & RF_CELL_OPEN) == 0) return;
+  if (IsBlank(ch, !cellText)) {
+    if (s.lastChar == 0 || s.lastChar == ' ') return;
+    ch = ' ';
+  } else if (ch < 32) {
+    return;
+  }
+  PutSurvivingChar(ch, proc);
+}
+
+void HandleEntity(u16 value, const char* text, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if (s.runFlags & RF_SUPPRESS_TEXT) return;
+  s.textFlags |= TF_HAS_TEXT;
+  if (value != 0 && (s.runFlags & RF_XMP_OR_PLAINTEXT) == 0) {
+    PutUnicodeCharacter(value, proc);
+    s.lastChar = value;
+  } else {
+    HtmlPutString(text, proc);
+  }
+}
+
+// In a literal-text mode, true when the token is shown as its source text.
+bool ShownAsText(const Token& t, u32 rf) {
+  if (rf & RF_XMP) return !IsEndTag(t, TAG_XMP);
+  if (rf & RF_LISTING) return !IsEndTag(t, TAG_LISTING);
+  if ((rf & RF_TITLE) == 0) return true;  // plaintext
+  if (IsEndTag(t, TAG_TITLE)) return false;
+  return !((t.TokenKind & TOKEN_BEGINTAG) && t.TagId == TAG_BODY);
+}
+
+void HandleMarkup(Token* t, const char* text, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if ((s.runFlags & RF_LITERAL) && ShownAsText(*t, s.runFlags)) {
+    HtmlPutString(text, proc);
+    return;
+  }
+  if (FindAttribute(ATTR_ID, proc)) {
+    const char* id = GetAttributeString(ATTR_ID, proc->attrValueBuffer, 1023, proc)
+                         ? proc->attrValueBuffer
+                         : "";
+    PutElementBookmark(id, proc);
+  }
+  if (t->TagId == 0 || (t->TokenKind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) == 0) return;
+
+  u16 handled = 0;
+  TagStackCheck(t, &handled, proc);
+  if (t->TagId == 0) return;
+  if (t->TokenKind & TOKEN_BEGINTAG) {
+    ProcessBeginTag(t, proc);
+    TagStackPush(t, proc);
+  } else if (!handled) {
+    ProcessEndTag(t, proc);
+    TagStackPop(t, proc);
+  }
+  SetIndents(proc);
+  if (IsEndTag(*t, TAG_DT)) {
+    if (s.dtOpenFlag)
+      s.dtOpenFlag = 0;
+    else
+      s.textFlags &= static_cast<u16>(~TF_LIST_ITEM_BEGUN);
+  }
+  CheckParaAlign(proc);
+}
+
+// Ends every open element, from the top of the stack down to the base entry.
+void CloseOpenElements(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  for (int guard = 0; guard <= TAG_STACK_SIZE && s.tagStackTop >= 0; ++guard) {
+    i16 top = s.tagStackTop < TAG_STACK_SIZE ? s.tagStackTop : static_cast<i16>(TAG_STACK_SIZE - 1);
+    TagStackEntry e{};
+    e.TagId = s.tagStack[top].TagId;
+    e.StyleId = STYLE_NONE;
+    bool base = top == 0;
+    if (TagStackPop(&e, proc) >= 0) ProcessEndTag(&e, proc);
+    if (base) break;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  proc->charStream = charStream;
+  proc->CurTable = s.CurTableIndex != 0xFFFF
+                       ? static_cast<TableRec*>(VAGetItem(s.CurTableIndex, &proc->TableArray, proc))
+                       : nullptr;
+  TableRestartCells(proc);
+  proc->readState = 0;
+  proc->sentIndents[0] = proc->sentIndents[1] = proc->sentIndents[2] = NO_REF;
+
+  char* textHandle = nullptr;
+  char* text = StringCreate(BUFFER_BYTES, &textHandle, proc);
+  if (text == nullptr) return 0;
+  proc->attrValueBuffer = StringCreate(BUFFER_BYTES, &proc->attrValueString, proc);
+  if (proc->attrValueBuffer == nullptr) {
+    StringDestroy(textHandle, proc);
+    return 0;
+  }
+
+  Restate(proc);
+
+  while (proc->readState == 0) {
+    NoteTextColor(proc);
+    Token t{};
+    i32 ch = consumeNextToken(&t, text, TEXT_LIMIT, proc);
+    if (ch == HTML_EOF || (proc->readState & RS_READ_STOPPERS)) {
+      proc->readState |= RS_END_OF_DATA;  // however the tokenizer ended, the input is over
+      break;
+    }
+    if (t.TokenKind & TOKEN_CHAR) {
+      HandleChar(static_cast<u16>(ch), proc);
+    } else if (t.TokenKind == TOKEN_ENTITY) {
+      HandleEntity(static_cast<u16>(ch), text, proc);
+    } else {
+      HandleMarkup(&t, text, proc);
+    }
+  }
+
+  if (proc->readState & (RS_NO_MEMORY | RS_LOCK_FAILED)) SOEndOfStream(0, proc);
+  // The stop request alone leaves everything open for the next call.
+  if (proc->readState & RS_READ_STOPPERS) {
+    CloseOpenElements(proc);
+    SOPutBreak(SO_BREAK_DOCUMENT, 0, proc);
+  }
+
+  HTMLUnlockAll(proc);
+  StringDestroy(textHandle, proc);
+  StringDestroy(proc->attrValueString, proc);
+  proc->attrValueString = nullptr;
+  proc->attrValueBuffer = nullptr;
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,132 @@
+// Horizontal rules (a paragraph of their own carrying a rule border) and graphic objects (an
+// inline record that refers to the image source by a stored string).
+#include "rules_graphics.h"
+
+#include <cstring>
+
+#include "attr_values.h"
+#include "html_tables.h"
+#include "so_calls.h"
+#include "text_output.h"
+#include "vocabulary.h"
+
+namespace {
+
+constexpr u32 RF_IN_LINK = 0x0040;
+constexpr u32 RF_TABLE = 0x4000;
+constexpr u32 RF_CELL_OPEN = 0x8000;
+constexpr u16 TF_CONTENT = 0x3000;
+
+constexpr u32 FULL_WIDTH = 9360;  // 6.5 inches
+
+constexpr u32 PLACE_IN_TABLE = 0x101;
+constexpr u32 PLACE_LEFT = 0x21;
+constexpr u32 PLACE_RIGHT = 0x24;
+constexpr u32 PLACE_CENTRED = 0x80;
+
+bool ReadAttr(u16 attrId, u16 limit, HtmlProc* proc) {
+  return GetAttributeString(attrId, proc->attrValueBuffer, static_cast<u16>(limit + 1), proc) != 0;
+}
+
+// The default width of a rule inside a table: the width of the column of the open cell. With no
+// cell open (right after the table start or a row end) there is no such column.
+u32 TableRuleWidth(const HtmlProc* proc) {
+  const TableRec* table = proc->CurTable;
+  u16 cells = proc->save.CellCount;
+  if (table == nullptr || !(proc->save.runFlags & RF_CELL_OPEN) || cells == 0 ||
+      cells > MAX_COLUMNS) {
+    return FULL_WIDTH;
+  }
+  return table->colWidth[cells - 1];
+}
+
+}  // namespace
+
+i16 ProcessBeginHR(TagStackEntry* /*token*/, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  bool inTable = (s.runFlags & RF_TABLE) != 0;
+  u32 width = inTable ? TableRuleWidth(proc) : FULL_WIDTH;
+  i32 height = 1;
+  u32 shade = FindAttribute(ATTR_NOSHADE, proc) ? 0xFFu : 0x1FFu;
+
+  if (ReadAttr(ATTR_SIZE, 31, proc)) {
+    height = StrToLong(proc->attrValueBuffer, 8, proc);
+    if (height < 1) height = 1;
+  }
+  if (ReadAttr(ATTR_WIDTH, 31, proc)) {
+    i32 w = StrToLong(proc->attrValueBuffer, 8, proc);
+    if (w < 0) {
+      u32 percent = 0u - static_cast<u32>(w);
+      if (percent > 100) percent = 100;
+      width = percent * FULL_WIDTH / 100;
+    } else {
+      width = static_cast<u32>(w);
+    }
+  }
+
+  SORuleRec rule{};
+  rule.field[0] = 2;
+  if (inTable) {
+    rule.field[1] = PLACE_IN_TABLE;
+    rule.field[2] = 0;
+  } else {
+    const char* align = ReadAttr(ATTR_ALIGN, 31, proc) ? proc->attrValueBuffer : "";
+    if (ncstrcmp(align, KeywordName(KW_LEFT)) == 0 ||
+        ncstrcmp(align, KeywordName(KW_BLEEDLEFT)) == 0) {
+      rule.field[1] = PLACE_LEFT;
+      rule.field[2] = 0;
+    } else if (ncstrcmp(align, KeywordName(KW_RIGHT)) == 0 ||
+               ncstrcmp(align, KeywordName(KW_BLEEDRIGHT)) == 0) {
+      rule.field[1] = PLACE_RIGHT;
+      rule.field[2] = width;
+    } else {
+      rule.field[1] = PLACE_CENTRED;
+      // Minus half the width, rounded toward zero (the width is never negative here).
+      rule.field[2] = 0u - width / 2;
+    }
+  }
+
+  if (s.textFlags & TF_CONTENT) LeaveContentWithParaBreak(proc);
+  SOSetParaSpacing(3, static_cast<u32>(height), 72, 144, proc);
+  // The colour the host was last given for text (a style without colour leaves 0xFF000000 in
+  // textColor, never a colour itself).
+  SOPutRuleBorder(&rule, s.textColor & 0x00FFFFFFu, shade, width, static_cast<u32>(height), proc);
+  LeaveContentWithParaBreak(proc);
+  SOSetParaSpacing(1, 0, 0, 0, proc);
+  return 0;
+}
+
+void IncludeGraphic(u32 source, u32 alt, u32 border, u32 width, u32 height, HtmlProc* proc) {
+  SOGraphicRec g;
+  std::memset(&g, 0, sizeof g);
+  SOBeginTagDef(&g.tagDef, proc);
+  SOSetAttribute(193, 128, source, 0, proc);
+  SOSetAttribute(194, 0, 0, 0, proc);
+
+  g.size = sizeof(SOGraphicRec);
+  g.hasAlt = alt != NO_REF ? 4 : 0;
+  g.field8 = 1;
+  g.field136 = NO_REF;
+  g.altRef = alt;
+  if (width != 0 && height != 0) {
+    g.height = g.height2 = height;
+    g.width = g.width2 = width;
+    g.sizeUnknown = 0;
+  } else {
+    g.sizeUnknown = 4;
+  }
+
+  // The border is a 16-bit line width; only a linked image draws it.
+  u16 line = static_cast<u16>(border);
+  SOBorderSideRec side{};
+  if (line != 0 && (proc->save.runFlags & RF_IN_LINK)) {
+    side.width = line;
+    side.colour = proc->save.linkColor;
+  } else {
+    side.noLine = 1;
+  }
+  g.left = g.right = g.top = g.bottom = side;
+
+  SOPutGraphicObject(&g, proc);
+  proc->save.lastChar = 1;
+}

@@ -1,0 +1,179 @@
+// Opening a document (state, character set, arrays, typefaces), its only section (font table and
+// base style), and releasing what the stream owns.
+//
+// The national formats add a typeface of their own before the three standard ones. Those
+// documents announce it as a fourth font-table entry, and their base style takes typeface number
+// 0 (the default font), because their typeface ids no longer match the font numbers of the table;
+// 1101 and 1182 keep typeface 1 and three entries.
+#include <cstddef>
+#include <cstring>
+
+#include "charsets.h"
+#include "containers.h"
+#include "decoder.h"
+#include "char_stream.h"
+#include "html_tables.h"
+#include "so_calls.h"
+#include "styles.h"
+#include "table_prescan.h"
+#include "tag_stack.h"
+#include "typefaces.h"
+#include "vw_entry.h"
+
+namespace {
+
+struct FormatRec {
+  u16 formatId;
+  u16 charSet;
+  u16 extraTypeface;  // id of the typeface-table row, 0 for none
+};
+
+constexpr FormatRec kFormats[] = {
+    {FI_HTML, CS_CP1252, 0},
+    {FI_XML_DOCTYPE_HTML, CS_CP1252, 0},
+    {FI_HTML_CENTRAL_EUROPEAN, CS_CP1250, 3},
+    {FI_HTML_SHIFT_JIS, CS_SHIFT_JIS, 4},
+    {FI_HTML_EUC_JP, CS_EUC_JP, 6},
+    {FI_HTML_BIG5, CS_BIG5, 7},
+    {FI_HTML_CHINESE_EUC, CS_CHINESE_EUC, 9},
+    {FI_HTML_GB, CS_GB2312, 8},
+    {FI_HTML_KOREAN, CS_KSC5601, 10},
+    {FI_HTML_CP1251, CS_CP1251, 11},
+    {FI_HTML_KOI8R, CS_KOI8_R, 12},
+    {FI_HTML_JIS, CS_JIS_X0208, 5},
+    {FI_HTML_UTF16, CS_NONE, 0},
+};
+
+constexpr int TYPEFACE_ROWS = 13;
+constexpr u16 SINGLE_BYTE_SET = 0x8000;
+
+const FormatRec* FindFormat(u16 formatId) {
+  for (const FormatRec& f : kFormats)
+    if (f.formatId == formatId) return &f;
+  return nullptr;
+}
+
+// The name of the typeface-table row with this id.
+const char* TypefaceRowName(u16 id) {
+  for (int row = 0; row < TYPEFACE_ROWS; ++row)
+    if (HtmlInit.keywords[row].id == id) return HtmlInit.keywords[row].name;
+  return "";
+}
+
+bool HasExtraTypeface(u16 formatId) {
+  const FormatRec* f = FindFormat(formatId);
+  return f != nullptr && f->extraTypeface != 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*reserved*/,
+                              VwFilterInfo* filterInfo, HtmlProc* proc) {
+  // Everything before the output routines and the user values.
+  std::memset(static_cast<void*>(proc), 0, offsetof(HtmlProc, SoRoutineTable));
+
+  if (filterInfo != nullptr) {
+    std::memset(filterInfo, 0, sizeof *filterInfo);
+    filterInfo->field1 = 0x00000078;
+    filterInfo->charSet = SO_CS_UNICODE;
+    std::strncpy(filterInfo->name, HtmlOverlayId[0].name, sizeof filterInfo->name - 1);
+  }
+
+  HtmlSave& s = proc->save;
+  proc->charStream = charStream;
+  proc->readState = 0;
+  s.textFlags = 0x0004;
+  s.tagStackTop = -1;
+  s.baseFontSize = 24;
+  s.listLevel = -1;
+  s.lastChar = 0;
+  s.textColorMode = 1;
+  s.textColor = 0;
+  s.linkColor = 0x00FF0000;
+  s.docBackColor = NO_REF;
+  s.CurTableIndex = 0xFFFF;
+  s.TableDepth = 0;
+  s.CellCount = 0;
+  s.runFlags = 0;
+
+  VACreate(sizeof(TableRec), 1, &proc->TableArray);
+  VACreate(sizeof(StyleRec), 4, &proc->stylesArray);
+  VACreate(32, 1, &proc->typefacesArray);
+  proc->formatId = formatId;
+
+  const FormatRec* format = FindFormat(formatId);
+  if (format == nullptr) {
+    SOEndOfStream(0, proc);
+    return 0;
+  }
+
+  u16 set = format->charSet;
+  if (formatId == FI_HTML_UTF16) {
+    i32 b1 = HTMLPeekByte(1, proc);
+    i32 b2 = HTMLPeekByte(2, proc);
+    if ((b1 == 0xFF || b1 == 0xFE) && (b2 == 0xFF || b2 == 0xFE)) {
+      VwCharSeek(charStream, 2, 1);
+      proc->utf16ByteOrder = static_cast<u16>(b2);
+      set = CS_UNICODE;
+    }
+  }
+  if (format->extraTypeface != 0) AddTypeface(TypefaceRowName(format->extraTypeface), proc);
+  if ((set & SINGLE_BYTE_SET) && HTMLPeekByte(1, proc) == 0xEF && HTMLPeekByte(2, proc) == 0xBB &&
+      HTMLPeekByte(3, proc) == 0xBF) {
+    VwCharSeek(charStream, 3, 1);
+    set = CS_UTF8;
+  }
+  proc->documentCharSet = set;
+  s.currentCharSet = set;
+  s.g1CharSet = s.g2CharSet = s.g3CharSet = 0;
+
+  AddTypeface(KeywordName(KW_ROMAN), proc);
+  AddTypeface(KeywordName(KW_HELVETICA), proc);
+  AddTypeface(KeywordName(KW_COURIER), proc);
+  HTMLUnlockAll(proc);
+  return 0;
+}
+
+VS_EXPORT VS_I16 VwStreamSection(CharStream* charStream, HtmlProc* proc) {
+  proc->charStream = charStream;
+  const bool national = HasExtraTypeface(proc->formatId);
+
+  SOStartSection(0, 0, 0, proc);
+  SOBeginFontTable(proc);
+  if (national) {
+    const auto* name = static_cast<const char*>(VAGetItem(0, &proc->typefacesArray, proc));
+    SOPutFontTableEntry(4, 1, name != nullptr ? name : "", proc);
+  }
+  SOPutFontTableEntry(1, 2, KeywordName(KW_ROMAN), proc);
+  SOPutFontTableEntry(2, 3, KeywordName(KW_HELVETICA), proc);
+  SOPutFontTableEntry(3, 4, KeywordName(KW_COURIER), proc);
+  SOEndFontTable(proc);
+  SOSetAttribute(27, 136, 0, 0, proc);
+
+  // This document's copy of the base style; the shared table stays as it is.
+  StyleRec base = HtmlInit.styles[0];
+  if (national) base.Typeface = 0;
+  u16 id = StoreStyle(&base, proc);
+  if (id != STYLE_NONE) {
+    TagStackEntry entry{};
+    entry.StyleId = id;
+    TagStackPush(&entry, proc);
+  }
+  // The colour the push sent is the starting point, not a colour of the document.
+  proc->save.colourShadow = proc->save.textColor;
+  HTMLUnlockAll(proc);
+  return 0;
+}
+
+VS_EXPORT void VwStreamClose(CharStream* charStream, HtmlProc* proc) {
+  proc->charStream = charStream;
+  StyleStoreRelease(proc);
+  TableIndexRelease(proc);
+  VADestroy(&proc->TableArray, proc);
+  VADestroy(&proc->stylesArray, proc);
+  VADestroy(&proc->typefacesArray, proc);
+}
+
+}  // extern "C"

@@ -1,0 +1,136 @@
+// Style differences as host calls. The host holds one current set of attributes; whenever the
+// element in force changes, the old and the new style are compared field by field and only what
+// differs is sent. Indents are computed from the top style, the list state and the blockquote
+// depth, and sent only when they change.
+#include "style_output.h"
+
+#include "so_calls.h"
+#include "styles.h"
+#include "tag_stack.h"
+#include "text_output.h"
+#include "typefaces.h"
+
+namespace {
+
+// Host attribute codes of the character attributes k = 0..9.
+constexpr u32 kAttributeCodes[10] = {2, 3, 4, 5, 12, 11, 10, 19, 20, 21};
+
+constexpr u32 KEY_CHAR_ATTRIBUTE = 8;
+constexpr u32 KEY_ALIGN = 12;
+constexpr u32 KEY_INDENTS = 13;
+constexpr u32 KEY_AFTER_ALIGN = 20;
+constexpr u32 KEY_WRAP = 88;
+
+constexpr u32 BLOCK_LITERAL = 0x0F;  // pre, listing, xmp, plaintext
+constexpr u32 BLOCK_QUOTE = 0x20;
+constexpr u16 TEXT_HAS_CONTENT = 0x3000;
+constexpr u16 TEXT_LIST_BEGUN = 0x0010;
+constexpr u16 LIST_KIND_DL = 0x10;
+
+constexpr i32 kIndentUnit = 540;
+constexpr i32 kHangingIndent = 280;
+constexpr i32 kQuoteIndent = 720;
+
+}  // namespace
+
+void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc) {
+  // Copies: nothing below stores a style, but the host calls must not depend on that.
+  const StyleRec* oldPtr = (options & DELTA_NO_OLD_STYLE) ? nullptr : RetrieveStyle(oldId, proc);
+  const StyleRec* newPtr = RetrieveStyle(newId, proc);
+  if (newPtr == nullptr) return;
+  const StyleRec nw = *newPtr;
+  const bool hasOld = oldPtr != nullptr;
+  const StyleRec old = hasOld ? *oldPtr : StyleRec{};
+
+  if (!hasOld || old.CharAttrs != nw.CharAttrs) {
+    for (u32 k = 0; k < 10; ++k) {
+      u32 bit = u32{1} << (16 + k);
+      bool was = (old.CharAttrs & bit) != 0;
+      bool is = (nw.CharAttrs & bit) != 0;
+      if (was && !is) SOSetAttribute(KEY_CHAR_ATTRIBUTE, kAttributeCodes[k], 0, 0, proc);
+      if (is && !was) SOSetAttribute(KEY_CHAR_ATTRIBUTE, kAttributeCodes[k], 1, 0, proc);
+    }
+  }
+  if (!hasOld || old.FontSize != nw.FontSize) SOSetFontSize(nw.FontSize, proc);
+  if (!hasOld || old.Align != nw.Align) SetParaAlign(nw.Align, proc);
+  if (!hasOld || (old.WrapMode != nw.WrapMode && ((old.WrapMode ^ nw.WrapMode) & 0x60) != 0))
+    SOSetAttribute(KEY_WRAP, (nw.WrapMode & 0x40) ? 1170 : 540, 0, 0, proc);
+  if (!hasOld || old.Typeface != nw.Typeface) PutTypeface(nw.Typeface, proc);
+  if (!hasOld || old.Color != nw.Color) {
+    proc->save.textColor = nw.Color;
+    SOSetTextColor(0, nw.Color & 0xFFFFFF, proc);
+  }
+  if (hasOld) {
+    if (old.BlockFlags != nw.BlockFlags) {
+      proc->save.runFlags &= ~(old.BlockFlags & ~nw.BlockFlags);
+      proc->save.runFlags |= nw.BlockFlags & ~old.BlockFlags;
+    }
+  } else {
+    proc->save.runFlags |= nw.BlockFlags;
+  }
+  if (hasOld && old.IndentLevel == nw.IndentLevel) return;
+  if (proc->save.textFlags & TEXT_HAS_CONTENT) LeaveContentWithParaBreak(proc);
+  SetIndents(proc);
+}
+
+void SetParaAlign(u8 align, HtmlProc* proc) {
+  u32 code;
+  if (align & 0x02)
+    code = 1;
+  else if (align & 0x08)
+    code = 2;
+  else if (align & 0x04)
+    code = 3;
+  else if (align & 0x10)
+    code = 4;
+  else
+    return;
+  SOSetAttribute(KEY_ALIGN, code, 0, 0, proc);
+  SOSetAttribute(KEY_AFTER_ALIGN, 0, 0, 2, proc);
+}
+
+void SetIndents(HtmlProc* proc) {
+  const StyleRec* cur = TagStackGetCurStyle(proc);
+  const i32 styleIndent = cur != nullptr ? cur->IndentLevel : 0;
+  const i32 level = proc->save.listLevel;
+  const u32 run = proc->save.runFlags;
+  i32 left = 0, right = 0, first = 0;
+
+  if (run & BLOCK_LITERAL) {
+    // literal and preformatted blocks: no indents
+  } else if (run & BLOCK_QUOTE) {
+    left = styleIndent * kIndentUnit;
+    if (level >= 0) left += (level + 1) * kIndentUnit;
+    right = kIndentUnit;
+    first = left;
+  } else if (level >= 0) {
+    // Records exist for levels 0 to 9 only; a deeper level is indented by its number like the
+    // others and counts as a list that is not a definition list.
+    bool definitionList =
+        level < LIST_LEVELS && (proc->save.listLevels[level].Flags & LIST_KIND_DL) != 0;
+    if (definitionList) {
+      left = styleIndent * kIndentUnit + level * kIndentUnit;
+      first = left;
+    } else {
+      left = (level + 1) * kIndentUnit;
+      first = left;
+      if (proc->save.textFlags & TEXT_LIST_BEGUN) first -= kHangingIndent;
+      if (first < 0) first = 0;
+    }
+  }
+  if (proc->save.quoteDepth != 0) {
+    i32 q = i32{proc->save.quoteDepth} * kQuoteIndent;
+    left += q;
+    right += q;
+    first += q;
+  }
+
+  const u32 values[3] = {static_cast<u32>(left), static_cast<u32>(right), static_cast<u32>(first)};
+  if (values[0] == proc->sentIndents[0] && values[1] == proc->sentIndents[1] &&
+      values[2] == proc->sentIndents[2])
+    return;
+  proc->sentIndents[0] = values[0];
+  proc->sentIndents[1] = values[1];
+  proc->sentIndents[2] = values[2];
+  SOSetAttribute(KEY_INDENTS, values[0], values[1], values[2], proc);
+}

@@ -1,0 +1,225 @@
+// Style records: a new element's style is the style around it with a change record applied (a
+// row of the built-in table or a record built by a tag handler). Finished styles are stored once
+// each in the styles array and named by their index.
+//
+// The store keeps a hash index beside the array so that finding an equal style costs the same
+// however many styles are stored. The index is an open-addressing table of u32 slots at
+// proc->styleHash: word 0 holds the number of array items it covers (items 0 to n-1, in order),
+// words 1 to styleHashCapacity are the slots, each 0 (empty) or a style id + 1. The table is
+// never more than half full, so every probe sequence ends at an empty slot.
+#include "styles.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "containers.h"
+#include "html_tables.h"
+#include "style_output.h"
+#include "tag_stack.h"
+#include "vocabulary.h"
+
+namespace {
+
+constexpr u32 kFirstHashCapacity = 64;  // a power of two
+
+// The fields that make two styles equal (StyleNumber is not one of them).
+bool SameStyle(const StyleRec& a, const StyleRec& b) {
+  return a.CharAttrs == b.CharAttrs && a.WrapMode == b.WrapMode && a.Align == b.Align &&
+         a.Color == b.Color && a.FontSize == b.FontSize && a.BlockFlags == b.BlockFlags &&
+         a.IndentLevel == b.IndentLevel && a.Typeface == b.Typeface;
+}
+
+u32 HashStyle(const StyleRec& s) {
+  // Two 64-bit words of the compared fields, mixed with a multiply-xorshift finaliser.
+  std::uint64_t a = (std::uint64_t{s.CharAttrs} << 32) | s.BlockFlags;
+  std::uint64_t b = (std::uint64_t{s.Color} << 32) |
+                    (std::uint64_t{static_cast<u16>(s.IndentLevel)} << 16) |
+                    (std::uint64_t{s.FontSize} << 8) | s.Typeface;
+  b ^= (std::uint64_t{s.WrapMode} << 56) ^ (std::uint64_t{s.Align} << 48);
+  std::uint64_t h = a * 0x9E3779B97F4A7C15ull ^ b;
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return static_cast<u32>(h);
+}
+
+u32& IndexedCount(HtmlProc* proc) { return proc->styleHash[0]; }
+u32* Slots(HtmlProc* proc) { return proc->styleHash + 1; }
+
+void InsertSlot(u32 id, const StyleRec& s, u32* slots, u32 capacity) {
+  u32 mask = capacity - 1;
+  u32 i = HashStyle(s) & mask;
+  while (slots[i] != 0) i = (i + 1) & mask;
+  slots[i] = id + 1;
+}
+
+void DropIndex(HtmlProc* proc) {
+  std::free(proc->styleHash);
+  proc->styleHash = nullptr;
+  proc->styleHashCapacity = 0;
+}
+
+// Brings the index up to date with the array and makes room for one more style: the index is
+// rebuilt from the array at twice the size when it would become more than half full, and items
+// appended since the last call are added. False when no index can be had.
+bool SyncIndex(HtmlProc* proc) {
+  u32 count = proc->stylesArray.count;
+  // The array was destroyed or emptied behind the index's back: start again.
+  if (proc->styleHash && IndexedCount(proc) > count) DropIndex(proc);
+  if (proc->styleHash == nullptr || (count + 1) * 2 > proc->styleHashCapacity) {
+    u32 capacity = proc->styleHashCapacity ? proc->styleHashCapacity * 2 : kFirstHashCapacity;
+    while ((count + 1) * 2 > capacity) capacity *= 2;
+    u32* block = static_cast<u32*>(std::calloc(std::size_t{capacity} + 1, sizeof(u32)));
+    if (block == nullptr) return false;
+    std::free(proc->styleHash);
+    proc->styleHash = block;
+    proc->styleHashCapacity = capacity;
+  }
+  u32 i = IndexedCount(proc);
+  for (; i < count; ++i) {
+    const auto* item =
+        static_cast<const StyleRec*>(VAGetItem(static_cast<u16>(i), &proc->stylesArray, proc));
+    if (item == nullptr) break;
+    InsertSlot(i, *item, Slots(proc), proc->styleHashCapacity);
+  }
+  IndexedCount(proc) = i;
+  return true;
+}
+
+// The lowest id of a stored style equal to s, or STYLE_NONE. Styles are appended only when no
+// equal one is stored, so each class of equal styles has exactly one id.
+u16 FindIndexed(const StyleRec& s, HtmlProc* proc) {
+  u32 mask = proc->styleHashCapacity - 1;
+  u32* slots = Slots(proc);
+  for (u32 i = HashStyle(s) & mask; slots[i] != 0; i = (i + 1) & mask) {
+    u16 id = static_cast<u16>(slots[i] - 1);
+    const auto* item = static_cast<const StyleRec*>(VAGetItem(id, &proc->stylesArray, proc));
+    if (item != nullptr && SameStyle(*item, s)) return id;
+  }
+  return STYLE_NONE;
+}
+
+// The search without an index: walk the array from id 0.
+u16 FindLinear(const StyleRec& s, HtmlProc* proc) {
+  for (u32 id = 0; id < proc->stylesArray.count && id < STYLE_NONE; ++id) {
+    const auto* item =
+        static_cast<const StyleRec*>(VAGetItem(static_cast<u16>(id), &proc->stylesArray, proc));
+    if (item == nullptr) break;
+    if (SameStyle(*item, s)) return static_cast<u16>(id);
+  }
+  return STYLE_NONE;
+}
+
+// Derives a style from the current one and stores it.
+u16 DeriveAndStore(const StyleRec* change, HtmlProc* proc) {
+  StyleRec copy;
+  const StyleRec* cur = TagStackGetCurStyle(proc);
+  // A copy, not a pointer: storing may move the array.
+  copy = cur != nullptr ? *cur : HtmlInit.styles[0];
+  ApplyStyle(change, &copy, proc);
+  return StoreStyle(&copy, proc);
+}
+
+}  // namespace
+
+void ApplyStyle(const StyleRec* change, StyleRec* style, HtmlProc* proc) {
+  style->StyleNumber = change->StyleNumber;
+  if (change->FontSize != 0) style->FontSize = change->FontSize;
+  if (change->Color != COLOR_NONE) {
+    style->Color = change->Color;
+    proc->save.textColor = change->Color;
+  }
+  style->CharAttrs &= ~u32{0x3FF};
+  if (change->CharAttrs != 0) {
+    for (u32 k = 0; k < 10; ++k) {
+      u32 on = u32{1} << (16 + k);
+      if (change->CharAttrs & on)
+        style->CharAttrs |= on;
+      else if (change->CharAttrs & (u32{1} << k))
+        style->CharAttrs &= ~on;
+    }
+  }
+  style->BlockFlags |= change->BlockFlags;
+  if (change->IndentLevel >= 0)
+    style->IndentLevel = static_cast<i16>(style->IndentLevel + change->IndentLevel);
+  else
+    style->IndentLevel = 0;
+  if (change->Align != 0) {
+    u8 a = change->Align;
+    if (a & 0x01)
+      style->Align = CheckJustify(proc);
+    else if (a & 0x08)
+      style->Align = 8;
+    else if (a & 0x04)
+      style->Align = 4;
+    else if (a & 0x10)
+      style->Align = 16;
+    else
+      style->Align = 2;
+  }
+  if (change->WrapMode & 0x20)
+    style->WrapMode = static_cast<u8>((style->WrapMode & ~0x60) | 0x20);
+  else if (change->WrapMode & 0x40)
+    style->WrapMode = static_cast<u8>((style->WrapMode & ~0x60) | 0x40);
+  if (change->Typeface != 0) style->Typeface = change->Typeface;
+}
+
+u16 StoreStyle(const StyleRec* style, HtmlProc* proc) {
+  const StyleRec s = *style;  // the caller's record may lie in the array, which may move
+  bool indexed = SyncIndex(proc);
+  u16 found = indexed ? FindIndexed(s, proc) : FindLinear(s, proc);
+  if (found != STYLE_NONE) return found;
+
+  u16 id = STYLE_NONE;
+  void* item = VAAddItem(&id, &proc->stylesArray, proc);
+  if (item == nullptr) return STYLE_NONE;
+  std::memcpy(item, &s, sizeof s);
+  if (id == STYLE_NONE) return STYLE_NONE;
+  if (indexed && IndexedCount(proc) == id) {
+    InsertSlot(id, s, Slots(proc), proc->styleHashCapacity);
+    IndexedCount(proc) = u32{id} + 1;
+  }
+  return id;
+}
+
+StyleRec* RetrieveStyle(u16 id, HtmlProc* proc) {
+  if (id == STYLE_NONE) return nullptr;
+  return static_cast<StyleRec*>(VAGetItem(id, &proc->stylesArray, proc));
+}
+
+void SelectStyle(TagStackEntry* entry, HtmlProc* proc) {
+  u8 n = entry->StyleIndex;
+  if (n == 0 || n >= STYLE_ROWS) {
+    entry->StyleId = STYLE_NONE;
+    return;
+  }
+  entry->StyleId = DeriveAndStore(&HtmlInit.styles[n], proc);
+}
+
+void SelectCustomStyle(TagStackEntry* entry, const StyleRec* change, HtmlProc* proc) {
+  if (change == nullptr) return;
+  entry->StyleId = DeriveAndStore(change, proc);
+  entry->StyleIndex = 255;
+}
+
+void UpdateStyle(HtmlProc* proc) {
+  u16 top = STYLE_NONE;
+  TagStackPeek(nullptr, nullptr, &top, nullptr, proc);
+  DeltaStyle(STYLE_NONE, top, DELTA_NO_OLD_STYLE, proc);
+}
+
+u8 CheckJustify(HtmlProc* proc) {
+  char value[16];
+  if (!GetAttributeString(ATTR_ALIGN, value, sizeof value, proc)) return 0;
+  if (ncstrcmp(value, KeywordName(KW_RIGHT)) == 0 || ncstrcmp(value, KeywordName(KW_BLEEDRIGHT)) == 0)
+    return 8;
+  if (ncstrcmp(value, KeywordName(KW_CENTER)) == 0 || ncstrcmp(value, KeywordName(KW_MIDDLE)) == 0)
+    return 4;
+  if (ncstrcmp(value, KeywordName(KW_JUST)) == 0 || ncstrcmp(value, KeywordName(KW_INDENT)) == 0)
+    return 16;
+  return 2;
+}
+
+void StyleStoreRelease(HtmlProc* proc) { DropIndex(proc); }

@@ -1,0 +1,566 @@
+// Row and cell measurement of the table pre-scan. Reads ahead from just after the table start tag
+// to the end of the table without any output, estimates for each column the narrowest width it
+// can take (its widest unbreakable run) and the width it would like (its widest line), follows row
+// and column spans, honours the widths that col, td and th request, and turns it all into the
+// column widths and total width of the table record.
+//
+// Widths of text are in width units; twips = units x 460 / 1000. Products and sums are formed in
+// 64 bits (saturating in 32 bits where a value is kept), so that they equal the 32-bit results for
+// tables of ordinary size and stay sound for any other.
+#include "table_measure.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "attr_values.h"
+#include "containers.h"
+#include "decoder.h"
+#include "html_tables.h"
+#include "tag_stack.h"
+#include "tokenizer.h"
+#include "vocabulary.h"
+
+namespace {
+
+using u64 = std::uint64_t;
+using i64 = std::int64_t;
+
+constexpr u16 NO_REQUEST = 100;  // ColWidthSpec value that stands for no requested width
+constexpr u32 U32_MAX = 0xFFFFFFFFu;
+
+u32 SatAdd(u32 a, u32 b) {
+  u32 r = a + b;
+  return r < a ? U32_MAX : r;
+}
+u32 Clamp32(u64 v) { return v > U32_MAX ? U32_MAX : static_cast<u32>(v); }
+u32 Max32(u32 a, u32 b) { return a > b ? a : b; }
+bool HasDecimalMark(const char* text) {
+  return std::strchr(text, '.') != nullptr || std::strchr(text, ',') != nullptr;
+}
+
+// The state of one scan; discarded at its end.
+struct Scan {
+  u32 colMin[MAX_COLUMNS];
+  u32 colMax[MAX_COLUMNS];
+  u32 colWidthSpec[MAX_COLUMNS];
+  u64 specSum;
+  u32 percentCols;
+  u16 nextColTag;
+  bool colTagsSeen;
+  bool multiByte;
+  bool inCell;
+  bool done;
+  StyleRec style;
+  u16 curCol;
+  ColumnScan* cell;
+  u32 lineWidth;
+  u32 nestedLine;
+  u32 wordWidth;
+  u32 indent;
+  u16 prevChar;
+  char value[1024];  // attribute values
+};
+
+void Accumulate(Scan& sc, u32 w, HtmlProc* proc) {
+  if (proc->save.TableDepth == 1) {
+    sc.lineWidth = SatAdd(sc.lineWidth, w);
+  } else if (proc->save.TableDepth > 1) {
+    sc.nestedLine = SatAdd(sc.nestedLine, w);
+    sc.lineWidth = Max32(sc.lineWidth, sc.nestedLine);
+  }
+}
+void UpdateMax(Scan& sc) { sc.cell->maxWidth = Max32(sc.cell->maxWidth, sc.lineWidth); }
+void CloseRun(Scan& sc) {
+  sc.cell->minWidth = Max32(sc.cell->minWidth, sc.wordWidth);
+  sc.wordWidth = 0;
+}
+
+void MeasureText(Scan& sc, u16 c, HtmlProc* proc) {
+  u32 w = HTMLGetCharWidth(c, &sc.style) * 72 / 100;
+  if (c == '\n' || c == '\r') {
+    // line ends are not measured
+  } else if (c == ' ' || c == '\t') {
+    c = ' ';
+    if (sc.prevChar != ' ') {
+      Accumulate(sc, w, proc);
+      UpdateMax(sc);
+      CloseRun(sc);
+    }
+  } else {
+    Accumulate(sc, w, proc);
+    UpdateMax(sc);
+    if (sc.multiByte) {
+      CloseRun(sc);  // every character is a break opportunity
+    } else {
+      sc.wordWidth = SatAdd(sc.wordWidth, w);
+    }
+  }
+  sc.prevChar = c;
+}
+
+void MeasureEntityChar(Scan& sc, u16 c, HtmlProc* proc) {
+  u32 w = HTMLGetCharWidth(c, &sc.style);
+  Accumulate(sc, w, proc);
+  UpdateMax(sc);
+  sc.wordWidth = SatAdd(sc.wordWidth, w);
+  sc.prevChar = c;
+}
+
+// Steps 3 to 6 of the row end: spread spanning cells over their columns, raise the column count,
+// fold the row into the per-column results and count the row spans down.
+void FoldRow(u16* rowCols, u32* colMin, u32* colMax, HtmlProc* proc) {
+  TableRec* rec = proc->CurTable;
+  ColumnScan* cs = proc->columnScan;
+  u16 i = 0;
+  while (i < *rowCols) {
+    u16 s = i;
+    i = static_cast<u16>(i + 1);
+    if (cs[s].colSpanLeft <= 1) continue;
+    u32 k = 1;
+    u32 j = s + 1u;
+    for (;;) {
+      if (j >= MAX_COLUMNS) break;
+      cs[j].colSpanLeft = static_cast<u8>(cs[s].colSpanLeft - k);
+      cs[j].rowSpanLeft = cs[s].rowSpanLeft;
+      ++j;
+      ++k;
+      if (j >= MAX_COLUMNS) break;  // a span is cut at the last column
+      if (cs[j].colSpanLeft == 0 || cs[j].colSpanLeft >= cs[j - 1].colSpanLeft) break;
+    }
+    i = static_cast<u16>(j);
+    if (*rowCols < i) *rowCols = i;
+    u32 mn = cs[s].minWidth / k;
+    u32 mx = cs[s].maxWidth / k;
+    for (u32 c = s; c < j; ++c) {
+      cs[c].minWidth = mn;
+      cs[c].maxWidth = mx;
+    }
+  }
+  if (*rowCols > MAX_COLUMNS) *rowCols = MAX_COLUMNS;
+  if (rec->cols < *rowCols) rec->cols = *rowCols;
+  if (rec->cols == 0) {
+    *rowCols = 0;
+    return;
+  }
+  u16 cols = rec->cols > MAX_COLUMNS ? static_cast<u16>(MAX_COLUMNS) : rec->cols;
+  for (u16 c = 0; c < cols; ++c) {
+    colMin[c] = Max32(colMin[c], cs[c].minWidth);
+    cs[c].minWidth = 0;
+    colMax[c] = Max32(colMax[c], cs[c].maxWidth);
+    cs[c].maxWidth = 0;
+    if (cs[c].rowSpanLeft != 0) cs[c].rowSpanLeft = static_cast<u16>(cs[c].rowSpanLeft - 1);
+    if (cs[c].rowSpanLeft == 0) cs[c].colSpanLeft = 0;
+  }
+  *rowCols = 0;
+}
+
+void RowEnd(Scan& sc, HtmlProc* proc) {
+  if (proc->save.TableDepth == 1) {
+    PreprocessRowOffCalculations(&sc.curCol, sc.wordWidth, sc.indent, sc.colMin, sc.colMax, sc.cell,
+                                 proc);
+    sc.inCell = false;
+  }
+  sc.indent = 0;
+  sc.wordWidth = 0;
+  sc.lineWidth = 0;
+}
+
+void CellStart(Scan& sc, const Token& token, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  TableRec* rec = proc->CurTable;
+  if ((s.runFlags & 0x4000) == 0) return;
+  sc.inCell = true;
+  if (s.TableDepth != 1) return;  // a nested table's cell counts for the enclosing cell
+  if (token.TagId == TAG_TH && rec->rows == 0) rec->rows = 1;
+  if (sc.curCol > 0 && sc.cell != nullptr) {
+    sc.wordWidth = SatAdd(sc.wordWidth, sc.indent);
+    sc.cell->minWidth = Max32(sc.cell->minWidth, sc.wordWidth);
+  }
+  if (sc.curCol < 0xFFFF) sc.curCol = static_cast<u16>(sc.curCol + 1);
+  sc.indent = 0;
+  sc.wordWidth = 0;
+  sc.lineWidth = 0;
+  ColumnScan* cs = proc->columnScan;
+  while (sc.curCol - 1 < MAX_COLUMNS &&
+         (cs[sc.curCol - 1].rowSpanLeft != 0 || cs[sc.curCol - 1].colSpanLeft != 0)) {
+    sc.curCol = static_cast<u16>(sc.curCol + 1);
+  }
+  // A cell beyond the last column has no record: its text is not measured.
+  u32 k = sc.curCol - 1u;
+  sc.cell = k < MAX_COLUMNS ? &cs[k] : nullptr;
+  if (sc.cell == nullptr) return;
+
+  if (GetAttributeString(ATTR_ROWSPAN, sc.value, 1023, proc)) {
+    cs[k].rowSpanLeft = static_cast<u16>(StrToLong(sc.value, 0, proc));
+    if (cs[k].rowSpanLeft < 2) cs[k].rowSpanLeft = 0;
+  }
+  if (GetAttributeString(ATTR_COLSPAN, sc.value, 1023, proc)) {
+    cs[k].colSpanLeft = static_cast<u8>(StrToLong(sc.value, 0, proc));
+    if (cs[k].colSpanLeft > 1) {
+      for (u32 j = 1; j < cs[k].colSpanLeft && k + j < MAX_COLUMNS; ++j) {
+        cs[k + j].colSpanLeft = static_cast<u8>(cs[k].colSpanLeft - j);
+        cs[k + j].rowSpanLeft = cs[k].rowSpanLeft;
+      }
+    } else {
+      cs[k].colSpanLeft = 0;
+    }
+  }
+
+  if (sc.colTagsSeen) return;  // col elements decide the widths
+  if (!GetAttributeString(ATTR_WIDTH, sc.value, 1023, proc)) return;
+  i32 v = StrToLong(sc.value, 0, proc);
+  if (v >= 0) {
+    if (sc.colWidthSpec[k] == NO_REQUEST) {
+      sc.colWidthSpec[k] = static_cast<u32>(v);
+      sc.specSum += static_cast<u32>(v);
+    }
+  } else {
+    u32 p = static_cast<u32>(-static_cast<i64>(v));
+    if (HasDecimalMark(sc.value)) {
+      p /= 100;
+      if (p == 0) p = 1;
+    }
+    if (sc.colWidthSpec[k] == NO_REQUEST && p != 100) {
+      sc.percentCols += cs[k].colSpanLeft + 1u;
+      sc.colWidthSpec[k] = p;
+      sc.specSum += p;
+    }
+  }
+}
+
+void CellEnd(Scan& sc, HtmlProc* proc) {
+  sc.inCell = false;
+  if (sc.cell != nullptr && proc->save.TableDepth > 1) {
+    sc.nestedLine = 0;
+    u32 w = HTMLGetCharWidth(' ', &sc.style);
+    sc.cell->maxWidth = SatAdd(sc.cell->maxWidth, w);
+    sc.lineWidth = SatAdd(sc.lineWidth, w);
+  }
+}
+
+void ColumnDescription(Scan& sc, HtmlProc* proc) {
+  sc.colTagsSeen = true;
+  i32 span = GetAttributeString(ATTR_SPAN, sc.value, 1023, proc) ? StrToLong(sc.value, 0, proc) : 0;
+  if (span < 1) span = 1;
+  if (span > MAX_COLUMNS) span = MAX_COLUMNS;  // no more columns can be described
+  i64 cw = NO_REQUEST;
+  if (GetAttributeString(ATTR_WIDTH, sc.value, 1023, proc)) {
+    cw = StrToLong(sc.value, 0, proc);
+    if (cw < 0) {
+      sc.percentCols += static_cast<u32>(span);
+      cw = -cw;
+      if (HasDecimalMark(sc.value)) {
+        cw /= 100;
+        if (cw == 0) cw = 1;
+      }
+    } else if (cw < 10) {
+      cw = NO_REQUEST;
+    }
+  }
+  for (i32 n = 0; n < span && sc.nextColTag < MAX_COLUMNS; ++n) {
+    sc.colWidthSpec[sc.nextColTag] = static_cast<u32>(cw);
+    sc.nextColTag = static_cast<u16>(sc.nextColTag + 1);
+    sc.specSum += static_cast<u64>(cw);
+  }
+}
+
+// A length attribute of an image (in width units when toUnits, else as read); absent, a
+// percentage or any other negative value gives 0.
+u64 ImageLength(u16 attr, u16 limit, u16 unit, bool toUnits, Scan& sc, HtmlProc* proc) {
+  if (!GetAttributeString(attr, sc.value, limit, proc)) return 0;
+  i32 v = StrToLong(sc.value, unit, proc);
+  if (v <= 0) return 0;
+  return toUnits ? static_cast<u64>(v) * 1000 / 460 : static_cast<u64>(v);
+}
+
+void ImageWidth(Scan& sc, i32 tagValue, HtmlProc* proc) {
+  char units[5];
+  u16 unit = GetAttributeString(ATTR_UNITS, units, sizeof units, proc) ? IDUnits(units) : 0;
+  if (unit == 0) unit = 8;
+  if (GetAttributeString(ATTR_WIDTH, sc.value, 33, proc)) {
+    u64 iw = ImageLength(ATTR_WIDTH, 33, unit, true, sc, proc);
+    u64 pad = ImageLength(ATTR_BORDER, 1023, 8, false, sc, proc);
+    pad += ImageLength(ATTR_HSPACE, 1023, unit, true, sc, proc);
+    pad += proc->CurTable->cellPadding;
+    if (pad < 460) pad = 460;
+    u32 w = Clamp32(iw + pad);
+    sc.cell->maxWidth = Max32(sc.cell->maxWidth, w);
+    sc.cell->minWidth = Max32(sc.cell->minWidth, w);
+  }
+  sc.lineWidth = SatAdd(sc.lineWidth, 460);
+  sc.prevChar = static_cast<u16>(tagValue);
+}
+
+void CaptionStart(HtmlProc* proc) {
+  TableRec* rec = proc->CurTable;
+  // The outermost table's own caption wins over one of a nested table.
+  if (proc->save.TableDepth != 1 && rec->captionPos != 0) return;
+  rec->captionPos = HTMLGetFilePos(proc);
+  rec->flags &= static_cast<u16>(~0x7800);
+  char align[33];
+  u16 bit = 0x0800;
+  if (GetAttributeString(ATTR_ALIGN, align, sizeof align, proc)) {
+    if (ncstrcmp(align, KeywordName(KW_BOTTOM)) == 0) {
+      bit = 0x1000;
+    } else if (ncstrcmp(align, KeywordName(KW_LEFT)) == 0) {
+      bit = 0x2000;
+    } else if (ncstrcmp(align, KeywordName(KW_RIGHT)) == 0) {
+      bit = 0x4000;
+    }
+  }
+  rec->flags |= bit;
+}
+
+// A comment start token: the rest of the comment up to the first ">" after the first "--".
+void SkipComment(char* buffer, HtmlProc* proc) {
+  while ((proc->readState & RS_READ_STOPPERS) == 0) {
+    u16 length = 0;
+    consumeDataUntilDelimeters(buffer, &length, 1022, "-", 0, proc);
+    if (proc->readState & RS_READ_STOPPERS) break;
+    if (HTMLPeekChar(2, proc) == '-') break;
+    HTMLGetChar(proc);
+  }
+  u16 length = 0;
+  consumeDataUntilDelimeters(buffer, &length, 1022, ">", 1, proc);
+}
+
+void HandleTag(Scan& sc, const Token& token, i32 tagValue, char* buffer, HtmlProc* proc) {
+  bool begin = (token.TokenKind & TOKEN_BEGINTAG) != 0;
+  bool end = (token.TokenKind & TOKEN_ENDTAG) != 0;
+  HtmlSave& s = proc->save;
+  switch (token.TagId) {
+    case TAG_COMMENT_START:
+      if (!end) SkipComment(buffer, proc);
+      break;
+    case TAG_BLOCKQUOTE:
+      if (begin) {
+        sc.indent = SatAdd(sc.indent, 2760);
+        sc.lineWidth = SatAdd(sc.lineWidth, sc.indent);
+      }
+      break;
+    case TAG_BR:
+    case TAG_DIV:
+    case TAG_P:
+      if (begin) {
+        if (sc.cell != nullptr) sc.cell->minWidth = Max32(sc.cell->minWidth, sc.wordWidth);
+        sc.lineWidth = 0;
+        sc.wordWidth = 0;
+        sc.prevChar = ' ';
+      }
+      break;
+    case TAG_CAPTION:
+      if (begin) CaptionStart(proc);
+      break;
+    case TAG_COL:
+      if (begin) {
+        ColumnDescription(sc, proc);
+      } else if (end && !sc.inCell) {
+        RowEnd(sc, proc);
+      }
+      break;
+    case TAG_IMG:
+      if (begin && sc.cell != nullptr) ImageWidth(sc, tagValue, proc);
+      break;
+    case TAG_TABLE:
+      if (begin) {
+        s.TableDepth = static_cast<u16>(s.TableDepth + 1);
+        sc.inCell = false;
+      } else if (end) {
+        if (s.TableDepth == 1) RowEnd(sc, proc);
+        if (s.TableDepth > 0) s.TableDepth = static_cast<u16>(s.TableDepth - 1);
+        if (s.TableDepth == 0) {
+          sc.done = true;
+          sc.inCell = false;
+        }
+      }
+      break;
+    case TAG_TD:
+    case TAG_TH:
+      if (begin) {
+        CellStart(sc, token, proc);
+      } else if (end) {
+        CellEnd(sc, proc);
+      }
+      break;
+    case TAG_TEXT:
+      if (end) proc->CurTable->rows = static_cast<u16>(proc->CurTable->rows + 1);
+      break;
+    case TAG_TR:
+      if (begin || (end && !sc.inCell)) RowEnd(sc, proc);
+      break;
+    default:
+      break;
+  }
+}
+
+// Requested widths and column widths from the folded per-column results.
+void ComputeWidths(Scan& sc, HtmlProc* proc) {
+  TableRec* rec = proc->CurTable;
+  u16 cols = rec->cols > MAX_COLUMNS ? static_cast<u16>(MAX_COLUMNS) : rec->cols;
+  u64 w = rec->width;
+
+  bool percentages = false;
+  if (sc.colTagsSeen) {
+    for (u16 c = sc.nextColTag; c < cols; ++c) {
+      sc.colWidthSpec[c] = NO_REQUEST;
+      sc.specSum += NO_REQUEST;
+    }
+    if (sc.percentCols == 0) {
+      if (sc.specSum != 0) {
+        for (u16 c = 0; c < cols; ++c) rec->colWidth[c] = Clamp32(sc.colWidthSpec[c] * w / sc.specSum);
+        return;
+      }
+    } else {
+      percentages = true;
+    }
+  } else {
+    percentages = w != 0 && sc.specSum != 0 && sc.percentCols != 0;
+  }
+
+  if (percentages) {
+    u64 reqSum = 0;
+    for (u16 c = 0; c < cols; ++c) {
+      if (sc.colWidthSpec[c] != NO_REQUEST) reqSum += sc.colWidthSpec[c];
+    }
+    if (cols <= sc.percentCols) {
+      if (sc.specSum != 0) {
+        for (u16 c = 0; c < cols; ++c) rec->colWidth[c] = Clamp32(sc.colWidthSpec[c] * w / sc.specSum);
+        return;
+      }
+    } else {
+      // Requests above 100 leave nothing for the remaining columns.
+      u32 share = reqSum > 100 ? 0 : static_cast<u32>((100 - reqSum) / (cols - sc.percentCols));
+      for (u16 c = 0; c < cols; ++c) {
+        if (sc.colWidthSpec[c] == NO_REQUEST) sc.colWidthSpec[c] = share;
+        sc.colMin[c] = sc.colMax[c] = Clamp32(w * sc.colWidthSpec[c] / 100);
+      }
+    }
+  }
+
+  u64 sumMaxUnits = 0;
+  u64 sumMinUnits = 0;
+  for (u16 c = 0; c < cols; ++c) {
+    sumMaxUnits += sc.colMax[c];
+    sumMinUnits += sc.colMin[c];
+  }
+  i64 sumMax = static_cast<i64>(sumMaxUnits * 460 / 1000);
+  i64 sumMin = static_cast<i64>(sumMinUnits * 460 / 1000);
+  i64 gaps = static_cast<i64>(rec->cellSpacing) * (cols + 1);
+  i64 avail = static_cast<i64>(w) - gaps;
+  // At least a quarter inch per column, also when the gaps exceed the requested width.
+  if (avail < static_cast<i64>(cols) * 360) {
+    avail = static_cast<i64>(cols) * 360;
+    rec->width = Clamp32(static_cast<u64>(avail + gaps));
+  }
+  if (sumMax <= avail) {
+    for (u16 c = 0; c < cols; ++c) rec->colWidth[c] = Clamp32(static_cast<u64>(sc.colMax[c]) * 460 / 1000);
+  } else if (sumMin >= avail) {
+    u64 total = static_cast<u64>(gaps);
+    for (u16 c = 0; c < cols; ++c) {
+      rec->colWidth[c] = Clamp32(static_cast<u64>(sc.colMin[c]) * 460 / 1000);
+      total += rec->colWidth[c];
+    }
+    rec->width = Clamp32(total);
+  } else {
+    i64 d = sumMax - sumMin;
+    i64 e = avail - sumMin;
+    for (u16 c = 0; c < cols; ++c) {
+      if (sc.colMin[c] > sc.colMax[c]) sc.colMin[c] = sc.colMax[c];
+      i64 base = static_cast<i64>(sc.colMin[c]) * 460 / 1000;
+      i64 extra = static_cast<i64>(sc.colMax[c] - sc.colMin[c]) * 460 / 1000;
+      rec->colWidth[c] = Clamp32(static_cast<u64>(base + (d != 0 ? extra * e / d : 0)));
+    }
+  }
+
+  if (proc->TablePercentWidth) {
+    u64 total = 0;
+    for (u16 c = 0; c < cols; ++c) total += rec->colWidth[c];
+    for (u16 c = 0; c < cols; ++c) {
+      if (total != 0) {
+        rec->colWidth[c] = Clamp32(static_cast<u64>(rec->colWidth[c]) * rec->width / total);
+      } else {
+        rec->colWidth[c] = rec->width / cols;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+u32 HTMLGetCharWidth(u16 ch, const StyleRec* style) {
+  u32 points = (style != nullptr ? style->FontSize : 24u) / 2u;
+  u32 scale = points * 460;
+  if (ch == 0) return 0;
+  if (ch == 0xA0) return 127;
+  u32 base = (ch >= 0x20 && ch <= 0x7F) ? HtmlInit.charWidths[ch - 0x20] : 700u;
+  return base * scale / 5520;
+}
+
+u16 PreprocessRowOffCalculations(u16* rowCols, u32 wordWidth, u32 indent, u32* colMin,
+                                 u32* colMax, ColumnScan* lastCell, HtmlProc* proc) {
+  TableRec* rec = proc->CurTable;
+  if (proc->save.TableDepth != 1 || *rowCols < 1 || rec == nullptr) return 0;
+  rec->rows = static_cast<u16>(rec->rows + 1);
+  bool keepWidth = true;
+  if (*rowCols > MAX_COLUMNS) {
+    *rowCols = MAX_COLUMNS;
+    keepWidth = false;
+  }
+  if (rec->cols < *rowCols) rec->cols = *rowCols;
+  if (keepWidth && lastCell != nullptr) {
+    lastCell->minWidth = Max32(lastCell->minWidth, SatAdd(wordWidth, indent));
+  }
+  FoldRow(rowCols, colMin, colMax, proc);
+  return 0;
+}
+
+u16 PreprocessTableRowsCells(HtmlProc* proc) {
+  TableRec* rec = proc->CurTable;
+  if (rec == nullptr) return 0;
+
+  char* handle = nullptr;
+  char* buffer = StringCreate(1024, &handle, proc);
+  if (buffer == nullptr) {
+    proc->readState |= RS_NO_MEMORY;
+    return 0xFFFF;
+  }
+
+  static_assert(sizeof(Scan) < 8192, "the scan state lives on the stack");
+  Scan sc;
+  std::memset(&sc, 0, sizeof sc);
+  for (int c = 0; c < MAX_COLUMNS; ++c) sc.colWidthSpec[c] = NO_REQUEST;
+  std::memset(proc->columnScan, 0, sizeof proc->columnScan);
+  const StyleRec* cur = TagStackGetCurStyle(proc);
+  sc.style = cur != nullptr ? *cur : HtmlInit.styles[0];
+  sc.multiByte = (proc->documentCharSet & 0x6000) != 0;
+
+  while ((proc->readState & RS_READ_STOPPERS) == 0 && !sc.done) {
+    Token token;
+    i32 v = consumeNextToken(&token, buffer, 1022, proc);
+    if (v == HTML_EOF || (proc->readState & RS_READ_STOPPERS) != 0) break;
+    if (token.TokenKind & TOKEN_CHAR) {
+      if (sc.cell != nullptr && sc.inCell && v != 0) MeasureText(sc, static_cast<u16>(v), proc);
+    } else if (token.TokenKind & TOKEN_ENTITY) {
+      if (sc.cell != nullptr && sc.inCell) {
+        if (v != 0) {
+          MeasureEntityChar(sc, static_cast<u16>(v), proc);
+        } else {
+          for (const char* p = buffer; *p != 0; ++p) MeasureEntityChar(sc, static_cast<u8>(*p), proc);
+        }
+      }
+    } else if (token.TagId != 0) {
+      HandleTag(sc, token, v, buffer, proc);
+    }
+  }
+  StringDestroy(handle, proc);
+
+  // The last row, when the table ended without one of its row ends.
+  u16 lastCols = sc.curCol > MAX_COLUMNS ? static_cast<u16>(MAX_COLUMNS) : sc.curCol;
+  if (lastCols == 0) lastCols = 1;
+  ColumnScan& last = proc->columnScan[lastCols - 1];
+  last.minWidth = Max32(last.minWidth, sc.wordWidth);
+  FoldRow(&lastCols, sc.colMin, sc.colMax, proc);
+
+  ComputeWidths(sc, proc);
+  return 0;
+}

@@ -1,0 +1,322 @@
+// Cell and row output of a laid-out table: the attributes of td and th, the empty cells that stand
+// for columns covered by spans, and at each row end the row format, one cell format per column and
+// the row break.
+#include "table_output.h"
+
+#include <cstring>
+
+#include "attr_values.h"
+#include "html_tables.h"
+#include "so_calls.h"
+#include "styles.h"
+#include "tag_stack.h"
+#include "vocabulary.h"
+
+namespace {
+
+// CellFlags bits.
+constexpr u16 CF_ALIGN_LEFT = 0x0001;
+constexpr u16 CF_ALIGN_RIGHT = 0x0002;
+constexpr u16 CF_ALIGN_CENTER = 0x0004;
+constexpr u16 CF_ROWSPAN_ABOVE = 0x0010;  // covered by a row span from the row above
+constexpr u16 CF_ROWSPAN_BELOW = 0x0020;  // the row span continues into the next row
+constexpr u16 CF_COLSPAN_LEFT = 0x0040;   // covered by a column span from the left
+constexpr u16 CF_COLSPAN_RIGHT = 0x0080;  // the column span continues to the right
+constexpr u16 CF_MERGE_BITS = CF_ROWSPAN_ABOVE | CF_ROWSPAN_BELOW | CF_COLSPAN_LEFT | CF_COLSPAN_RIGHT;
+constexpr u16 CF_HEADER = 0x0100;
+constexpr u16 CF_DATA = 0x0200;
+constexpr u16 CF_OWN_COLOR = 0x0800;
+
+// TableRec flags read here.
+constexpr u16 TF_RULES_BASIC = 0x0010;
+constexpr u16 TF_RULES_ROWS = 0x0020;
+constexpr u16 TF_RULES_COLS = 0x0040;
+constexpr u16 TF_RULES_ALL = 0x0080;
+constexpr u16 TF_ALIGN_RIGHT = 0x0200;
+constexpr u16 TF_ALIGN_CENTER = 0x0400;
+
+constexpr u32 RF_TABLE = 0x4000;
+constexpr u32 RF_CELL_OPEN = 0x8000;
+constexpr u32 RF_ROW_OPEN = 0x20000;
+constexpr u16 TXT_CONTENT = 0x3000;
+constexpr u16 TXT_KEEP_TOP_BORDER = 0x0008;
+
+// The table's column count, never more than the per-column arrays hold.
+u16 TableColumns(const HtmlProc* proc) {
+  if (proc->CurTable == nullptr) return 0;
+  u16 cols = proc->CurTable->cols;
+  return cols > MAX_COLUMNS ? static_cast<u16>(MAX_COLUMNS) : cols;
+}
+
+// The marks that the spans in force at a row end give the columns of the next row.
+u16 NextRowMarks(const HtmlSave& s, u16 c) {
+  u16 marks = 0;
+  if (s.CellColSpan[c] != 0 && c >= 1 && s.CellColSpan[c - 1] > s.CellColSpan[c]) {
+    marks |= CF_COLSPAN_LEFT;
+    if (s.CellColSpan[c] > 1) marks |= CF_COLSPAN_RIGHT;
+  }
+  if (s.CellRowSpan[c] != 0) {
+    marks |= CF_ROWSPAN_ABOVE;
+    if (s.CellRowSpan[c] > 1) marks |= CF_ROWSPAN_BELOW;
+  }
+  return marks;
+}
+
+void SetSide(SOBorderSideRec* side, u32 width, u32 colour) {
+  side->width = width;
+  side->colour = colour;
+  side->noLine = 0;
+  side->reserved1 = 0;
+  side->reserved2 = 0;
+}
+
+}  // namespace
+
+i16 ProcessBeginCell(Token* token, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if ((s.runFlags & RF_TABLE) == 0 || proc->CurTable == nullptr) return 0;
+  if (s.CellCount > proc->CurTable->cols) return 0;
+  u16 idx = static_cast<u16>(s.CellCount - 1);
+  if (idx >= MAX_COLUMNS) return 0;
+
+  // Columns still held by spans from earlier cells or rows get an empty cell each.
+  while ((s.CellRowSpan[idx] != 0 || s.CellColSpan[idx] != 0) && idx < MAX_COLUMNS - 1) {
+    ForceCellBreak(1, proc);
+    s.CellCount = static_cast<u16>(s.CellCount + 1);
+    idx = static_cast<u16>(idx + 1);
+  }
+
+  char value[32];
+  if (GetAttributeString(ATTR_BGCOLOR, value, 16, proc) ||
+      GetAttributeString(ATTR_RGB, value, 16, proc)) {
+    proc->CellBackColor[idx] = IDColor(value, proc);
+    proc->CellFlags[idx] |= CF_OWN_COLOR;
+  } else if (s.RowBackColor != s.TableBackColor) {
+    proc->CellBackColor[idx] = s.RowBackColor;
+    proc->CellFlags[idx] |= CF_OWN_COLOR;
+  }
+
+  proc->CellFlags[idx] &= 0xFCF8;
+  proc->CellFlags[idx] |= token->TagId == TAG_TH ? CF_HEADER : CF_DATA;
+
+  u8 j = CheckJustify(proc);
+  if (j == 4) {
+    proc->CellFlags[idx] |= CF_ALIGN_CENTER;
+  } else if (j == 8) {
+    proc->CellFlags[idx] |= CF_ALIGN_RIGHT;
+  } else {
+    proc->CellFlags[idx] |= CF_ALIGN_LEFT;
+  }
+
+  i16 result = 1;
+  if (j != 0) {
+    u8 row = TagStyle(token->TagId);
+    token->StyleIndex = row;
+    StyleRec change = HtmlInit.styles[row < STYLE_ROWS ? row : 0];
+    change.Align = j;
+    SelectCustomStyle(token, &change, proc);
+    result = 0;
+  }
+
+  if (GetAttributeString(ATTR_COLSPAN, value, 32, proc)) {
+    s.CellColSpan[idx] = static_cast<u8>(StrToLong(value, 0, proc));
+    if (s.CellColSpan[idx] > 1) {
+      proc->CellFlags[idx] |= CF_COLSPAN_RIGHT;
+    } else {
+      s.CellColSpan[idx] = 0;
+    }
+  }
+  if (GetAttributeString(ATTR_ROWSPAN, value, 32, proc)) {
+    s.CellRowSpan[idx] = static_cast<u16>(StrToLong(value, 0, proc));
+    if (s.CellRowSpan[idx] > 1) {
+      proc->CellFlags[idx] |= CF_ROWSPAN_BELOW;
+    } else {
+      s.CellRowSpan[idx] = 0;
+    }
+  }
+
+  // The columns a column span covers take the cell's colour, alignment and row span.
+  for (u32 k = 1; k < s.CellColSpan[idx] && idx + k < MAX_COLUMNS; ++k) {
+    u32 c = idx + k;
+    s.CellColSpan[c] = static_cast<u8>(s.CellColSpan[idx] - k);
+    s.CellRowSpan[c] = s.CellRowSpan[idx];
+    proc->CellBackColor[c] = proc->CellBackColor[idx];
+    u16 flags = static_cast<u16>((proc->CellFlags[idx] & 0x0F07) | CF_COLSPAN_LEFT);
+    if (s.CellColSpan[c] > 1) flags |= CF_COLSPAN_RIGHT;
+    if (s.CellRowSpan[c] > 1) flags |= CF_ROWSPAN_BELOW;
+    proc->CellFlags[c] = flags;
+  }
+  return result;
+}
+
+void EndTableRow(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  s.textFlags &= static_cast<u16>(~TXT_CONTENT);
+  if (s.runFlags & RF_CELL_OPEN) {
+    SOPutBreak(SO_BREAK_CELL, 0, proc);
+    s.lastChar = 0;
+  }
+  s.RowCount = static_cast<u16>(s.RowCount + 1);
+
+  TableRec* table = proc->CurTable;
+  u16 cols = TableColumns(proc);
+
+  // The row's left indent: the list and quotation context in force where the table began.
+  i32 indent = 0;
+  if (s.savedListLevel >= 0 && s.savedListLevel < LIST_LEVELS) {
+    if (s.savedListLevels[s.savedListLevel].Flags & 0x10) {
+      const StyleRec* cur = TagStackGetCurStyle(proc);
+      i32 level = cur != nullptr ? cur->IndentLevel : 0;
+      indent = level * 540 + s.savedListLevel * 540;
+    } else {
+      indent = (s.savedListLevel + 1) * 540;
+    }
+  }
+  indent += static_cast<i32>(s.savedQuoteDepth) * 720;
+
+  if (table != nullptr) {
+    SORowFormatRec row{};
+    row.field1 = 0;
+    row.leftIndent = static_cast<u32>(indent);
+    row.field3 = 0;
+    row.field4 = 1;
+    row.cellPadding = table->cellPadding;
+    row.alignment = (table->flags & TF_ALIGN_CENTER) ? 3 : (table->flags & TF_ALIGN_RIGHT) ? 2 : 1;
+    row.columns = table->cols;
+    SOPutRowFormat(&row, proc);
+
+    // Borders are drawn in the inverse of the document background.
+    u32 lineColour = ~s.docBackColor & 0x00FFFFFFu;
+    for (u16 c = 0; c < cols; ++c) {
+      u16 flags = proc->CellFlags[c];
+      SOCellFormatRec cell;
+      std::memset(&cell, 0, sizeof cell);
+      cell.size = sizeof cell;
+      cell.width = table->colWidth[c];
+      SetSide(&cell.left, table->border, lineColour);
+      SetSide(&cell.right, table->border, lineColour);
+      SetSide(&cell.top, table->border, lineColour);
+      SetSide(&cell.bottom, table->border, lineColour);
+      if (flags & CF_COLSPAN_LEFT) {
+        cell.left.noLine = 1;
+        cell.merge |= 1;
+      }
+      if (flags & CF_COLSPAN_RIGHT) {
+        cell.right.noLine = 1;
+        cell.merge |= 2;
+      }
+      if (flags & CF_ROWSPAN_ABOVE) {
+        cell.top.noLine = 1;
+        cell.merge |= 4;
+      }
+      if (flags & CF_ROWSPAN_BELOW) {
+        cell.bottom.noLine = 1;
+        cell.merge |= 8;
+      }
+      if (table->flags & TF_RULES_BASIC) {
+        if (s.textFlags & TXT_KEEP_TOP_BORDER) {
+          s.textFlags &= static_cast<u16>(~TXT_KEEP_TOP_BORDER);
+        } else {
+          cell.top.noLine = 1;
+        }
+        if (s.RowCount != table->rows) cell.bottom.noLine = 1;
+      } else if (table->flags & TF_RULES_ROWS) {
+        cell.left.noLine = 1;
+        cell.right.noLine = 1;
+      } else if (table->flags & TF_RULES_COLS) {
+        cell.top.noLine = 1;
+        cell.bottom.noLine = 1;
+      } else if ((table->flags & TF_RULES_ALL) == 0) {
+        cell.left.noLine = 1;
+        cell.right.noLine = 1;
+        cell.top.noLine = 1;
+        cell.bottom.noLine = 1;
+      }
+      cell.field24 = 13;
+      cell.field28 = 255;
+      cell.backColor = (flags & CF_OWN_COLOR) ? proc->CellBackColor[c] : s.TableBackColor;
+      cell.tableBackColor = s.TableBackColor;
+      cell.field40 = 0;
+      cell.alignment = (flags & CF_ALIGN_RIGHT) ? 2 : (flags & CF_ALIGN_CENTER) ? 3 : 1;
+      SOPutCellFormat(&cell, proc);
+    }
+  }
+
+  // Advance the spans; a column whose span has ended is free again.
+  for (u16 c = 0; c < cols; ++c) {
+    if (s.CellRowSpan[c] != 0) s.CellRowSpan[c] = static_cast<u16>(s.CellRowSpan[c] - 1);
+    if (s.CellRowSpan[c] != 0) {
+      proc->CellFlags[c] &= static_cast<u16>(~CF_MERGE_BITS);
+    } else {
+      s.CellColSpan[c] = 0;
+      proc->CellFlags[c] = 0;
+      proc->CellBackColor[c] = GetShadeColor(s.docBackColor, 224);
+    }
+  }
+  // Mark the next row, and note what each span carries so that a resumed read can rebuild it.
+  u32 tableStart = table != nullptr ? table->startPos : NO_REF;
+  for (u16 c = 0; c < cols; ++c) {
+    proc->CellFlags[c] |= NextRowMarks(s, c);
+    if (s.CellRowSpan[c] != 0) {
+      CellSpanNote& note = proc->CellSpanNotes[c];
+      note.tableStart = tableStart;
+      note.endRow = static_cast<u32>(s.RowCount) + s.CellRowSpan[c];
+      note.backColor = proc->CellBackColor[c];
+      note.flags = static_cast<u16>(proc->CellFlags[c] & ~CF_MERGE_BITS);
+      note.pad = 0;
+    }
+  }
+
+  s.CellCount = 0;
+  s.lastChar = 0;
+  ForceRowBreak(proc);
+  s.runFlags &= ~RF_ROW_OPEN;
+  s.textFlags &= static_cast<u16>(~TXT_CONTENT);
+}
+
+i16 ForceCellBreak(u16 count, HtmlProc* proc) {
+  proc->save.lastChar = 0;
+  for (u16 i = 0; i < count; ++i) SOPutBreak(SO_BREAK_CELL, 0, proc);
+  return 0;
+}
+
+u16 ForceRowBreak(HtmlProc* proc) {
+  proc->save.lastChar = 0;
+  u16 r = SOPutBreak(SO_BREAK_ROW, 0, proc);
+  if (r == 1) proc->readState |= RS_STOP;
+  return r;
+}
+
+u32 GetShadeColor(u32 color, u16 shade) {
+  u32 r = color & 0xFF;
+  u32 g = (color >> 8) & 0xFF;
+  u32 b = (color >> 16) & 0xFF;
+  if (r + g + b < 64) return 0x7F7F7F;
+  r = r * shade / 256;
+  g = g * shade / 256;
+  b = b * shade / 256;
+  return r | g << 8 | b << 16;
+}
+
+// A read call starts at a row boundary of the table, or outside any table: the host can only stop
+// the filter at a row break there. At a row boundary a column not covered by a row span is clear,
+// and a covered one holds the marks of its spans (rebuilt from the counters of the checkpoint area)
+// and the colour and alignment of the spanning cell (taken from the note of the last row end when
+// the note belongs to the same span).
+void TableRestartCells(HtmlProc* proc) {
+  const HtmlSave& s = proc->save;
+  bool inTable = (s.runFlags & RF_TABLE) != 0 && proc->CurTable != nullptr;
+  u32 tableStart = inTable ? proc->CurTable->startPos : NO_REF;
+  for (u16 c = 0; c < MAX_COLUMNS; ++c) {
+    proc->CellFlags[c] = 0;
+    proc->CellBackColor[c] = s.TableBackColor;
+    if (!inTable || s.CellRowSpan[c] == 0) continue;
+    const CellSpanNote& note = proc->CellSpanNotes[c];
+    if (note.tableStart == tableStart &&
+        note.endRow == static_cast<u32>(s.RowCount) + s.CellRowSpan[c]) {
+      proc->CellFlags[c] = note.flags;
+      proc->CellBackColor[c] = note.backColor;
+    }
+    proc->CellFlags[c] |= NextRowMarks(s, c);
+  }
+}

@@ -1,0 +1,187 @@
+// The stack of open elements. Each entry carries the id of the style in force inside it; every
+// push and pop sends the difference between the old and the new top style. Before each tag
+// token, TagStackCheck resolves implied and misnested end tags.
+//
+// Index 0 holds the base entry (tag 0, the document's base style). It is never popped or
+// removed: every walk down the stack stops above it.
+#include "tag_stack.h"
+
+#include "end_tags.h"
+#include "html_tables.h"
+#include "style_output.h"
+#include "styles.h"
+#include "vocabulary.h"
+
+namespace {
+
+constexpr u32 RUN_TABLE = 0x4000;
+constexpr u32 RUN_CELL_OPEN = 0x8000;
+constexpr u16 TEXT_HAS_CONTENT = 0x3000;
+
+bool OnStack(i16 index, const HtmlProc* proc) {
+  return index >= 0 && index <= proc->save.tagStackTop && proc->save.tagStackTop < TAG_STACK_SIZE;
+}
+
+// Index of the nearest entry (from the top down to 0) whose tag matches, or -1. The search stops
+// without a result at the first entry whose tag is a stopper.
+template <typename Match, typename Stop>
+i16 FindNearest(const HtmlProc* proc, Match match, Stop stop) {
+  i16 top = proc->save.tagStackTop;
+  if (top >= TAG_STACK_SIZE) top = TAG_STACK_SIZE - 1;
+  for (i16 i = top; i >= 0; --i) {
+    u8 tag = proc->save.tagStack[i].TagId;
+    if (stop(tag)) return -1;
+    if (match(tag)) return i;
+  }
+  return -1;
+}
+
+bool Never(u8) { return false; }
+
+// Closes the top entry: end-tag processing, then the pop. False when nothing was popped.
+bool CloseTop(HtmlProc* proc, bool freshEntry) {
+  i16 top = proc->save.tagStackTop;
+  if (top <= 0 || top >= TAG_STACK_SIZE) return false;
+  TagStackEntry entry = proc->save.tagStack[top];
+  if (freshEntry) entry = TagStackEntry{entry.TagId, 0, STYLE_NONE, 0, 0};
+  ProcessEndTag(&entry, proc);
+  if (TagStackPop(&entry, proc) < 0) return false;
+  return proc->save.tagStackTop < top;
+}
+
+// Closes entries from the top down while the top's tag is not a stopper, never the base entry.
+template <typename Stop>
+void CloseUntil(u16* handled, HtmlProc* proc, Stop stop) {
+  while (proc->save.tagStackTop > 0 && proc->save.tagStackTop < TAG_STACK_SIZE &&
+         !stop(proc->save.tagStack[proc->save.tagStackTop].TagId)) {
+    *handled = 1;
+    if (!CloseTop(proc, false)) break;
+  }
+}
+
+// Closes every entry from the top down to and including the one at index (above the base).
+void CloseDownTo(i16 index, u16* handled, HtmlProc* proc) {
+  if (index < 1) return;
+  while (proc->save.tagStackTop >= index) {
+    *handled = 1;
+    if (!CloseTop(proc, true)) break;
+  }
+}
+
+}  // namespace
+
+i16 TagStackPush(TagStackEntry* e, HtmlProc* proc) {
+  if (proc->save.tagStackTop >= TAG_STACK_SIZE - 1) return -1;
+  u16 cur = STYLE_NONE;
+  TagStackPeek(nullptr, nullptr, &cur, nullptr, proc);
+  if (e->StyleId == STYLE_NONE) e->StyleId = cur;
+  if (e->TagId < TAG_COUNT && (TagClass(e->TagId) & TAGCLASS_EMPTY) == 0 && e->TagId != TAG_P) {
+    // A top below -1 (only a damaged checkpoint holds one) would index before the array.
+    if (proc->save.tagStackTop < -1) proc->save.tagStackTop = -1;
+    ++proc->save.tagStackTop;
+    proc->save.tagStack[proc->save.tagStackTop] = *e;
+  }
+  if (e->StyleId != cur) DeltaStyle(cur, e->StyleId, 0, proc);
+  return proc->save.tagStackTop;
+}
+
+i16 TagStackPop(TagStackEntry* e, HtmlProc* proc) {
+  u8 tag = 0, kind = 0, index = 0;
+  u16 old = STYLE_NONE;
+  TagStackPeek(&tag, &kind, &old, &index, proc);
+  if (e == nullptr || e->TagId != tag) return -1;
+  if (proc->save.tagStackTop > 0) --proc->save.tagStackTop;
+  u16 now = STYLE_NONE;
+  TagStackPeek(nullptr, nullptr, &now, nullptr, proc);
+  if (old != now) DeltaStyle(old, now, 0, proc);
+  e->TagId = tag;
+  e->TokenKind = kind;
+  e->StyleId = old;
+  e->StyleIndex = index;
+  return proc->save.tagStackTop;
+}
+
+i16 TagStackPeek(u8* tagId, u8* kind, u16* styleId, u8* styleIndex, HtmlProc* proc) {
+  i16 top = proc->save.tagStackTop;
+  TagStackEntry e{0, 0, STYLE_NONE, 0, 0};
+  if (top >= 0 && top < TAG_STACK_SIZE) e = proc->save.tagStack[top];
+  if (tagId) *tagId = e.TagId;
+  if (kind) *kind = e.TokenKind;
+  if (styleId) *styleId = e.StyleId;
+  if (styleIndex) *styleIndex = e.StyleIndex;
+  return top;
+}
+
+StyleRec* TagStackGetCurStyle(HtmlProc* proc) {
+  u16 id = STYLE_NONE;
+  TagStackPeek(nullptr, nullptr, &id, nullptr, proc);
+  return RetrieveStyle(id, proc);
+}
+
+void TagStackRemoveElement(i16 index, HtmlProc* proc) {
+  if (!OnStack(index, proc)) return;
+  for (i16 i = index; i < proc->save.tagStackTop; ++i)
+    proc->save.tagStack[i] = proc->save.tagStack[i + 1];
+  --proc->save.tagStackTop;
+}
+
+void TagStackCheck(Token* t, u16* handled, HtmlProc* proc) {
+  *handled = 0;
+  if (t->TagId >= TAG_COUNT) {
+    t->TagId = TAG_NONE;
+    return;
+  }
+  const u8 tag = t->TagId;
+  const u8 tagClass = TagClass(tag);
+  const bool endToken = (t->TokenKind & TOKEN_ENDTAG) != 0;
+  const bool inTable = (proc->save.runFlags & RUN_TABLE) != 0;
+
+  if (tagClass & TAGCLASS_IMPLICITEND) {
+    switch (tag) {
+      case TAG_A: {
+        i16 at = FindNearest(proc, [](u8 x) { return x == TAG_A; }, Never);
+        if (at >= 0) {
+          ProcessEndTag(t, proc);
+          // End-tag processing leaves the stack alone; look again to be safe.
+          at = FindNearest(proc, [](u8 x) { return x == TAG_A; }, Never);
+          TagStackRemoveElement(at, proc);
+        }
+        return;
+      }
+      case TAG_DD:
+      case TAG_DT:
+        TagStackRemoveElement(FindNearest(proc, [](u8 x) { return x == TAG_DD || x == TAG_DT; },
+                                          [](u8 x) { return x == TAG_DL; }),
+                              proc);
+        return;
+      case TAG_LH:
+      case TAG_LI:
+        TagStackRemoveElement(
+            FindNearest(proc, [](u8 x) { return x == TAG_LH || x == TAG_LI; },
+                        [](u8 x) { return x == TAG_OL || x == TAG_UL || x == TAG_DIR || x == TAG_MENU; }),
+            proc);
+        return;
+      case TAG_TD:
+      case TAG_TH:
+        if (!inTable) return;
+        if (proc->save.TableDepth == 1) proc->save.textFlags &= ~TEXT_HAS_CONTENT;
+        CloseUntil(handled, proc, [](u8 x) { return x == TAG_TABLE || x == TAG_TR; });
+        return;
+      case TAG_TR:
+        if (!inTable || (endToken && (proc->save.runFlags & RUN_CELL_OPEN))) return;
+        if (proc->save.TableDepth == 1) proc->save.textFlags &= ~TEXT_HAS_CONTENT;
+        CloseUntil(handled, proc, [](u8 x) { return x == TAG_TABLE; });
+        return;
+      case TAG_TABLE:
+        if (!inTable || !endToken) return;
+        proc->save.textFlags &= ~TEXT_HAS_CONTENT;
+        CloseDownTo(FindNearest(proc, [](u8 x) { return x == TAG_TABLE; }, Never), handled, proc);
+        return;
+      default:
+        return;
+    }
+  }
+
+  if (!endToken || (tagClass & (TAGCLASS_BLOCK | TAGCLASS_CHAR)) == 0) return;
+  CloseDownTo(FindNearest(proc, [tag](u8 x) { return x == tag; }, Never), handled, proc);
+}

@@ -1,0 +1,408 @@
+// The tokenizer: one token per call from the decoder's characters, with the token's source text
+// in the caller's buffer and, for a tag, its recorded attributes.
+//
+// Every step stops reading as soon as the end of data or a failure is in readState; a stop
+// request from the host (RS_STOP) never changes what is read. Markup that the end of data cuts
+// off is given back as the character "<" and read again as text; an "&" that starts no known
+// entity is the character "&" and the rest is read again.
+//
+// Characters are stored one byte each (the low 8 bits) while the length is below the limit,
+// and the buffer stays NUL-terminated; it must hold limit + 1 bytes. A character whose low 8
+// bits are 0 (a shift or escape sequence, an unusable byte) is not stored, so that a stored
+// text is never cut short.
+#include "tokenizer.h"
+
+#include <cstring>
+
+#include "decoder.h"
+#include "vocabulary.h"
+
+namespace {
+
+constexpr u32 RF_LITERAL_MODES = 0x0400000Eu;  // listing, xmp, plaintext, title
+
+constexpr const char* kNameExtras = ":-_";
+constexpr const char* kNumericExtras = "#";
+constexpr const char* kDeclarationExtras = "!:-_";
+constexpr const char* kAttributeNameEnds = " \"=\n\r\t>\b";
+constexpr const char* kUnquotedValueEnds = "\n\r\t\b &>";
+
+// Room for an entity reference inside a value: "&", at most 7 name characters, NUL.
+constexpr u16 kValueEntityLimit = 8;
+// Longer than any attribute name: a longer name is unknown.
+constexpr u16 kAttributeNameCopy = 32;
+
+inline bool Stopped(const HtmlProc* proc) { return (proc->readState & RS_READ_STOPPERS) != 0; }
+
+inline void ClearEndOfData(HtmlProc* proc) {
+  proc->readState = static_cast<u16>(proc->readState & ~RS_END_OF_DATA);
+}
+
+inline bool IsBlank(i32 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\b'; }
+
+inline bool IsAsciiLetter(i32 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+inline bool IsQuote(i32 c) { return c == '"' || c == '\''; }
+
+// c is one of the characters of set (only characters 1 to 255 can be).
+inline bool InSet(i32 c, const char* set) {
+  return c > 0 && c < 256 && std::strchr(set, static_cast<char>(c)) != nullptr;
+}
+
+inline bool IsNameChar(i32 c, const char* extra) {
+  return IsAsciiLetter(c) || (c >= '0' && c <= '9') || InSet(c, extra);
+}
+
+inline void Store(char* text, u16* length, u16 limit, i32 c) {
+  if (*length >= limit) return;
+  char byte = static_cast<char>(c & 0xFF);
+  if (byte == 0) return;
+  text[(*length)++] = byte;
+  text[*length] = 0;
+}
+
+inline void StoreString(char* text, u16* length, u16 limit, const char* s) {
+  for (; *s != 0; ++s) Store(text, length, limit, static_cast<u8>(*s));
+}
+
+// A step of a loop that consumed nothing (a peeked byte that decodes to something other than
+// it looks like) is followed by reading one character as an ordinary one, so that every loop
+// moves on whatever bytes it meets.
+inline void MoveOn(u32 before, char* text, u16* length, u16 limit, HtmlProc* proc) {
+  if (!Stopped(proc) && HTMLGetFilePos(proc) == before) Store(text, length, limit, HTMLGetChar(proc));
+}
+
+inline char* Here(char* text, const u16* length) {
+  text[*length] = 0;
+  return text + *length;
+}
+
+void consumeWhiteSpace(char* text, u16* length, u16 limit, HtmlProc* proc) {
+  while (!Stopped(proc)) {
+    i32 c = HTMLGetChar(proc);
+    if (!IsBlank(c)) {
+      HTMLRewindChar(1, proc);
+      return;
+    }
+    Store(text, length, limit, c);
+  }
+}
+
+char* consumeTextWithAdditionalChars(char* text, u16* length, u16 limit, const char* extra,
+                                     HtmlProc* proc) {
+  const u16 start = *length;
+  char* name = Here(text, length);
+  while (!Stopped(proc) && *length < limit) {
+    i32 c = HTMLGetChar(proc);
+    if (c == HTML_EOF || !IsNameChar(c, extra)) {
+      HTMLRewindChar(1, proc);
+      break;
+    }
+    Store(text, length, limit, c);
+  }
+  // A name cut off by the end of data stays visible (and is still looked up), but does not
+  // count as stored.
+  if (proc->readState & RS_END_OF_DATA) *length = start;
+  return name;
+}
+
+struct EntityResult {
+  u16 code;
+  bool known;
+};
+
+// Everything after "&"; text receives "&", the name and the ";".
+EntityResult ReadEntity(char* text, u16 limit, HtmlProc* proc) {
+  u16 length = 0;
+  Here(text, &length);
+  const u32 back = HTMLGetFilePos(proc);
+  Store(text, &length, limit, '&');
+  u16 code = 0;
+  i32 d = HTMLPeekChar(1, proc);
+  if (!Stopped(proc) && d != HTML_EOF) {
+    const char* name =
+        consumeTextWithAdditionalChars(text, &length, limit, d == '#' ? kNumericExtras : kNameExtras, proc);
+    code = IDEntity(name);
+  }
+  if (code != 0) {
+    if (HTMLPeekChar(1, proc) == ';') {
+      HTMLGetChar(proc);
+      Store(text, &length, limit, ';');
+    }
+    ClearEndOfData(proc);
+    return {code, true};
+  }
+  // No entity: only the "&" was consumed, and only it stays in the text.
+  ClearEndOfData(proc);
+  HTMLSetFilePos(back, proc);
+  if (limit > 0) text[1] = 0;
+  return {0x0026, false};
+}
+
+// "&" inside an attribute value (not yet read).
+void ValueEntity(char* text, u16* length, u16 limit, u16 keepRaw, HtmlProc* proc) {
+  HTMLGetChar(proc);
+  char area[kValueEntityLimit + 1];
+  EntityResult e = ReadEntity(area, kValueEntityLimit, proc);
+  if (keepRaw) {
+    if (e.known) {
+      StoreString(text, length, limit, area);
+    } else {
+      Store(text, length, limit, '&');
+    }
+  } else {
+    Store(text, length, limit, e.known ? e.code : '&');
+  }
+}
+
+char* consumeQuotedString(char* text, u16* length, u16 limit, u16 keepRaw, HtmlProc* proc) {
+  char* start = Here(text, length);
+  i32 q = HTMLPeekChar(1, proc);
+  if (!IsQuote(q)) return start;
+  HTMLGetChar(proc);
+  if (keepRaw) Store(text, length, limit, q);
+  const char ends[] = {static_cast<char>(q), '&', '\r', '\n', 0};
+  while (!Stopped(proc)) {
+    i32 d = HTMLPeekChar(1, proc);
+    if (d == HTML_EOF || Stopped(proc)) break;
+    const u32 before = HTMLGetFilePos(proc);
+    if (d == '&') {
+      ValueEntity(text, length, limit, keepRaw, proc);
+    } else if (d == q) {
+      HTMLGetChar(proc);
+      if (keepRaw) Store(text, length, limit, q);
+      return start;
+    } else if (d == '\r' || d == '\n') {
+      HTMLGetChar(proc);
+    } else {
+      consumeDataUntilDelimeters(text, length, limit, ends, 0, proc);
+    }
+    MoveOn(before, text, length, limit, proc);
+  }
+  return start;
+}
+
+// An attribute name up to one of kAttributeNameEnds, stored in text as far as it has room and
+// copied into name for the lookup, so that a tag whose text outgrows the buffer still has its
+// later attributes recognised. Returns the number of characters read.
+u16 ReadAttributeName(char* text, u16* length, u16 limit, char* name, HtmlProc* proc) {
+  u16 read = 0;
+  u16 copied = 0;
+  bool tooLong = false;
+  name[0] = 0;
+  while (!Stopped(proc)) {
+    i32 c = HTMLGetChar(proc);
+    if (c == HTML_EOF || InSet(c, kAttributeNameEnds)) {
+      HTMLRewindChar(1, proc);
+      break;
+    }
+    ++read;
+    Store(text, length, limit, c);
+    char byte = static_cast<char>(c & 0xFF);
+    if (byte == 0) continue;
+    if (c > 0xFF || copied + 1 >= kAttributeNameCopy) {
+      tooLong = true;  // no attribute name has such a character or length
+    } else {
+      name[copied++] = byte;
+      name[copied] = 0;
+    }
+  }
+  if (tooLong) name[0] = 0;
+  return read;
+}
+
+void RecordAttribute(u16 id, u32 valuePos, HtmlProc* proc) {
+  if (id == 0 || proc->attrCount >= MAX_RECORDED_ATTRIBUTES) return;
+  AttrRecord& r = proc->attrList[proc->attrCount++];
+  r.attrId = id;
+  r.unused = 0;
+  r.valuePos = valuePos;
+}
+
+void consumeTagAttributes(char* text, u16* length, u16 limit, HtmlProc* proc) {
+  while (!Stopped(proc)) {
+    i32 next = HTMLPeekChar(1, proc);
+    if (next == '>' || Stopped(proc)) return;
+    const u32 before = HTMLGetFilePos(proc);
+    char name[kAttributeNameCopy];
+    u16 read = ReadAttributeName(text, length, limit, name, proc);
+    u16 id = IDAttrib(name);
+    consumeWhiteSpace(text, length, limit, proc);
+    i32 d = HTMLPeekChar(1, proc);
+    if (Stopped(proc)) return;
+    if (d == '=') {
+      HTMLGetChar(proc);
+      Store(text, length, limit, '=');
+      consumeWhiteSpace(text, length, limit, proc);
+      if (Stopped(proc)) return;
+      RecordAttribute(id, HTMLGetFilePos(proc), proc);
+      consumeAttributeValue(text, length, limit, 1, proc);
+      consumeWhiteSpace(text, length, limit, proc);
+    } else {
+      RecordAttribute(id, 0, proc);
+      if (d == '"') {
+        HTMLGetChar(proc);
+        Store(text, length, limit, '"');
+      } else if (read == 0 && id == 0) {
+        consumeDataUntilDelimeters(text, length, limit, ">", 0, proc);
+      }
+    }
+    MoveOn(before, text, length, limit, proc);
+  }
+}
+
+u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) {
+  if (HTMLPeekChar(2, proc) == '-' && HTMLPeekChar(3, proc) == '-') {
+    for (int i = 0; i < 3; ++i) Store(text, length, limit, HTMLGetChar(proc));
+    if (proc->save.runFlags & RF_LITERAL_MODES) return TAG_COMMENT_START;
+    // The comment ends at the first ">" after the first "--" that follows the opening.
+    while (!Stopped(proc)) {
+      consumeDataUntilDelimeters(text, length, limit, "-", 1, proc);
+      i32 d = HTMLPeekChar(1, proc);
+      if (d == '-' || d == HTML_EOF || Stopped(proc)) break;
+    }
+    consumeDataUntilDelimeters(text, length, limit, ">", 1, proc);
+    return TAG_NONE;
+  }
+
+  const char* keyword = consumeTextWithAdditionalChars(text, length, limit, kDeclarationExtras, proc);
+  if (Stopped(proc)) return TAG_NONE;
+  size_t keywordLength = std::strlen(keyword);
+  i32 previous = keywordLength > 0 ? static_cast<u8>(keyword[keywordLength - 1]) : '<';
+  int depth = 0;
+  while (!Stopped(proc)) {
+    i32 d = HTMLPeekChar(1, proc);
+    if (d == HTML_EOF || Stopped(proc)) break;
+    if (IsQuote(d) && (IsBlank(previous) || previous == '=')) {
+      consumeQuotedString(text, length, limit, 1, proc);
+      previous = d;
+      continue;
+    }
+    i32 c = HTMLGetChar(proc);
+    if (c == HTML_EOF) break;
+    Store(text, length, limit, c);
+    previous = c;
+    if (c == '[') {
+      ++depth;
+    } else if (c == ']') {
+      if (depth > 0) --depth;
+    } else if (c == '>' && depth == 0) {
+      break;
+    }
+  }
+  return TAG_NONE;
+}
+
+void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
+  const u32 back = HTMLGetFilePos(proc);
+  u16 length = 0;
+  Here(text, &length);
+  Store(text, &length, limit, '<');
+  proc->attrCount = 0;
+  token->TagId = TAG_NONE;
+
+  i32 d = HTMLPeekChar(1, proc);
+  if (Stopped(proc)) {
+    token->TokenKind = TOKEN_CHAR;
+  } else if (d == '<' || d == '>' || d == '=') {
+    token->TokenKind = TOKEN_CHAR;  // a lone "<"
+  } else if (d == '?') {
+    consumeDataUntilDelimeters(text, &length, limit, ">", 1, proc);
+  } else if (d == '!') {
+    token->TagId = consumeMarkupDeclaration(text, &length, limit, proc);
+  } else if (d == '/' || IsAsciiLetter(d)) {
+    const bool end = d == '/';
+    if (end) Store(text, &length, limit, HTMLGetChar(proc));
+    const char* name = consumeTextWithAdditionalChars(text, &length, limit, kNameExtras, proc);
+    token->TagId = IDTag(name);
+    consumeWhiteSpace(text, &length, limit, proc);
+    i32 next = HTMLPeekChar(1, proc);
+    if (next != '>' && next != '/' && !Stopped(proc)) consumeTagAttributes(text, &length, limit, proc);
+    consumeDataUntilDelimeters(text, &length, limit, ">", 1, proc);
+    token->TokenKind = end ? TOKEN_ENDTAG : TOKEN_BEGINTAG;
+  } else {
+    token->TokenKind = TOKEN_CHAR;  // a lone "<"
+  }
+
+  if (proc->readState & RS_READ_STOPPERS) {
+    // The end of data cut the markup off: the "<" is text and the rest is read again.
+    ClearEndOfData(proc);
+    HTMLSetFilePos(back, proc);
+    token->TokenKind = TOKEN_CHAR;
+    token->TagId = TAG_NONE;
+    proc->attrCount = 0;
+    text[0] = '<';
+    text[limit > 0 ? 1 : 0] = 0;
+  }
+}
+
+}  // namespace
+
+char* consumeDataUntilDelimeters(char* text, u16* length, u16 limit, const char* delimiters,
+                                 u16 keepDelimiter, HtmlProc* proc) {
+  char* start = Here(text, length);
+  while (!Stopped(proc)) {
+    i32 c = HTMLGetChar(proc);
+    if (c == HTML_EOF) break;
+    if (InSet(c, delimiters)) {
+      if (keepDelimiter) {
+        Store(text, length, limit, c);
+      } else {
+        HTMLRewindChar(1, proc);
+      }
+      break;
+    }
+    Store(text, length, limit, c);
+  }
+  return start;
+}
+
+char* consumeAttributeValue(char* text, u16* length, u16 limit, u16 keepRaw, HtmlProc* proc) {
+  char* start = Here(text, length);
+  i32 d = HTMLPeekChar(1, proc);
+  // A quote opens a quoted value after a blank or "=" (always so where values are read; a full
+  // buffer no longer shows what came before, so it counts as such).
+  if (IsQuote(d)) {
+    bool opens = *length == 0 || *length >= limit || IsBlank(static_cast<u8>(text[*length - 1])) ||
+                 text[*length - 1] == '=';
+    if (opens) return consumeQuotedString(text, length, limit, keepRaw, proc);
+  }
+  while (!Stopped(proc)) {
+    d = HTMLPeekChar(1, proc);
+    if (d == HTML_EOF || Stopped(proc) || d == '>' || IsBlank(d)) break;
+    const u32 before = HTMLGetFilePos(proc);
+    if (d == '&') {
+      ValueEntity(text, length, limit, keepRaw, proc);
+    } else {
+      consumeDataUntilDelimeters(text, length, limit, kUnquotedValueEnds, 0, proc);
+    }
+    MoveOn(before, text, length, limit, proc);
+  }
+  return start;
+}
+
+i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
+  if (Stopped(proc)) return HTML_EOF;
+  i32 c = HTMLGetChar(proc);
+  if (text[0] != 0) std::memset(text, 0, strnlen(text, limit));
+  if (c == HTML_EOF || Stopped(proc)) return HTML_EOF;
+
+  token->TagId = TAG_NONE;
+  token->TokenKind = 0;
+  token->StyleId = STYLE_NONE;
+  token->StyleIndex = 0;
+  token->spare = 0;
+
+  if (c == '&') {
+    token->TokenKind = TOKEN_ENTITY;
+    EntityResult e = ReadEntity(text, limit, proc);
+    if (e.code == 0x0026) token->TokenKind |= TOKEN_CHAR;
+    return e.code;
+  }
+  if (c == '<') {
+    consumeTag(token, text, limit, proc);
+    return 0x003C;
+  }
+  token->TokenKind = TOKEN_CHAR;
+  return c;
+}

@@ -1,0 +1,250 @@
+// Name lookups over the tag, attribute and entity tables, the attributes recorded for the last
+// tag, and the small string helpers the lookups use.
+//
+// The attribute and entity rows are in the order of their lookup's comparison, and a binary
+// search over the rows finds them. The tag rows are in id order, which is name order except
+// that "textarea" (112) stands before "text" (113), so the tag lookup searches a name-ordered
+// index of the rows that is computed at compile time. The order of all three is checked when
+// the filter is compiled.
+#include "vocabulary.h"
+
+#include <array>
+
+#include "decoder.h"
+#include "tokenizer.h"
+
+namespace {
+
+constexpr u8 Fold(u8 c) { return (c >= 'A' && c <= 'Z') ? static_cast<u8>(c + ('a' - 'A')) : c; }
+
+// The comparisons, usable at compile time and at run time.
+constexpr int CompareFolded(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    u8 x = Fold(static_cast<u8>(*a));
+    u8 y = Fold(static_cast<u8>(*b));
+    if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
+  }
+}
+
+constexpr int CompareExact(const char* a, const char* b, int n) {
+  for (int i = 0; i < n; ++i, ++a, ++b) {
+    u8 x = static_cast<u8>(*a);
+    u8 y = static_cast<u8>(*b);
+    if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
+  }
+  return 0;
+}
+
+// Compile-time views of the fragments, used only to compute and check orders.
+struct TagRows {
+  TagRec tags[TAG_COUNT];
+};
+struct AttributeRows {
+  AttrRec attributes[ATTRIBUTE_COUNT];
+};
+struct EntityRows {
+  EntityRec entities[ENTITY_COUNT];
+};
+constexpr TagRows kTagRows = {
+#include "vsd_tags.inc"
+};
+constexpr AttributeRows kAttributeRows = {
+#include "vsd_attributes.inc"
+};
+constexpr EntityRows kEntityRows = {
+#include "vsd_entities.inc"
+};
+
+constexpr bool TagIdsAreRows() {
+  for (int i = 0; i < TAG_COUNT; ++i) {
+    if (kTagRows.tags[i].id != i) return false;
+  }
+  return true;
+}
+static_assert(TagIdsAreRows(), "the tag row n holds tag id n");
+
+constexpr bool AttributesSorted() {
+  for (int i = 1; i < ATTRIBUTE_COUNT; ++i) {
+    if (CompareFolded(kAttributeRows.attributes[i - 1].name, kAttributeRows.attributes[i].name) >= 0)
+      return false;
+  }
+  return true;
+}
+static_assert(AttributesSorted(), "the attribute rows are in the order of their lookup");
+
+constexpr bool EntitiesSorted() {
+  for (int i = 1; i < ENTITY_COUNT; ++i) {
+    if (CompareExact(kEntityRows.entities[i - 1].name, kEntityRows.entities[i].name, 1 << 30) >= 0)
+      return false;
+  }
+  return true;
+}
+static_assert(EntitiesSorted(), "the entity rows are in the order of their lookup");
+
+// The tag rows in name order.
+constexpr std::array<u8, TAG_COUNT> kTagOrder = [] {
+  std::array<u8, TAG_COUNT> order{};
+  for (int i = 0; i < TAG_COUNT; ++i) order[i] = static_cast<u8>(i);
+  for (int i = 1; i < TAG_COUNT; ++i) {
+    u8 row = order[i];
+    int j = i - 1;
+    while (j >= 0 && CompareFolded(kTagRows.tags[order[j]].name, kTagRows.tags[row].name) > 0) {
+      order[j + 1] = order[j];
+      --j;
+    }
+    order[j + 1] = row;
+  }
+  return order;
+}();
+
+constexpr bool TagNamesDistinct() {
+  for (int i = 1; i < TAG_COUNT; ++i) {
+    if (CompareFolded(kTagRows.tags[kTagOrder[i - 1]].name, kTagRows.tags[kTagOrder[i]].name) >= 0)
+      return false;
+  }
+  return true;
+}
+static_assert(TagNamesDistinct(), "every tag name appears once");
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A numeric reference ("#65", "#x41"), kept in 16 bits; 0 for no value.
+u16 NumericEntity(const char* name) {
+  u16 value = 0;
+  if (name[1] == 'x' || name[1] == 'X') {
+    for (const char* p = name + 2; HexDigit(*p) >= 0; ++p)
+      value = static_cast<u16>(value * 16u + static_cast<u16>(HexDigit(*p)));
+    return value;
+  }
+  if (!IsDigit(name[1])) return 0;
+  for (const char* p = name + 1; IsDigit(*p); ++p)
+    value = static_cast<u16>(value * 10u + static_cast<u16>(*p - '0'));
+  return value;
+}
+
+}  // namespace
+
+int ncstrcmp(const char* a, const char* b) { return CompareFolded(a, b); }
+
+int hstrcmp(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    u8 x = static_cast<u8>(*a);
+    u8 y = static_cast<u8>(*b);
+    if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
+  }
+}
+
+int hstrcmpn(const char* a, const char* b, int n) {
+  if (n <= 0) return 0;
+  return CompareExact(a, b, n);
+}
+
+u32 hstrlen(const char* s) {
+  u32 n = 0;
+  while (s[n] != 0) ++n;
+  return n;
+}
+
+void strToLwr(char* s) {
+  for (; *s != 0; ++s) *s = static_cast<char>(Fold(static_cast<u8>(*s)));
+}
+
+u8 IDTag(const char* name) {
+  if (name == nullptr || name[0] == 0) return TAG_NONE;
+  int lo = 0;
+  int hi = TAG_COUNT - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    const TagRec& row = HtmlInit.tags[kTagOrder[mid]];
+    int c = ncstrcmp(name, row.name);
+    if (c == 0) return row.id;
+    if (c > 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return TAG_NONE;
+}
+
+u16 IDAttrib(const char* name) {
+  if (name == nullptr) return ATTR_NONE;
+  int lo = 0;
+  int hi = ATTRIBUTE_COUNT - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    const AttrRec& row = HtmlInit.attributes[mid];
+    int c = ncstrcmp(name, row.name);
+    if (c == 0) return row.id;
+    if (c > 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return ATTR_NONE;
+}
+
+u16 IDEntity(const char* name) {
+  if (name == nullptr || name[0] == 0) return 0;
+  if (name[0] == '#') return NumericEntity(name);
+  int lo = 0;
+  int hi = ENTITY_COUNT - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    const EntityRec& row = HtmlInit.entities[mid];
+    int c = hstrcmp(name, row.name);
+    if (c == 0) return row.code;
+    if (c > 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return 0;
+}
+
+u16 FindAttribute(u16 attrId, HtmlProc* proc) {
+  u16 count = proc->attrCount > MAX_RECORDED_ATTRIBUTES ? MAX_RECORDED_ATTRIBUTES : proc->attrCount;
+  for (u16 i = 0; i < count; ++i) {
+    if (proc->attrList[i].attrId == attrId) return 1;
+  }
+  return 0;
+}
+
+u16 GetAttributeString(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc) {
+  if (buffer == nullptr || bufferSize == 0) return 0;
+  buffer[0] = 0;
+  u16 count = proc->attrCount > MAX_RECORDED_ATTRIBUTES ? MAX_RECORDED_ATTRIBUTES : proc->attrCount;
+  const AttrRecord* hit = nullptr;
+  for (u16 i = 0; i < count; ++i) {
+    if (proc->attrList[i].attrId == attrId && proc->attrList[i].valuePos != 0) {
+      hit = &proc->attrList[i];
+      break;
+    }
+  }
+  if (hit == nullptr) return 0;
+
+  // The value is read again from the document. The position, the byte count of the last
+  // character and the end-of-data bit are put back afterwards, so that asking for a value never
+  // moves the reader, also when a look-ahead had already met the end of data.
+  const u16 endBit = proc->readState & RS_END_OF_DATA;
+  const u16 lastBytes = proc->lastCharBytes;
+  proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
+  const u32 back = HTMLGetFilePos(proc);
+  HTMLSetFilePos(hit->valuePos, proc);
+  u16 length = 0;
+  consumeAttributeValue(buffer, &length, static_cast<u16>(bufferSize - 1), 0, proc);
+  buffer[length] = 0;
+  HTMLSetFilePos(back, proc);
+  proc->readState = static_cast<u16>((proc->readState & ~RS_END_OF_DATA) | endBit);
+  proc->lastCharBytes = lastBytes;
+  return 1;
+}

@@ -1,0 +1,1067 @@
+// The text form: the document as a person reads it, rebuilt from the filter's output calls.
+//
+// Four parts, in the order the data flows:
+//   decoding    character codes in the announced host character set -> UTF-8 (iconv)
+//   layout      lines of running text, their indents and alignment; table cells
+//   tables      rows of cells drawn as a grid from the cell formats
+//   renderer    walks the calls, routes text to the body, properties, hidden content and
+//               table cells, and assembles the result
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "charsets.h"
+#include "host.h"
+#include "so_routines.h"
+
+namespace vshost {
+namespace {
+
+// ============================================================================================
+// Decoding
+// ============================================================================================
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Reads one code point of well-formed UTF-8 at text[i] and advances i; a malformed byte is
+// taken as U+FFFD.
+char32_t NextCodePoint(const std::string& text, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(text[i++]);
+  if (b < 0x80) return b;
+  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+  if (extra < 0) return kReplacement;
+  char32_t cp = b & (0x3F >> extra);
+  while (extra-- > 0) {
+    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+      return kReplacement;
+    cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+  }
+  return cp;
+}
+
+// True when bytes form strict UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
+bool IsStrictUtf8(const std::string& bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    int extra;
+    char32_t cp;
+    if (b < 0x80) { ++i; continue; }
+    if (b >= 0xC2 && b <= 0xDF) { extra = 1; cp = b & 0x1F; }
+    else if (b >= 0xE0 && b <= 0xEF) { extra = 2; cp = b & 0x0F; }
+    else if (b >= 0xF0 && b <= 0xF4) { extra = 3; cp = b & 0x07; }
+    else return false;
+    if (i + static_cast<std::size_t>(extra) >= bytes.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const auto c = static_cast<unsigned char>(bytes[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
+// Display columns a code point takes on a terminal: 0 for combining marks and zero-width
+// characters, 2 for East Asian wide and full-width characters, else 1.
+int CodePointWidth(char32_t cp) {
+  if (cp == 0 || (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x200B && cp <= 0x200F) ||
+      (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xFE20 && cp <= 0xFE2F) || cp == 0xFEFF)
+    return 0;
+  if ((cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) ||
+      (cp >= 0x3041 && cp <= 0x33FF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
+      (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
+      (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+      (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+      (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1F64F) ||
+      (cp >= 0x1F900 && cp <= 0x1F9FF) ||
+      (cp >= 0x20000 && cp <= 0x3FFFD))
+    return 2;
+  return 1;
+}
+
+int DisplayWidth(const std::string& text) {
+  int width = 0;
+  for (std::size_t i = 0; i < text.size();) width += CodePointWidth(NextCodePoint(text, i));
+  return width;
+}
+
+// The iconv names to try for a host character-set code, best first. Single-byte and
+// double-byte sets only; Unicode is handled by the caller. An empty list: the code is read as
+// Unicode (it is none the filter announces for a byte set).
+std::vector<const char*> IconvNames(std::uint32_t hostCode) {
+  switch (hostCode) {
+    // EUC-JP and JIS arrive already converted to Shift-JIS codes.
+    case SO_CS_SHIFT_JIS: return {"CP932", "SHIFT_JIS"};
+    case SO_CS_BIG5: return {"CP950", "BIG5"};
+    case SO_CS_GB2312: return {"GBK", "GB2312"};
+    case SO_CS_KSC5601: return {"CP949", "EUC-KR"};
+    case SO_CS_ISO2022_KR: return {"ISO-2022-KR"};
+    case SO_CS_ISO2022_JP: return {"ISO-2022-JP"};
+    case SO_CS_KOI8_R: return {"KOI8-R"};
+    case SO_CS_MAC_ROMAN: return {"MACINTOSH"};
+    case SO_CS_MAC_TURKISH: return {"MACTURKISH", "MAC-TURKISH"};
+    case SO_CS_THAI: return {"CP874", "TIS-620"};
+    default: break;
+  }
+  static constexpr const char* kIso8859[] = {"ISO-8859-1", "ISO-8859-2", "ISO-8859-3",
+                                             "ISO-8859-4", "ISO-8859-5", "ISO-8859-6",
+                                             "ISO-8859-7", "ISO-8859-8", "ISO-8859-9"};
+  if (hostCode >= SO_CS_ISO8859_BASE + 1 && hostCode <= SO_CS_ISO8859_BASE + 9)
+    return {kIso8859[hostCode - SO_CS_ISO8859_BASE - 1]};
+  // Code pages 1250 to 1257: one step of 0x10000 per code page from 1250.
+  static constexpr const char* kCodePages[] = {"CP1250", "CP1251", "CP1252", "CP1253",
+                                               "CP1254", "CP1255", "CP1256", "CP1257"};
+  if (hostCode >= SO_CS_CP1250 && (hostCode - SO_CS_CP1250) % 0x10000u == 0 &&
+      (hostCode - SO_CS_CP1250) / 0x10000u < 8)
+    return {kCodePages[(hostCode - SO_CS_CP1250) / 0x10000u]};
+  // The Macintosh family after Mac Roman and Mac Turkish (filter codes 0x8020 to 0x8025).
+  if (hostCode >= SO_CS_MAC_BASE && hostCode <= SO_CS_MAC_BASE + 5 * 0x10000u &&
+      (hostCode - SO_CS_MAC_BASE) % 0x10000u == 0) {
+    switch ((hostCode - SO_CS_MAC_BASE) / 0x10000u) {
+      case 1: return {"MACGREEK", "MAC-GREEK"};
+      case 2: return {"MAC-CENTRALEUROPE"};
+      default: return {"?"};  // a byte set without a known table: ASCII only
+    }
+  }
+  return {};
+}
+
+// Converters from iconv, opened on first use and closed with the decoder.
+class Decoder {
+ public:
+  Decoder() = default;
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+  ~Decoder() {
+    for (auto& entry : converters_)
+      if (entry.second != kNone) iconv_close(entry.second);
+  }
+
+  // Character codes written under a host character set, as UTF-8. Control characters other
+  // than the tab are dropped.
+  std::string Decode(const std::u16string& units, std::uint32_t hostCode) {
+    std::string out;
+    const std::vector<const char*> names = IconvNames(hostCode);
+    if (names.empty()) {
+      DecodeUnicode(units, out);
+    } else {
+      // Double-byte codes are lead x 256 + trail; single bytes stand for themselves.
+      std::string bytes;
+      for (char16_t u : units) {
+        if (u > 0xFF) bytes += static_cast<char>(u >> 8);
+        bytes += static_cast<char>(u & 0xFF);
+      }
+      Convert(names, bytes, 1, out);
+    }
+    return DropControls(out);
+  }
+
+ private:
+  static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+
+  iconv_t Open(const char* name) {
+    auto found = converters_.find(name);
+    if (found != converters_.end()) return found->second;
+    iconv_t cd = iconv_open("UTF-8", name);
+    converters_.emplace(name, cd);
+    return cd;
+  }
+
+  // Unicode code units. A run of units 0x80 to 0xFF that forms UTF-8 is the bytes of a UTF-8
+  // string the filter passed through unconverted (a string from an attribute, or a page whose
+  // character-set name the filter does not know), and is read as UTF-8. Other such runs are
+  // read as code page 1252: 0x80 to 0x9F (C1 controls, which real text never holds) are the
+  // curly quotes, dashes and euro sign they nearly always stand for, 0xA0 to 0xFF are Latin-1
+  // either way. Everything else is UTF-16, surrogate pairs joined.
+  void DecodeUnicode(const std::u16string& units, std::string& out) {
+    std::size_t i = 0;
+    while (i < units.size()) {
+      std::size_t j = i;
+      if (units[i] >= 0x80 && units[i] <= 0xFF) {
+        std::string bytes;
+        while (j < units.size() && units[j] >= 0x80 && units[j] <= 0xFF)
+          bytes += static_cast<char>(units[j++]);
+        if (IsStrictUtf8(bytes))
+          out += bytes;
+        else
+          Convert({"CP1252"}, bytes, 1, out);
+      } else {
+        std::string bytes;
+        while (j < units.size() && !(units[j] >= 0x80 && units[j] <= 0xFF)) {
+          bytes += static_cast<char>(units[j] & 0xFF);
+          bytes += static_cast<char>(units[j] >> 8);
+          ++j;
+        }
+        Convert({"UTF-16LE"}, bytes, 2, out);
+      }
+      i = j;
+    }
+  }
+
+  // Converts bytes with the first converter of names that opens; an invalid or incomplete
+  // sequence becomes U+FFFD and decoding goes on after `step` bytes. Without any converter
+  // only ASCII is kept.
+  void Convert(const std::vector<const char*>& names, const std::string& bytes,
+               std::size_t step, std::string& out) {
+    iconv_t cd = kNone;
+    for (const char* name : names)
+      if ((cd = Open(name)) != kNone) break;
+    if (cd == kNone) {
+      for (char c : bytes)
+        if (static_cast<unsigned char>(c) < 0x80) out += c;
+        else AppendUtf8(out, kReplacement);
+      return;
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char buffer[1024];
+    while (inLeft > 0) {
+      char* outPtr = buffer;
+      std::size_t outLeft = sizeof buffer;
+      const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+      out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+      if (result != static_cast<std::size_t>(-1)) break;
+      if (errno == E2BIG) continue;
+      // EILSEQ or EINVAL: one replacement character, then the following bytes.
+      AppendUtf8(out, kReplacement);
+      const std::size_t skip = std::min(step, inLeft);
+      in += skip;
+      inLeft -= skip;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    // Flush a stateful converter (ISO-2022).
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+  }
+
+  static std::string DropControls(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+      const auto b = static_cast<unsigned char>(c);
+      if ((b < 0x20 && b != '\t') || b == 0x7F) continue;
+      out += c;
+    }
+    return out;
+  }
+
+  std::map<std::string, iconv_t> converters_;
+};
+
+// ============================================================================================
+// Layout
+// ============================================================================================
+
+// The line width of the text form: 9360 twips (6.5 inches, the filter's full width) are 72
+// columns, so one column is 130 twips.
+constexpr int kLineColumns = 72;
+constexpr int kTwipsPerColumn = 130;
+// The widest a table may be drawn.
+constexpr int kMaxTableColumns = 79;
+// A line inside a cell that stands for a rule; drawn across the cell's width.
+constexpr char kRuleMark[] = "\x01rule";
+
+// Columns for a length in twips, rounded; at most a thousand.
+int TwipsToColumns(std::int64_t twips) {
+  if (twips <= 0) return 0;
+  return static_cast<int>(std::min<std::int64_t>((twips + kTwipsPerColumn / 2) / kTwipsPerColumn,
+                                                 1000));
+}
+
+std::string Spaces(int n) { return n > 0 ? std::string(static_cast<std::size_t>(n), ' ') : ""; }
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
+}
+
+// Lines of text being written: finished lines and the one being filled.
+struct TextLines {
+  std::vector<std::string> lines;
+  std::string line;
+  bool lineIsFirst = true;  // the current line is the first of its paragraph
+  bool afterRule = false;   // a rule was the last thing in the current paragraph
+
+  bool Empty() const { return lines.empty() && line.empty(); }
+};
+
+// Paragraph formatting in force on the host (keys 12 and 13 of SOSetAttribute).
+struct ParaFormat {
+  std::uint32_t align = 1;  // 1 left, 2 right, 3 centre, 4 justify
+  std::int32_t left = 0, right = 0, first = 0;  // indents in twips
+};
+
+// Finishes the current line of running text with its indent and alignment.
+void EndTextLine(TextLines& text, const ParaFormat& format, bool paragraphEnd) {
+  if (text.line.empty() && text.afterRule) {
+    // The break that ends a rule's paragraph adds no empty line.
+  } else {
+    const int indent =
+        std::min(TwipsToColumns(text.lineIsFirst ? format.first : format.left), kLineColumns);
+    const std::string body = TrimRight(text.line);
+    int pad = 0;
+    if (!body.empty() && (format.align == 2 || format.align == 3)) {
+      const int room = kLineColumns - TwipsToColumns(format.left) - TwipsToColumns(format.right) -
+                       DisplayWidth(body);
+      if (room > 0) pad = format.align == 2 ? room : room / 2;
+    }
+    text.lines.push_back(body.empty() ? std::string() : Spaces(indent + pad) + body);
+  }
+  text.line.clear();
+  text.afterRule = false;
+  text.lineIsFirst = paragraphEnd;
+}
+
+// A rule as a line of '-': its width in twips, its placement code from the rule record.
+std::string RuleLine(std::uint32_t widthTwips, std::uint32_t placement, const ParaFormat& format) {
+  const int width = std::clamp(TwipsToColumns(widthTwips), 1, kLineColumns);
+  const int left = std::min(TwipsToColumns(format.left), kLineColumns);
+  int pad = left;
+  if (placement == 0x24) pad = std::max(left, kLineColumns - width);  // right
+  else if (placement == 0x80) pad = left + std::max(0, kLineColumns - left - width) / 2;
+  return Spaces(pad) + std::string(static_cast<std::size_t>(width), '-');
+}
+
+// Wraps text into lines of at most width display columns, at spaces where possible.
+std::vector<std::string> Wrap(const std::string& text, int width) {
+  std::vector<std::string> out;
+  std::string line;
+  int lineWidth = 0;
+  auto flush = [&]() {
+    out.push_back(TrimRight(line));
+    line.clear();
+    lineWidth = 0;
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ') { ++i; continue; }
+    std::size_t end = text.find(' ', i);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(i, end - i);
+    i = end;
+    const int wordWidth = DisplayWidth(word);
+    if (lineWidth > 0 && lineWidth + 1 + wordWidth <= width) {
+      line += ' ';
+      line += word;
+      lineWidth += 1 + wordWidth;
+      continue;
+    }
+    if (lineWidth > 0) flush();
+    if (wordWidth <= width) {
+      line = word;
+      lineWidth = wordWidth;
+      continue;
+    }
+    // A word wider than the column is cut; every piece holds at least one character.
+    for (std::size_t k = 0; k < word.size();) {
+      std::size_t next = k;
+      const int w = CodePointWidth(NextCodePoint(word, next));
+      if (lineWidth > 0 && lineWidth + w > width) flush();
+      line.append(word, k, next - k);
+      lineWidth += w;
+      k = next;
+    }
+  }
+  if (lineWidth > 0 || out.empty()) flush();
+  return out;
+}
+
+// ============================================================================================
+// Tables
+// ============================================================================================
+
+struct CellFormat {
+  std::uint32_t width = 0;  // twips
+  std::uint32_t merge = 0;  // 1 left, 2 right, 4 above, 8 below
+  std::uint32_t align = 1;  // 1 left, 2 right, 3 centre
+};
+
+struct Row {
+  std::vector<TextLines> cells;
+  std::vector<CellFormat> formats;
+  std::int32_t indent = 0;  // twips, from the row format
+};
+
+class Table {
+ public:
+  TextLines& Cell() { return cell_; }
+  void EndCell() {
+    row_.cells.push_back(std::move(cell_));
+    cell_ = TextLines();
+  }
+  void RowFormat(const std::vector<std::uint32_t>& words) {
+    if (words.size() > 1) row_.indent = static_cast<std::int32_t>(words[1]);
+  }
+  void PutCellFormat(const std::vector<std::uint32_t>& words) {
+    CellFormat format;
+    if (words.size() > 11) {
+      format.width = words[4];
+      format.merge = words[5];
+      format.align = words[11];
+    }
+    row_.formats.push_back(format);
+  }
+  void EndRow() {
+    if (!cell_.Empty()) EndCell();
+    rows_.push_back(std::move(row_));
+    row_ = Row();
+  }
+  // The grid, one string per line.
+  std::vector<std::string> Draw();
+
+ private:
+  bool MergedRight(std::size_t r, std::size_t c) const;
+  bool MergedDown(std::size_t r, std::size_t c) const;
+  std::uint32_t Merge(std::size_t r, std::size_t c) const {
+    return c < rows_[r].formats.size() ? rows_[r].formats[c].merge : 0;
+  }
+  std::string Separator(std::size_t above, std::size_t below, const std::vector<int>& widths) const;
+
+  std::vector<Row> rows_;
+  Row row_;
+  TextLines cell_;
+};
+
+bool Table::MergedRight(std::size_t r, std::size_t c) const {
+  return (Merge(r, c) & 2) != 0 || (Merge(r, c + 1) & 1) != 0;
+}
+
+bool Table::MergedDown(std::size_t r, std::size_t c) const {
+  return r + 1 < rows_.size() && ((Merge(r, c) & 8) != 0 || (Merge(r + 1, c) & 4) != 0);
+}
+
+// A horizontal grid line between row `above` and row `below` (either may be rows_.size() for
+// the outer edge). A column's segment is left out where a row span continues; a junction
+// shows '+' where lines meet, '|' where only the vertical line passes, '-' where only the
+// horizontal one does.
+std::string Table::Separator(std::size_t above, std::size_t below,
+                             const std::vector<int>& widths) const {
+  const std::size_t none = rows_.size();
+  const std::size_t cols = widths.size();
+  auto segment = [&](std::size_t c) {
+    return !(above != none && below != none && MergedDown(above, c));
+  };
+  auto vertical = [&](std::size_t r, std::size_t c) {  // line right of column c in row r
+    return r != none && (c + 1 >= cols || !MergedRight(r, c));
+  };
+  auto junction = [](bool horizontal, bool upright) {
+    return horizontal && upright ? '+' : upright ? '|' : horizontal ? '-' : ' ';
+  };
+  std::string line(1, junction(segment(0), true));
+  for (std::size_t c = 0; c < cols; ++c) {
+    line += std::string(static_cast<std::size_t>(widths[c] + 2), segment(c) ? '-' : ' ');
+    const bool horizontal = segment(c) || (c + 1 < cols && segment(c + 1));
+    line += junction(horizontal, vertical(above, c) || vertical(below, c));
+  }
+  return line;
+}
+
+std::vector<std::string> Table::Draw() {
+  if (!cell_.Empty() || !row_.cells.empty()) EndRow();
+  std::vector<std::string> out;
+  if (rows_.empty()) return out;
+
+  // Cells' lines: trailing empty lines and spaces dropped.
+  for (Row& row : rows_)
+    for (TextLines& cell : row.cells) {
+      if (!cell.line.empty()) cell.lines.push_back(cell.line);
+      cell.line.clear();
+      for (std::string& line : cell.lines) {
+        std::replace(line.begin(), line.end(), '\t', ' ');
+        line = TrimRight(line);
+      }
+      while (!cell.lines.empty() && cell.lines.back().empty()) cell.lines.pop_back();
+    }
+
+  // Column widths: the widest cell format of each column in twips, scaled; a column without
+  // a width takes the width of its content (at most 30 columns).
+  std::size_t cols = 0;
+  for (const Row& row : rows_) cols = std::max({cols, row.formats.size(), row.cells.size()});
+  if (cols == 0) return out;
+  std::vector<int> widths(cols, 0);
+  for (std::size_t c = 0; c < cols; ++c) {
+    std::uint32_t twips = 0;
+    int natural = 1;
+    for (const Row& row : rows_) {
+      if (c < row.formats.size()) twips = std::max(twips, row.formats[c].width);
+      if (c < row.cells.size())
+        for (const std::string& line : row.cells[c].lines)
+          if (line != kRuleMark) natural = std::max(natural, DisplayWidth(line));
+    }
+    widths[c] = twips > 0 ? std::max(1, TwipsToColumns(twips)) : std::min(natural, 30);
+  }
+  const int indent = std::clamp(TwipsToColumns(rows_[0].indent), 0, kLineColumns / 2);
+  int total = 0;
+  for (int w : widths) total += w;
+  const int room = kMaxTableColumns - indent - 1 - 3 * static_cast<int>(cols);
+  if (total > room) {
+    for (int& w : widths) w = std::max(1, room > 0 ? w * room / total : 1);
+  }
+
+  out.push_back(Spaces(indent) + Separator(rows_.size(), 0, widths));
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    const Row& row = rows_[r];
+    // Groups of columns joined by column spans, each with its wrapped content.
+    struct Group {
+      int width;
+      std::uint32_t align;
+      std::vector<std::string> lines;
+    };
+    std::vector<Group> groups;
+    for (std::size_t c = 0; c < cols;) {
+      Group group{widths[c], c < row.formats.size() ? row.formats[c].align : 1, {}};
+      std::vector<std::string> content;
+      std::size_t last = c;
+      while (last + 1 < cols && MergedRight(r, last)) {
+        ++last;
+        group.width += widths[last] + 3;
+      }
+      for (std::size_t k = c; k <= last; ++k)
+        if (k < row.cells.size())
+          content.insert(content.end(), row.cells[k].lines.begin(), row.cells[k].lines.end());
+      for (const std::string& text : content) {
+        if (text == kRuleMark) {
+          group.lines.push_back(std::string(static_cast<std::size_t>(group.width), '-'));
+          continue;
+        }
+        for (std::string& piece : Wrap(text, group.width)) group.lines.push_back(piece);
+      }
+      groups.push_back(std::move(group));
+      c = last + 1;
+    }
+    std::size_t height = 1;
+    for (const Group& group : groups) height = std::max(height, group.lines.size());
+    for (std::size_t i = 0; i < height; ++i) {
+      std::string line = Spaces(indent) + "|";
+      for (const Group& group : groups) {
+        const std::string text = i < group.lines.size() ? group.lines[i] : std::string();
+        const int room = std::max(0, group.width - DisplayWidth(text));
+        const int before = group.align == 2 ? room : group.align == 3 ? room / 2 : 0;
+        line += " " + Spaces(before) + text + Spaces(room - before) + " |";
+      }
+      out.push_back(line);
+    }
+    out.push_back(Spaces(indent) +
+                  Separator(r, r + 1 < rows_.size() ? r + 1 : rows_.size(), widths));
+  }
+  return out;
+}
+
+// ============================================================================================
+// Renderer
+// ============================================================================================
+
+std::uint32_t Value(const HostCall& call, std::size_t index) {
+  return index < call.args.size() ? call.args[index].value : 0;
+}
+
+const std::vector<std::uint32_t>& Words(const HostCall& call, std::size_t index) {
+  static const std::vector<std::uint32_t> kEmpty;
+  return index < call.args.size() && call.args[index].kind == CallArg::Record
+             ? call.args[index].words
+             : kEmpty;
+}
+
+std::uint32_t Word(const std::vector<std::uint32_t>& words, std::size_t index) {
+  return index < words.size() ? words[index] : 0;
+}
+
+constexpr std::uint32_t kNoRef = 0xFFFFFFFFu;
+
+// Tagged-range classes.
+constexpr std::uint32_t kRangeProperty = 0xA0010004u;
+constexpr std::uint32_t kRangePropertyName = 0x201C0000u;
+constexpr std::uint32_t kRangeHidden = 0xA00A0000u;
+constexpr std::uint32_t kRangeLink = 0x8003000Cu;
+constexpr std::uint32_t kRangeNoteMark = 0x80050000u;
+
+// SOSetAttribute keys.
+constexpr std::uint32_t kKeyAlign = 12;
+constexpr std::uint32_t kKeyIndents = 13;
+constexpr std::uint32_t kKeyTagDef = 193;
+constexpr std::uint32_t kTagDefTarget = 128;
+
+std::string PropertyName(std::uint32_t kind) {
+  switch (kind) {
+    case 1: return "Description";
+    case 2: return "Keywords";
+    case 4: return "Author";
+    case 5: return "Subject";
+    case 6: return "Title";
+    case 29: return "Generator";
+    case 57: return "Version";
+    case 59: return "Base";
+    default: return "Property " + std::to_string(kind);
+  }
+}
+
+// Where text goes: the body, a property's value or name, a block of hidden content, or the
+// mark of a note reference. Each has its own lines and its own open table.
+struct Flow {
+  enum Kind { Body, Property, PropertyName, Hidden, NoteMark } kind = Body;
+  std::uint32_t number = 0;
+  std::uint32_t propertyKind = 0;
+  std::uint32_t note = kNoRef;  // hidden content: the note whose text it is
+  TextLines text;
+  std::unique_ptr<Table> table;
+  std::unique_ptr<Flow> name;
+};
+
+class Renderer {
+ public:
+  explicit Renderer(const TextOptions& options) : options_(options) {
+    body_.kind = Flow::Body;
+    open_.push_back(&body_);
+  }
+
+  void Run(const std::vector<HostCall>& calls) {
+    for (const HostCall& call : calls) {
+      if (call.routine == SO_PUTCHAR) {
+        if (pendingCharSet_ != charSet_) Flush();
+        pendingCharSet_ = charSet_;
+        pending_ += static_cast<char16_t>(Value(call, 0) & 0xFFFF);
+        continue;
+      }
+      Flush();
+      Handle(call);
+    }
+    Flush();
+  }
+
+  std::string Result();
+
+ private:
+  struct StoredString {
+    std::u16string units;
+    std::uint32_t charSet;
+  };
+  struct TagDef {
+    std::uint32_t kind = 0;
+    std::uint32_t ref = kNoRef;
+  };
+
+  Flow& Current() { return *open_.back(); }
+
+  // The lines that text goes to now: the open cell of the current flow's table, or its
+  // running text.
+  TextLines& Target() {
+    Flow& flow = Current();
+    return flow.table ? flow.table->Cell() : flow.text;
+  }
+  bool InCell() { return Current().table != nullptr; }
+
+  void Write(const std::string& text) {
+    Target().line += text;
+  }
+
+  void Flush() {
+    if (pending_.empty()) return;
+    Write(decoder_.Decode(pending_, pendingCharSet_));
+    pending_.clear();
+  }
+
+  void EndLine(bool paragraphEnd) {
+    if (InCell()) {
+      TextLines& cell = Target();
+      cell.lines.push_back(cell.line);
+      cell.line.clear();
+    } else {
+      EndTextLine(Current().text, format_, paragraphEnd);
+    }
+  }
+
+  std::string StringText(std::uint32_t ref) {
+    auto found = strings_.find(ref);
+    if (ref == kNoRef || found == strings_.end()) return std::string();
+    return decoder_.Decode(found->second.units, found->second.charSet);
+  }
+
+  std::string TagDefTarget(std::uint32_t tagDef) {
+    auto found = tagDefs_.find(tagDef);
+    if (found == tagDefs_.end() || found->second.kind != kTagDefTarget) return std::string();
+    return StringText(found->second.ref);
+  }
+
+  void Handle(const HostCall& call);
+  void PutBreak(std::uint32_t type);
+  void PutSpecial(std::uint32_t kind);
+  void BeginRange(std::uint32_t cls, std::uint32_t number, const std::vector<std::uint32_t>& rec);
+  void EndRange(std::uint32_t cls);
+  void PutGraphic(const std::vector<std::uint32_t>& rec);
+  void PutRule(std::uint32_t width, std::uint32_t placement);
+  void EndFlows(std::size_t keep);
+  void CloseFlow(Flow& flow);
+  static std::vector<std::string> FlowLines(Flow& flow);
+  static std::string FlowString(Flow& flow);
+
+  const TextOptions& options_;
+  Decoder decoder_;
+  std::uint32_t charSet_ = SO_CS_UNICODE;
+  std::uint32_t pendingCharSet_ = SO_CS_UNICODE;
+  std::u16string pending_;
+  ParaFormat format_;
+
+  Flow body_;
+  std::vector<Flow*> open_;                     // flows text may go to, innermost last
+  std::vector<std::unique_ptr<Flow>> properties_;
+  std::vector<std::unique_ptr<Flow>> hidden_;
+  std::vector<std::unique_ptr<Flow>> marks_;    // note-reference marks while open
+  std::map<std::uint32_t, std::string> noteMarks_;
+  std::uint32_t lastNote_ = kNoRef;
+
+  std::map<std::uint32_t, StoredString> strings_;
+  std::map<std::uint32_t, TagDef> tagDefs_;
+  std::uint32_t lastTagDef_ = kNoRef;
+
+  struct OpenLink {
+    std::string target;
+  };
+  std::vector<OpenLink> links_;          // open hyperlink ranges
+  std::vector<std::string> linkTargets_; // numbered references, in order
+};
+
+void Renderer::Handle(const HostCall& call) {
+  switch (call.routine) {
+    case SO_SETCHARSET:
+      charSet_ = Value(call, 0);
+      break;
+    case SO_PUTSPECIALCHAR:
+      PutSpecial(Value(call, 0));
+      break;
+    case SO_PUTBREAK:
+      PutBreak(Value(call, 0));
+      break;
+    case SO_ENDOFSTREAM:
+      PutBreak(SO_BREAK_DOCUMENT);
+      break;
+    case SO_STORESTRING: {
+      if (call.args.empty() || !call.hasResult) break;
+      std::u16string units = call.args[0].text16;
+      const std::uint32_t length = Value(call, 2);
+      if (length < units.size()) units.resize(length);
+      strings_[call.result] = StoredString{std::move(units), charSet_};
+      break;
+    }
+    case SO_BEGINTAGDEF:
+      lastTagDef_ = call.hasResult ? call.result : kNoRef;
+      if (call.hasResult) tagDefs_[call.result] = TagDef();
+      break;
+    case SO_SETATTRIBUTE: {
+      const std::uint32_t key = Value(call, 0);
+      if (key == kKeyTagDef && lastTagDef_ != kNoRef) {
+        tagDefs_[lastTagDef_] = TagDef{Value(call, 1), Value(call, 2)};
+      } else if (key == kKeyAlign) {
+        format_.align = Value(call, 1);
+      } else if (key == kKeyIndents) {
+        format_.left = static_cast<std::int32_t>(Value(call, 1));
+        format_.right = static_cast<std::int32_t>(Value(call, 2));
+        format_.first = static_cast<std::int32_t>(Value(call, 3));
+      }
+      break;
+    }
+    case SO_BEGINTABLE: {
+      Flow& flow = Current();
+      if (flow.table) break;  // the filter lays out only outermost tables
+      if (!flow.text.line.empty()) EndTextLine(flow.text, format_, true);
+      flow.table = std::make_unique<Table>();
+      break;
+    }
+    case SO_ENDTABLE:
+      for (std::size_t i = open_.size(); i-- > 0;)
+        if (open_[i]->table) {
+          CloseFlow(*open_[i]);
+          break;
+        }
+      break;
+    case SO_PUTROWFORMAT:
+      if (Current().table) Current().table->RowFormat(Words(call, 0));
+      break;
+    case SO_PUTCELLFORMAT:
+      if (Current().table) Current().table->PutCellFormat(Words(call, 0));
+      break;
+    case SO_BEGINTAGGEDRANGE:
+      BeginRange(Value(call, 0), Value(call, 1), Words(call, 2));
+      break;
+    case SO_ENDTAGGEDRANGE:
+      EndRange(Value(call, 0));
+      break;
+    case SO_BEGINNOTE:
+      lastNote_ = Value(call, 1);
+      break;
+    case SO_PUTGRAPHICOBJECT:
+      PutGraphic(Words(call, 0));
+      break;
+    case SO_PUTRULEBORDER:
+      PutRule(Value(call, 3), Word(Words(call, 0), 1));
+      break;
+    default:
+      break;  // character formatting, fonts, colours and spacing do not show in text
+  }
+}
+
+void Renderer::PutBreak(std::uint32_t type) {
+  switch (type) {
+    case SO_BREAK_PARAGRAPH:
+      EndLine(true);
+      break;
+    case SO_BREAK_CELL:
+      if (Current().table) Current().table->EndCell();
+      break;
+    case SO_BREAK_ROW:
+      if (Current().table) Current().table->EndRow();
+      else EndLine(true);
+      break;
+    case SO_BREAK_DOCUMENT:
+      // Whatever is still open ends with the document.
+      EndFlows(1);
+      CloseFlow(body_);
+      if (!body_.text.line.empty()) EndTextLine(body_.text, format_, true);
+      break;
+    default:
+      break;
+  }
+}
+
+void Renderer::PutSpecial(std::uint32_t kind) {
+  switch (kind) {
+    case SO_SPECIAL_TAB:
+      Write(InCell() ? " " : "\t");
+      break;
+    case SO_SPECIAL_LINEBREAK:
+      EndLine(false);
+      break;
+    case SO_SPECIAL_CELLSEPARATOR:
+      Write(" | ");
+      break;
+    default:
+      break;
+  }
+}
+
+void Renderer::BeginRange(std::uint32_t cls, std::uint32_t number,
+                          const std::vector<std::uint32_t>& rec) {
+  switch (cls) {
+    case kRangeProperty: {
+      auto flow = std::make_unique<Flow>();
+      flow->kind = Flow::Property;
+      flow->number = number;
+      flow->propertyKind = Word(rec, 0);
+      open_.push_back(flow.get());
+      properties_.push_back(std::move(flow));
+      break;
+    }
+    case kRangePropertyName: {
+      Flow& owner = Current();
+      if (owner.kind != Flow::Property || owner.name) break;
+      owner.name = std::make_unique<Flow>();
+      owner.name->kind = Flow::PropertyName;
+      open_.push_back(owner.name.get());
+      break;
+    }
+    case kRangeHidden: {
+      auto flow = std::make_unique<Flow>();
+      flow->kind = Flow::Hidden;
+      flow->number = number;
+      if (number == lastNote_) flow->note = number;
+      open_.push_back(flow.get());
+      hidden_.push_back(std::move(flow));
+      break;
+    }
+    case kRangeNoteMark: {
+      auto flow = std::make_unique<Flow>();
+      flow->kind = Flow::NoteMark;
+      flow->number = number;
+      open_.push_back(flow.get());
+      marks_.push_back(std::move(flow));
+      break;
+    }
+    case kRangeLink:
+      links_.push_back(OpenLink{TagDefTarget(Word(rec, 1))});
+      break;
+    default:
+      break;  // bookmarks and other ranges carry no text of their own
+  }
+}
+
+void Renderer::EndRange(std::uint32_t cls) {
+  if (cls == kRangeLink) {
+    if (links_.empty()) return;
+    const std::string target = std::move(links_.back().target);
+    links_.pop_back();
+    if (options_.links && !target.empty()) {
+      linkTargets_.push_back(target);
+      Write("[" + std::to_string(linkTargets_.size()) + "]");
+    }
+    return;
+  }
+  Flow::Kind kind;
+  switch (cls) {
+    case kRangeProperty: kind = Flow::Property; break;
+    case kRangePropertyName: kind = Flow::PropertyName; break;
+    case kRangeHidden: kind = Flow::Hidden; break;
+    case kRangeNoteMark: kind = Flow::NoteMark; break;
+    default: return;
+  }
+  // The innermost open flow of that kind ends, with any flows opened inside it. Hidden ranges
+  // are ended without their number, so numbers are not matched.
+  std::size_t at = open_.size();
+  while (at > 1 && open_[at - 1]->kind != kind) --at;
+  if (at > 1) EndFlows(at - 1);
+}
+
+// Ends the open flows above the first `keep`, innermost first.
+void Renderer::EndFlows(std::size_t keep) {
+  while (open_.size() > keep) {
+    Flow* flow = open_.back();
+    open_.pop_back();
+    CloseFlow(*flow);
+    if (flow->kind == Flow::NoteMark) {
+      // The mark shows in brackets where the note is referred to.
+      const std::string mark = FlowString(*flow);
+      noteMarks_[flow->number] = mark;
+      Write("[" + mark + "]");
+      marks_.pop_back();
+    }
+  }
+}
+
+void Renderer::PutGraphic(const std::vector<std::uint32_t>& rec) {
+  std::string label = Word(rec, 1) == 4 ? StringText(Word(rec, 35)) : std::string();
+  if (label.empty()) label = TagDefTarget(Word(rec, 33));
+  Write(label.empty() ? "[image]" : "[image: " + label + "]");
+}
+
+void Renderer::PutRule(std::uint32_t width, std::uint32_t placement) {
+  if (InCell()) {
+    TextLines& cell = Target();
+    if (!cell.line.empty()) {
+      cell.lines.push_back(cell.line);
+      cell.line.clear();
+    }
+    cell.lines.push_back(kRuleMark);
+    return;
+  }
+  TextLines& text = Current().text;
+  if (!text.line.empty()) EndTextLine(text, format_, false);
+  text.lines.push_back(RuleLine(width, placement, format_));
+  text.afterRule = true;
+}
+
+// Ends what is still open in a flow: its table is drawn into its lines.
+void Renderer::CloseFlow(Flow& flow) {
+  if (!flow.table) return;
+  for (std::string& line : flow.table->Draw()) flow.text.lines.push_back(TrimRight(line));
+  flow.table.reset();
+  flow.text.lineIsFirst = true;
+}
+
+std::vector<std::string> Renderer::FlowLines(Flow& flow) {
+  std::vector<std::string> lines = flow.text.lines;
+  if (!flow.text.line.empty()) lines.push_back(TrimRight(flow.text.line));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::size_t first = 0;
+  while (first < lines.size() && lines[first].empty()) ++first;
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+  return lines;
+}
+
+// A flow as one line: its lines joined by single spaces, runs of white space folded.
+std::string Renderer::FlowString(Flow& flow) {
+  std::string joined;
+  for (const std::string& line : FlowLines(flow)) joined += line + " ";
+  std::string out;
+  for (char c : joined) {
+    const bool space = c == ' ' || c == '\t';
+    if (space && (out.empty() || out.back() == ' ')) continue;
+    out += space ? ' ' : c;
+  }
+  return TrimRight(out);
+}
+
+std::string Renderer::Result() {
+  // Flows left open by a trace that ends early.
+  EndFlows(1);
+  CloseFlow(body_);
+
+  std::vector<std::string> out;
+  if (options_.properties) {
+    for (auto& property : properties_) {
+      const std::string value = FlowString(*property);
+      if (value.empty()) continue;
+      std::string name = property->name ? FlowString(*property->name) : std::string();
+      if (name.empty()) name = PropertyName(property->propertyKind);
+      out.push_back(name + ": " + value);
+    }
+  }
+  auto section = [&out](std::vector<std::string> lines) {
+    if (lines.empty()) return;
+    if (!out.empty()) out.push_back(std::string());
+    out.insert(out.end(), lines.begin(), lines.end());
+  };
+  section(FlowLines(body_));
+  for (auto& flow : hidden_) {
+    std::vector<std::string> lines = FlowLines(*flow);
+    // A footnote's text begins with its mark; it is shown as "[mark] text".
+    auto mark = noteMarks_.find(flow->note);
+    if (!lines.empty() && mark != noteMarks_.end() && !mark->second.empty() &&
+        lines[0].rfind(mark->second, 0) == 0) {
+      std::string rest = lines[0].substr(mark->second.size());
+      rest.erase(0, rest.find_first_not_of(" \t") == std::string::npos
+                        ? rest.size()
+                        : rest.find_first_not_of(" \t"));
+      lines[0] = TrimRight("[" + mark->second + "] " + rest);
+    }
+    section(std::move(lines));
+  }
+  if (options_.links && !linkTargets_.empty()) {
+    std::vector<std::string> lines{"Links:"};
+    for (std::size_t i = 0; i < linkTargets_.size(); ++i)
+      lines.push_back("[" + std::to_string(i + 1) + "] " + linkTargets_[i]);
+    section(std::move(lines));
+  }
+
+  std::string text;
+  for (const std::string& line : out) text += line + "\n";
+  return text;
+}
+
+}  // namespace
+
+std::string RenderText(const std::vector<HostCall>& calls, const TextOptions& options) {
+  Renderer renderer(options);
+  renderer.Run(calls);
+  return renderer.Result();
+}
+
+}  // namespace vshost

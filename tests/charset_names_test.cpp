@@ -1,0 +1,146 @@
+// Character-set names and the host codes of the filter's codes.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "charset_names.h"
+#include "charsets.h"
+#include "html_tables.h"
+
+namespace {
+
+struct Named {
+  const char* name;
+  u16 code;
+};
+
+// Every name the filter knows, with the code it yields.
+constexpr Named kNames[] = {
+    {"UNICODE-1-1-UTF-8", 0x1000},
+    {"euc-jp", 0x2004},
+    {"x-euc-jp", 0x2004},
+    {"csshiftjis", 0x2005},
+    {"shift_jis", 0x2005},
+    {"sjis", 0x2005},
+    {"x-sjis", 0x2005},
+    {"big5", 0x2006},
+    {"cn-big5", 0x2006},
+    {"csbig5", 0x2006},
+    {"x-x-big5", 0x2006},
+    {"csgb2312", 0x2008},
+    {"csiso58gb231280", 0x2008},
+    {"gb2312", 0x2008},
+    {"gb_2312-80", 0x2008},
+    {"x-gb2312-11", 0x2008},
+    {"cseuckr", 0x2009},
+    {"euc-kr", 0x2009},
+    {"ks_c_5601-1987", 0x2009},
+    {"csiso2022kr", 0x201D},
+    {"iso-2022-kr", 0x201D},
+    {"kr2022", 0x201D},
+    {"UTF-8", 0x3026},
+    {"csiso2022jp", 0x401C},
+    {"csiso2022jp2", 0x401C},
+    {"iso-2022-jp", 0x401C},
+    {"iso-2022-jp-2", 0x401C},
+    {"jis0208", 0x401C},
+    {"jis_x0208-1983", 0x401C},
+    {"jis_x0212-1990", 0x401C},
+    {"x-jisx0208-11", 0x401C},
+    {"x0208", 0x401C},
+    {"x0212", 0x401C},
+    {"cp1250", 0x8001},
+    {"windows-1250", 0x8001},
+    {"x-cp1250", 0x8001},
+    {"cp1251", 0x800A},
+    {"cyrillic", 0x800A},
+    {"windows-1251", 0x800A},
+    {"x-cp1251", 0x800A},
+    {"x-mac-cyrillic", 0x800A},
+    {"cskoi8r", 0x800B},
+    {"koi8", 0x800B},
+    {"koi8-r", 0x800B},
+    {"8859_1", 0x800C},
+    {"iso-8859-1", 0x800C},
+    {"8859_2", 0x800D},
+    {"iso-8859-2", 0x800D},
+    {"8859_3", 0x800E},
+    {"iso-8859-3", 0x800E},
+    {"8859_4", 0x800F},
+    {"iso-8859-4", 0x800F},
+    {"8859_5", 0x8010},
+    {"iso-8859-5", 0x8010},
+    {"8859_6", 0x8011},
+    {"iso-8859-6", 0x8011},
+    {"8859_7", 0x8012},
+    {"iso-8859-7", 0x8012},
+    {"8859_8", 0x8013},
+    {"iso-8859-8", 0x8013},
+    {"8859_9", 0x8014},
+    {"iso-8859-9", 0x8014},
+    {"cp1253", 0x8015},
+    {"windows-1253", 0x8015},
+    {"x-cp1253", 0x8015},
+    {"cp1254", 0x8016},
+    {"windows-1254", 0x8016},
+    {"cp1255", 0x8017},
+    {"windows-1255", 0x8017},
+    {"cp1256", 0x8018},
+    {"windows-1256", 0x8018},
+    {"cp1257", 0x8019},
+    {"windows-1257", 0x8019},
+    {"x-mac-roman", 0x801E},
+    {"x-mac-turkish", 0x801F},
+    {"x-mac-greek", 0x8021},
+    {"x-mac-ce", 0x8022},
+    {"8859_11", 0x8027},
+    {"DOS-874", 0x8027},
+    {"iso-8859-11", 0x8027},
+    {"TIS-620", 0x8027},
+    {"windows-874", 0x8027},
+    {"cp1252", 0x9000},
+    {"us-ascii", 0x9000},
+    {"jis_x0201", 0x9002},
+    {"x0201", 0x9002},
+};
+
+TEST(CharsetNames, EveryNameIsFoundInAnyLetterCase) {
+  static_assert(sizeof(kNames) / sizeof(kNames[0]) == CHARSET_COUNT);
+  for (const Named& n : kNames) {
+    std::string upper = n.name, lower = n.name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(QueryCharsetTable(n.name), n.code) << n.name;
+    EXPECT_EQ(QueryCharsetTable(upper.c_str()), n.code) << upper;
+    EXPECT_EQ(QueryCharsetTable(lower.c_str()), n.code) << lower;
+  }
+}
+
+TEST(CharsetNames, UnknownAndPartialNamesGiveUnicode) {
+  for (const char* name : {"", "latin1", "shift-jis", "Shift-JIS", "cp125", "cp12500",
+                           "utf-8 ", " utf-8", "x-mac", "\xE9tf-8"})
+    EXPECT_EQ(QueryCharsetTable(name), CS_UNICODE) << name;
+  EXPECT_EQ(QueryCharsetTable("sHiFt_JiS"), CS_SHIFT_JIS);
+}
+
+TEST(CharsetNames, MapToHostCodes) {
+  struct Case {
+    u16 code;
+    u32 host;
+  };
+  for (Case c : {Case{0x1000, 0x14B00000}, Case{0x3026, 0x14B00000}, Case{0x9000, 0x14B00000},
+                 Case{0x9002, 0x14B00000}, Case{0x2004, 0x13A40000}, Case{0x2005, 0x13A40000},
+                 Case{0x4003, 0x13A40000}, Case{0x2006, 0x13B60000}, Case{0x2007, 0x14B00000},
+                 Case{0x2008, 0x13A80000}, Case{0x2009, 0x13B50000}, Case{0x201D, 0x15510000},
+                 Case{0x401A, 0x15510000}, Case{0x401C, 0x0F0C0000}, Case{0x8001, 0x14E20100},
+                 Case{0x800A, 0x14E30100}, Case{0x800B, 0x000A0101}, Case{0x800C, 0x00080101},
+                 Case{0x8012, 0x00080107}, Case{0x8014, 0x00080109}, Case{0x8015, 0x14E50100},
+                 Case{0x8019, 0x14E90100}, Case{0x801E, 0x80000100}, Case{0x801F, 0x80030100},
+                 Case{0x8020, 0x80050100}, Case{0x8021, 0x80060100}, Case{0x8025, 0x800A0100},
+                 Case{0x8026, 0x14B00000}, Case{0x8027, 0x136A0100}, Case{0x0000, 0x14B00000},
+                 Case{0x801A, 0x14B00000}, Case{0xFFFF, 0x14B00000}})
+    EXPECT_EQ(MapCSToSO(c.code), c.host) << std::hex << c.code;
+}
+
+}  // namespace

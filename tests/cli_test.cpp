@@ -1,0 +1,139 @@
+// The command line: usage errors, unreadable input, info, and the trace through a file, standard
+// input and -o.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  int exit = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/vshtml_cliXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    tmp = dir;
+  }
+  void TearDown() override { std::system(("rm -rf '" + tmp + "'").c_str()); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::string path = tmp + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  // Runs vshtml with arguments given as shell words, standard input from a file.
+  Outcome Vshtml(const std::string& args, const std::string& input = "") {
+    std::string in = Write("stdin", input);
+    std::string cmd = std::string("'") + VSHTML_BINARY_DIR + "/vshtml' " + args + " <'" + in +
+                      "' >'" + tmp + "/out' 2>'" + tmp + "/err'";
+    int status = std::system(cmd.c_str());
+    Outcome r;
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Slurp(tmp + "/out");
+    r.err = Slurp(tmp + "/err");
+    return r;
+  }
+  std::string tmp;
+};
+
+TEST_F(Cli, ErrorsAreOneLineOnStandardErrorAndANonZeroExit) {
+  std::string doc = Write("doc.htm", "<p>x</p>");
+  struct Case {
+    std::string args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"", "missing command"},
+      {"convert " + doc, "unknown command 'convert'"},
+      {"trace --frob " + doc, "unknown option '--frob'"},
+      {"trace", "missing input file"},
+      {"trace --format", "--format needs an argument"},
+      {"trace " + doc + " -o", "-o needs an argument"},
+      {"trace --format abc " + doc, "bad format id 'abc'"},
+      {"trace --format 9999 " + doc, "bad format id '9999'"},
+      {"trace --format 70000 " + doc, "bad format id '70000'"},
+      {"trace " + doc + " " + doc, "more than one input file"},
+      {"info extra", "info takes no arguments"},
+      {"trace " + tmp + "/missing.htm", "No such file or directory"},
+      {"text " + tmp, "Is a directory"},
+      {"trace " + doc + " -o " + tmp + "/no/such/dir/out", "cannot write"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Outcome r = Vshtml(c.args);
+    EXPECT_NE(r.exit, 0);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("vshtml: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
+TEST_F(Cli, HelpDescribesEveryOption) {
+  Outcome r = Vshtml("--help");
+  EXPECT_EQ(r.exit, 0);
+  for (const char* word : {"trace", "text", "info", "--format", "--stop-at-breaks", "--properties",
+                           "--links", "-o FILE", "FILE|-"})
+    EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(Cli, InfoShowsTheQueriesAndTheFormatTable) {
+  Outcome r = Vshtml("info");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  for (const char* line :
+       {"query 1: 1512\n", "query 2: 6352\n", "query 3: 7472\n", "query 6: 16\n",
+        "query 7: 1101 1109 1110 1111 1153 1112 1113 1114 1115 1116 1117 1147 1148 1149 1182 "
+        "1181\n",
+        "query 8: Mar 11 2004\n", "query 9: 06:59:40\n", "query 12: 0x12345678\n",
+        "query 13: 0x00000000\n", "  1101  Internet HTML\n",
+        "  1149  PowerPoint 2000 Save As... HTML\n", "  1181  Internet HTML\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
+TEST_F(Cli, TraceFromAFileStandardInputOrIntoAFileIsTheSame) {
+  const std::string html = "<p>Hi</p>";
+  std::string doc = Write("doc.htm", html);
+  Outcome fromFile = Vshtml("trace " + doc);
+  EXPECT_EQ(fromFile.exit, 0) << fromFile.err;
+  EXPECT_EQ(fromFile.out.rfind("== VwStreamOpen\n", 0), 0u);
+  EXPECT_NE(fromFile.out.find("SOPutChar(72)\n"), std::string::npos);
+  EXPECT_TRUE(fromFile.err.empty());
+
+  Outcome fromStdin = Vshtml("trace -", html);
+  EXPECT_EQ(fromStdin.out, fromFile.out);
+
+  Outcome intoFile = Vshtml("trace -o " + tmp + "/trace.txt " + doc);
+  EXPECT_EQ(intoFile.exit, 0);
+  EXPECT_TRUE(intoFile.out.empty());
+  EXPECT_EQ(Slurp(tmp + "/trace.txt"), fromFile.out);
+}
+
+TEST_F(Cli, TheFormatFollowsAByteOrderMarkUnlessGiven) {
+  std::string doc = Write("wide.htm", std::string("\xFF\xFEH\0i\0", 6));
+  Outcome guessed = Vshtml("trace " + doc);
+  Outcome given = Vshtml("trace --format 1181 " + doc);
+  Outcome plain = Vshtml("trace --format 1101 " + doc);
+  EXPECT_EQ(guessed.exit, 0);
+  EXPECT_EQ(guessed.out, given.out);
+  EXPECT_NE(guessed.out, plain.out);
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+/* Every header of source/core/common compiled as C11: hosts written in C include them. */
+#include "blockfile.h"
+#include "charsets.h"
+#include "so_routines.h"
+#include "vs_types.h"
+#include "vw_entry.h"
+
+_Static_assert(sizeof(HtmlOverlayRec) == 44, "a format row is 44 bytes");
+_Static_assert(sizeof(SOTaggedRangeRec) == 8, "a tagged-range record is two words");
+_Static_assert(sizeof(SORowFormatRec) == 28, "a row format is seven words");
+_Static_assert(sizeof(SORuleRec) == 32, "a rule record is eight words");
+_Static_assert(SO_CS_UNICODE == 0x14B00000u, "the host's Unicode code");
+
+/* Something for the linker to keep. */
+int vstest_c_headers_compiled(void) { return VW_SAVE_SIZE; }

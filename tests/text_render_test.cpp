@@ -1,0 +1,375 @@
+// The text form rendered from synthetic call lists.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "charsets.h"
+#include "host.h"
+#include "so_routines.h"
+
+namespace {
+
+using vshost::CallArg;
+using vshost::HostCall;
+
+// Builds a call list the way the recording host keeps it.
+class Calls {
+ public:
+  Calls& Call(int id, std::initializer_list<std::uint32_t> values) {
+    HostCall call;
+    call.routine = id;
+    for (std::uint32_t v : values) call.args.push_back(Number(v));
+    list_.push_back(call);
+    return *this;
+  }
+  // One SOPutChar per code unit.
+  Calls& Units(const std::u16string& units) {
+    for (char16_t u : units) Call(SO_PUTCHAR, {u});
+    return *this;
+  }
+  Calls& Text(const std::string& ascii) {
+    for (char c : ascii) Call(SO_PUTCHAR, {static_cast<unsigned char>(c)});
+    return *this;
+  }
+  Calls& Charset(std::uint32_t code) { return Call(SO_SETCHARSET, {code}); }
+  Calls& Para() { return Call(SO_PUTBREAK, {SO_BREAK_PARAGRAPH, 0}); }
+  Calls& Cell() { return Call(SO_PUTBREAK, {SO_BREAK_CELL, 0}); }
+  Calls& End() { return Call(SO_PUTBREAK, {SO_BREAK_DOCUMENT, 0}); }
+  Calls& Record(int id, std::vector<std::uint32_t> words,
+                std::initializer_list<std::uint32_t> after = {}) {
+    HostCall call;
+    call.routine = id;
+    CallArg rec;
+    rec.kind = CallArg::Record;
+    rec.words = std::move(words);
+    call.args.push_back(rec);
+    for (std::uint32_t v : after) call.args.push_back(Number(v));
+    list_.push_back(call);
+    return *this;
+  }
+  Calls& BeginRange(std::uint32_t cls, std::uint32_t number, std::vector<std::uint32_t> rec) {
+    HostCall call;
+    call.routine = SO_BEGINTAGGEDRANGE;
+    call.args.push_back(Number(cls));
+    call.args.push_back(Number(number));
+    CallArg record;
+    record.kind = rec.empty() ? CallArg::NullRecord : CallArg::Record;
+    record.words = std::move(rec);
+    call.args.push_back(record);
+    list_.push_back(call);
+    return *this;
+  }
+  Calls& EndRange(std::uint32_t cls, std::uint32_t number) {
+    return Call(SO_ENDTAGGEDRANGE, {cls, number});
+  }
+  // SOStoreString of 8-bit text widened; the host's reference is the next number.
+  Calls& Store(const std::string& text) {
+    HostCall call;
+    call.routine = SO_STORESTRING;
+    CallArg s;
+    s.kind = CallArg::String16;
+    for (char c : text) s.text16 += static_cast<char16_t>(static_cast<unsigned char>(c));
+    call.args.push_back(s);
+    call.args.push_back(Number(SO_STRING_FORMAT));
+    call.args.push_back(Number(static_cast<std::uint32_t>(text.size())));
+    call.hasResult = true;
+    call.result = ++strings_;
+    list_.push_back(call);
+    return *this;
+  }
+  // SOBeginTagDef and the attribute that names a target (128) or bookmark (512).
+  Calls& TagDef(std::uint32_t kind, std::uint32_t ref) {
+    HostCall call;
+    call.routine = SO_BEGINTAGDEF;
+    call.hasResult = true;
+    call.result = ++tagDefs_;
+    list_.push_back(call);
+    Call(SO_SETATTRIBUTE, {193, kind, ref, 0});
+    return Call(SO_SETATTRIBUTE, {194, 0, 0, 0});
+  }
+  // A hyperlink around ascii text: target stored, tag definition, range.
+  Calls& Link(const std::string& target, const std::string& text) {
+    Store(target);
+    TagDef(128, strings_);
+    const std::uint32_t n = ++links_;
+    BeginRange(0x8003000C, n, {0, tagDefs_});
+    Text(text);
+    return EndRange(0x8003000C, n);
+  }
+  Calls& Row(std::int32_t indent, std::vector<std::vector<std::uint32_t>> cells) {
+    Record(SO_PUTROWFORMAT, {0, static_cast<std::uint32_t>(indent), 0, 1, 0, 1,
+                             static_cast<std::uint32_t>(cells.size())});
+    for (auto& cell : cells) {
+      // width, merge, alignment
+      std::vector<std::uint32_t> words(32, 0);
+      words[0] = 128;
+      words[4] = cell[0];
+      words[5] = cell[1];
+      words[11] = cell.size() > 2 ? cell[2] : 1;
+      Record(SO_PUTCELLFORMAT, words);
+    }
+    return Call(SO_PUTBREAK, {SO_BREAK_ROW, 0});
+  }
+  std::uint32_t LastTagDef() const { return tagDefs_; }
+  std::uint32_t LastString() const { return strings_; }
+
+  std::string Render(bool properties = false, bool links = false) const {
+    vshost::TextOptions options;
+    options.properties = properties;
+    options.links = links;
+    return vshost::RenderText(list_, options);
+  }
+
+ private:
+  static CallArg Number(std::uint32_t v) {
+    CallArg a;
+    a.value = v;
+    return a;
+  }
+  std::vector<HostCall> list_;
+  std::uint32_t strings_ = 0, tagDefs_ = 0, links_ = 0;
+};
+
+// ---- decoding ----
+
+struct DecodeCase {
+  const char* what;
+  std::uint32_t charset;
+  std::u16string units;
+  const char* expected;
+};
+
+TEST(TextRenderDecode, CharacterSets) {
+  const DecodeCase cases[] = {
+      {"unicode", SO_CS_UNICODE, u"Hi \u00E9\u4E2D", "Hi é中"},
+      {"surrogate pair joined", SO_CS_UNICODE, u"\xD83D\xDE00!", "😀!"},
+      {"lone surrogate", SO_CS_UNICODE, u"a\xD800" u"b", "a\uFFFD" "b"},
+      {"C1 units as code page 1252", SO_CS_UNICODE, u"\x93q\x94 \x80 \x96", "“q” € –"},
+      {"C1 unit without a 1252 character", SO_CS_UNICODE, u"a\x81" u"b", "a\uFFFD" "b"},
+      {"bytes of UTF-8 passed through", SO_CS_UNICODE, u"caf\xC3\xA9 \xE6\x97\xA5", "café 日"},
+      {"Latin-1 byte that is no UTF-8", SO_CS_UNICODE, u"caf\xE9", "café"},
+      {"Shift-JIS codes", SO_CS_SHIFT_JIS, u"\x93\xFA\x96\x7B" u"a", "日本a"},
+      {"Shift-JIS double-byte codes", SO_CS_SHIFT_JIS, u"\x93FA\x967B", "日本"},
+      {"Shift-JIS backslash stays", SO_CS_SHIFT_JIS, u"C:\\", "C:\\"},
+      {"Shift-JIS half-width katakana", SO_CS_SHIFT_JIS, u"\xB1", "ｱ"},
+      {"Shift-JIS lead without trail", SO_CS_SHIFT_JIS, u"a\x93", "a\uFFFD"},
+      {"Big5", SO_CS_BIG5, u"\xA4A4\xA4E5", "中文"},
+      {"GB2312", SO_CS_GB2312, u"\xD6D0\xCEC4", "中文"},
+      {"EUC-KR", SO_CS_KSC5601, u"\xC7D1\xB1DB", "한글"},
+      {"KOI8-R", SO_CS_KOI8_R, u"\xF0\xD2\xC9", "При"},
+      {"code page 1250", SO_CS_CP1250, u"\x8A\xE8", "Šč"},
+      {"code page 1251", SO_CS_CP1251, u"\xC0\xFF", "Ая"},
+      {"code page 1253", SO_CS_CP1253, u"\xE1", "α"},
+      {"code page 1257", SO_CS_CP1253 + 4 * 0x10000u, u"\xE0", "ą"},
+      {"ISO 8859-2", SO_CS_ISO8859_BASE + 2, u"\xA3", "Ł"},
+      {"ISO 8859-7", SO_CS_ISO8859_BASE + 7, u"\xE1", "α"},
+      {"ISO-2022-JP single bytes", SO_CS_ISO2022_JP, u"abc", "abc"},
+      {"Thai", SO_CS_THAI, u"\xA1", "ก"},
+      {"Mac Roman", SO_CS_MAC_ROMAN, u"\x8E", "é"},
+      {"Mac Central European", SO_CS_MAC_BASE + 2 * 0x10000u, u"\x8B", "č"},
+      {"control characters dropped, tab kept", SO_CS_UNICODE, u"a\r\x01\tb", "a\tb"},
+      {"unknown host code read as Unicode", 0x12345678u, u"\u00E9", "é"},
+  };
+  for (const DecodeCase& c : cases) {
+    Calls calls;
+    calls.Charset(c.charset).Units(c.units).End();
+    EXPECT_EQ(calls.Render(), std::string(c.expected) + "\n") << c.what;
+  }
+}
+
+TEST(TextRenderDecode, FollowsEveryCharsetSwitch) {
+  // A Shift-JIS paragraph with one Unicode character switched in around it, then KOI8-R.
+  Calls calls;
+  calls.Charset(SO_CS_SHIFT_JIS).Units(u"\x93FA")
+      .Charset(SO_CS_UNICODE).Units(u"\u00A0")
+      .Charset(SO_CS_SHIFT_JIS).Units(u"\x967B").Para()
+      .Charset(SO_CS_KOI8_R).Units(u"\xE4\xC1").End();
+  EXPECT_EQ(calls.Render(), "日\u00A0本\nДа\n");
+}
+
+// ---- paragraphs ----
+
+TEST(TextRenderText, ParagraphsLineBreaksAndTabs) {
+  Calls calls;
+  calls.Para().Text("one").Para().Text("two").Para().Para()  // an empty paragraph
+      .Text("a").Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_LINEBREAK})
+      .Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_LINEBREAK}).Text("b")
+      .Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_TAB}).Text("c ").Para().Para().Para().End();
+  // Blank lines at the start and end of the body are left out, as are trailing spaces.
+  EXPECT_EQ(calls.Render(), "one\ntwo\n\na\n\nb\tc\n");
+}
+
+TEST(TextRenderText, IndentsAndAlignment) {
+  Calls calls;
+  calls.Call(SO_SETATTRIBUTE, {13, 540, 0, 260}).Text("\x95").Units(u"\t").Text("item")
+      .Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_LINEBREAK}).Text("more").Para()
+      .Call(SO_SETATTRIBUTE, {13, 0, 0, 0}).Call(SO_SETATTRIBUTE, {12, 3, 0, 0})
+      .Text("middle").Para()
+      .Call(SO_SETATTRIBUTE, {12, 2, 0, 0}).Text("right").Para()
+      .Call(SO_SETATTRIBUTE, {12, 1, 0, 0}).Text("left").End();
+  EXPECT_EQ(calls.Render(),
+            "  •\titem\n"
+            "    more\n" +
+                std::string(33, ' ') + "middle\n" + std::string(67, ' ') + "right\n" + "left\n");
+}
+
+TEST(TextRenderText, RulesAreLinesOfDashes) {
+  Calls calls;
+  std::vector<std::uint32_t> centred = {2, 0x80, static_cast<std::uint32_t>(-4680), 0, 0, 0, 0, 0};
+  std::vector<std::uint32_t> right = {2, 0x24, 1300, 0, 0, 0, 0, 0};
+  calls.Text("above").Para()
+      .Record(SO_PUTRULEBORDER, centred, {0, 0x1FF, 9360, 1}).Para()
+      .Record(SO_PUTRULEBORDER, right, {0, 0xFF, 1300, 1}).Para()
+      .Text("below").End();
+  EXPECT_EQ(calls.Render(), "above\n" + std::string(72, '-') + "\n" + std::string(62, ' ') +
+                                std::string(10, '-') + "\nbelow\n");
+}
+
+// ---- tables ----
+
+TEST(TextRenderTable, GridFollowsCellWidths) {
+  Calls calls;
+  calls.Text("before").Para().Call(SO_BEGINTABLE, {})
+      .Text("a").Cell().Text("bb").Cell().Row(0, {{1300, 0}, {2600, 0}})
+      .Text("long words wrap here").Cell().Text("x").Para().Text("y").Para().Para().Cell()
+      .Row(0, {{1300, 0}, {2600, 0, 2}})
+      .Call(SO_ENDTABLE, {}).Text("after").End();
+  EXPECT_EQ(calls.Render(),
+            "before\n"
+            "+------------+----------------------+\n"
+            "| a          | bb                   |\n"
+            "+------------+----------------------+\n"
+            "| long words |                    x |\n"
+            "| wrap here  |                    y |\n"
+            "+------------+----------------------+\n"
+            "after\n");
+}
+
+TEST(TextRenderTable, SpannedCellsAreMerged) {
+  // Three columns: a row with a cell spanning columns 2 and 3, a cell spanning two rows in
+  // column 1, and the row it covers (whose first cell is the empty one for the span).
+  Calls calls;
+  calls.Call(SO_BEGINTABLE, {})
+      .Text("a").Cell().Text("wide").Cell().Row(0, {{650, 0}, {650, 2}, {650, 1}})
+      .Text("tall").Cell().Text("b").Cell().Text("c").Cell()
+      .Row(0, {{650, 8}, {650, 0}, {650, 0}})
+      .Cell().Text("d").Cell().Text("e").Cell().Row(0, {{650, 4}, {650, 0}, {650, 0}})
+      .Call(SO_ENDTABLE, {}).End();
+  EXPECT_EQ(calls.Render(),
+            "+-------+---------------+\n"
+            "| a     | wide          |\n"
+            "+-------+-------+-------+\n"
+            "| tall  | b     | c     |\n"
+            "|       +-------+-------+\n"
+            "|       | d     | e     |\n"
+            "+-------+-------+-------+\n");
+}
+
+TEST(TextRenderTable, IndentedNarrowedAndRuledCells) {
+  // A row indented by 1080 twips whose widths exceed the line: scaled to fit 79 columns.
+  Calls calls;
+  std::vector<std::uint32_t> rule = {2, 0x101, 0, 0, 0, 0, 0, 0};
+  calls.Call(SO_BEGINTABLE, {})
+      .Text("a").Record(SO_PUTRULEBORDER, rule, {0, 0x1FF, 13000, 1}).Text("b").Cell()
+      .Text("c").Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_CELLSEPARATOR}).Text("d").Cell()
+      .Row(1080, {{13000, 0}, {13000, 0}})
+      .Call(SO_ENDTABLE, {}).End();
+  const std::string text = calls.Render();
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t nl = text.find('\n', at);
+    lines.push_back(text.substr(at, nl - at));
+    at = nl + 1;
+  }
+  ASSERT_EQ(lines.size(), 5u);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.rfind("        ", 0), 0u) << line;
+    EXPECT_LE(line.size(), 79u) << line;
+  }
+  EXPECT_NE(lines[2].find("| -----"), std::string::npos) << lines[2];  // the rule fills its cell
+  EXPECT_NE(lines[1].find("| c | d"), std::string::npos) << lines[1];  // nested-table cells
+}
+
+// ---- properties, hidden content, notes ----
+
+TEST(TextRenderProperties, PrintedFirstOnlyOnRequest) {
+  Calls calls;
+  calls.BeginRange(0xA0010004, 1, {6, 0}).Text("The  title").EndRange(0xA0010004, 1)
+      .BeginRange(0xA0010004, 2, {4, 0}).Text("Ann").EndRange(0xA0010004, 2)
+      .BeginRange(0xA0010004, 3, {62, 0})
+      .BeginRange(0x201C0000, 3, {62, 0}).Text("robots").EndRange(0x201C0000, 3)
+      .Text("noindex").EndRange(0xA0010004, 3)
+      .BeginRange(0xA0010004, 4, {59, 0}).EndRange(0xA0010004, 4)  // empty: left out
+      .Text("Body").End();
+  EXPECT_EQ(calls.Render(), "Body\n");
+  EXPECT_EQ(calls.Render(true), "Title: The title\nAuthor: Ann\nrobots: noindex\n\nBody\n");
+}
+
+TEST(TextRenderProperties, TitleWithoutEndClosedByDocumentEnd) {
+  Calls calls;
+  calls.BeginRange(0xA0010004, 1, {6, 0}).Text("T").End();
+  EXPECT_EQ(calls.Render(), "");
+  EXPECT_EQ(calls.Render(true), "Title: T\n");
+}
+
+TEST(TextRenderHidden, FollowsTheBodyWithFootnotes) {
+  Calls calls;
+  calls.Text("See").Call(SO_BEGINNOTE, {1, 2})
+      .BeginRange(0x80050000, 2, {}).Text("1").EndRange(0x80050000, 2)
+      .BeginRange(0xA00A0000, 2, {}).Text("1").Text("The note.").Para()
+      .EndRange(0xA00A0000, 0xFFFFFFFF)
+      .Text(" more.").Para()
+      .BeginRange(0xA00A0000, 3, {}).Text("No frames here.").Para()
+      .EndRange(0xA00A0000, 0xFFFFFFFF)
+      .EndRange(0xA00A0000, 0xFFFFFFFF)  // an end without a begin changes nothing
+      .Text("last").End();
+  EXPECT_EQ(calls.Render(), "See[1] more.\nlast\n\n[1] The note.\n\nNo frames here.\n");
+}
+
+// ---- links and images ----
+
+TEST(TextRenderLinks, NumberedReferencesOnRequest) {
+  Calls calls;
+  calls.Text("Go ").Link("x.htm", "there").Text(" or ").Link("http://a.example/", "here")
+      .Text(".").Para();
+  // A link whose target was not stored has no tag definition.
+  calls.BeginRange(0x8003000C, 3, {0, 0xFFFFFFFF}).Text("nowhere")
+      .EndRange(0x8003000C, 3).End();
+  EXPECT_EQ(calls.Render(), "Go there or here.\nnowhere\n");
+  EXPECT_EQ(calls.Render(false, true),
+            "Go there[1] or here[2].\nnowhere\n\nLinks:\n[1] x.htm\n[2] http://a.example/\n");
+}
+
+TEST(TextRenderLinks, ImagesShowAltOrLocation) {
+  Calls calls;
+  auto graphic = [](std::uint32_t tagDef, std::uint32_t alt) {
+    std::vector<std::uint32_t> rec(40, 0);
+    rec[0] = 160;
+    rec[1] = alt == 0xFFFFFFFF ? 0 : 4;
+    rec[2] = 1;
+    rec[33] = tagDef;
+    rec[34] = 0xFFFFFFFF;
+    rec[35] = alt;
+    return rec;
+  };
+  calls.Store("logo.gif").Store("Our logo").TagDef(128, 1)
+      .Record(SO_PUTGRAPHICOBJECT, graphic(calls.LastTagDef(), 2)).Para();
+  calls.Store("pic.png").TagDef(128, calls.LastString())
+      .Record(SO_PUTGRAPHICOBJECT, graphic(calls.LastTagDef(), 0xFFFFFFFF)).Para();
+  calls.Record(SO_PUTGRAPHICOBJECT, graphic(99, 0xFFFFFFFF)).End();
+  EXPECT_EQ(calls.Render(), "[image: Our logo]\n[image: pic.png]\n[image]\n");
+}
+
+TEST(TextRenderLinks, StoredStringsDecodedInTheirCharacterSet) {
+  // Attribute text reaches the string store as bytes of the document's set.
+  Calls calls;
+  calls.Charset(SO_CS_SHIFT_JIS).Store("\x93\xFA.htm").TagDef(128, 1)
+      .BeginRange(0x8003000C, 1, {0, 1}).Units(u"\x93FA").EndRange(0x8003000C, 1)
+      .Charset(SO_CS_UNICODE).Store("caf\xC3\xA9.htm").TagDef(128, 2)
+      .BeginRange(0x8003000C, 2, {0, 2}).Text("b").EndRange(0x8003000C, 2).End();
+  EXPECT_EQ(calls.Render(false, true), "日[1]b[2]\n\nLinks:\n[1] 日.htm\n[2] café.htm\n");
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// The tokenizer over real documents: each case is an input beside the tokens it yields (see
+// lexer_fixture.h for the short form), then the recorded attributes, the stop request and the
+// limits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "lexer_fixture.h"
+#include "vocabulary.h"
+
+namespace {
+
+using lexertest::Instance;
+using Tokens = std::vector<std::string>;
+
+struct TokenCase {
+  const char* input;
+  Tokens tokens;
+  u16 charSet = CS_CP1252;
+};
+
+class Tokenize : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(Tokenize, YieldsTheTokens) {
+  const TokenCase& c = GetParam();
+  Instance in(c.input, c.charSet);
+  EXPECT_EQ(in.Tokens(), c.tokens) << c.input;
+}
+
+const TokenCase kTokenCases[] = {
+    // characters and lone "<"
+    {"a<b", {"c:a", "c:<", "c:b"}},
+    {"a < b", {"c:a", "c: ", "c:<", "c: ", "c:b"}},
+    {"<<p>", {"c:<", "<87:<p>"}},
+    {"<>x", {"c:<", "c:>", "c:x"}},
+    {"<=", {"c:<", "c:="}},
+    {"<1>", {"c:<", "c:1", "c:>"}},
+    {"<", {"c:<"}},
+    // tags
+    {"<P ALIGN=center>x</P>", {"<87:<P ALIGN=center>", "c:x", ">87:</P>"}},
+    {"<blink>", {"<0:<blink>"}},
+    {"</ >", {">0:</ >"}},
+    {"<br/>", {"<22:<br/>"}},
+    {"<p\n\talign = 'x' >", {"<87:<p\n\talign = 'x' >"}},
+    {"<a href=x&foo;y>", {"<2:<a href=x&foo;y>"}},
+    {"<img alt='a\r\nb'>", {"<59:<img alt='ab'>"}},
+    {"<font face=\"a>b\">", {"<42:<font face=\"a>b\">"}},
+    {"<p a\"b>", {"<87:<p a\"b>"}},
+    {"</td x=1>", {">111:</td x=1>"}},
+    // markup that is no tag
+    {"<!-- x -->y", {"!0:<!-- x -->", "c:y"}},
+    {"<!-- a -- b > c -->", {"!0:<!-- a -- b >", "c: ", "c:c", "c: ", "c:-", "c:-", "c:>"}},
+    {"<!---->", {"!0:<!---->"}},
+    {"<!DOCTYPE html [ <!ENTITY a 'b>c'> ]>z", {"!0:<!DOCTYPE html [ <!ENTITY a 'b>c'> ]>", "c:z"}},
+    {"<!x a=\"]>\">", {"!0:<!x a=\"]>\">"}},
+    {"<?xml version='1.0'?>", {"!0:<?xml version='1.0'?>"}},
+    // markup cut off by the end of data is text
+    {"<!-- no end", {"c:<", "c:!", "c:-", "c:-", "c: ", "c:n", "c:o", "c: ", "c:e", "c:n", "c:d"}},
+    {"<p title='x>", {"c:<", "c:p", "c: ", "c:t", "c:i", "c:t", "c:l", "c:e", "c:=", "c:'", "c:x", "c:>"}},
+    {"x<b", {"c:x", "c:<", "c:b"}},
+    {"<?pi", {"c:<", "c:?", "c:p", "c:i"}},
+    {"<!DOCTYPE", {"c:<", "c:!", "c:D", "c:O", "c:C", "c:T", "c:Y", "c:P", "c:E"}},
+    // entities
+    {"&amp;&amp x", {"&/&amp;", "&/&amp", "c: ", "c:x"}},
+    {"&copy;", {"e:00A9/&copy;"}},
+    {"&#169;&#xA9;&#XA9", {"e:00A9/&#169;", "e:00A9/&#xA9;", "e:00A9/&#XA9"}},
+    {"&#38;", {"&/&#38;"}},
+    {"&#;", {"&/&", "c:#", "c:;"}},
+    {"&cos;", {"&/&", "c:c", "c:o", "c:s", "c:;"}},
+    {"&AMP;", {"&/&", "c:A", "c:M", "c:P", "c:;"}},
+    {"& x", {"&/&", "c: ", "c:x"}},
+    {"&", {"&/&"}},
+    {"&lt", {"e:003C/&lt"}},
+    {"&#xFFFF;z", {"e:FFFF/&#xFFFF;", "c:z"}},
+    // a character that ends a name is read again whole
+    {"&amp\xC3\xA9", {"&/&amp", "c:00E9"}, CS_UTF8},
+    {"<b\xE2\x80\x99", {"c:<", "c:b", "c:2019"}, CS_UTF8},
+    {"&lt\x82\xA0", {"e:003C/&lt", "c:82A0"}, CS_SHIFT_JIS},
+    {"<b>\xEF\xBF\xBF", {"<13:<b>", "c:FFFF"}, CS_UTF8},
+    // bytes that only look like something else never stall a step
+    {"<p a=1\xC0\xA0z b=\"\xE0\x80\xA2\">", {"<87:<p a=1z b=\"\">"}, CS_UTF8},
+};
+
+INSTANTIATE_TEST_SUITE_P(Documents, Tokenize, ::testing::ValuesIn(kTokenCases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(Tokenizer, CommentInsideALiteralModeIsATokenOfItsOwn) {
+  Instance in("<!-- x -->");
+  in.proc->save.runFlags = 0x04;  // xmp
+  EXPECT_EQ(in.Tokens(), (Tokens{"!1:<!--", "c: ", "c:x", "c: ", "c:-", "c:-", "c:>"}));
+}
+
+TEST(Tokenizer, TheEndIsDistinctFromEveryCharacter) {
+  Instance in("\xEF\xBF\xBF", CS_UTF8);
+  Token t{};
+  EXPECT_EQ(consumeNextToken(&t, in.text, 1022, in.proc), 0xFFFF);
+  EXPECT_EQ(t.TokenKind, TOKEN_CHAR);
+  Token untouched{7, 7, 7, 7, 7};
+  EXPECT_EQ(consumeNextToken(&untouched, in.text, 1022, in.proc), HTML_EOF);
+  EXPECT_EQ(untouched.TagId, 7) << "the token is left alone at the end";
+}
+
+TEST(Tokenizer, ATokenIsClearedAndItsTextReplaced) {
+  Instance in("<p align=left>x");
+  EXPECT_EQ(in.Token(), "<87:<p align=left>");
+  Token t{9, 9, 9, 9, 9};
+  EXPECT_EQ(consumeNextToken(&t, in.text, 1022, in.proc), 'x');
+  EXPECT_EQ(t.TagId, 0);
+  EXPECT_EQ(t.StyleId, STYLE_NONE);
+  EXPECT_EQ(t.StyleIndex, 0);
+  EXPECT_EQ(t.spare, 0);
+  EXPECT_STREQ(in.text, "");
+}
+
+// ---- recorded attributes ----
+
+std::string Value(Instance& in, u16 attr, u16 size = 1024) {
+  char buffer[1024];
+  std::memset(buffer, 'Z', sizeof buffer);
+  u16 found = GetAttributeString(attr, buffer, size, in.proc);
+  return found ? std::string(buffer) : "(none:" + std::string(buffer) + ")";
+}
+
+TEST(Attributes, AreRecordedAndReadBack) {
+  Instance in("<img src='a.gif' alt='x&amp;y' nowrap width=10% title=\"q\r\nr&lt;\" "
+              "bogus=1 align=a&foo;b>tail");
+  in.Token();
+  EXPECT_EQ(in.proc->attrCount, 6);
+  EXPECT_EQ(Value(in, ATTR_SRC), "a.gif");
+  EXPECT_EQ(Value(in, ATTR_ALT), "x&y");
+  EXPECT_EQ(Value(in, ATTR_WIDTH), "10%");
+  EXPECT_EQ(Value(in, ATTR_TITLE), "qr<");
+  EXPECT_EQ(Value(in, ATTR_ALIGN), "a&foo;b");
+  EXPECT_EQ(FindAttribute(ATTR_NOWRAP, in.proc), 1);
+  EXPECT_EQ(Value(in, ATTR_NOWRAP), "(none:)") << "an attribute without a value";
+  EXPECT_EQ(FindAttribute(ATTR_HREF, in.proc), 0);
+  EXPECT_EQ(Value(in, ATTR_HREF), "(none:)");
+  EXPECT_STREQ(in.text, "<img src='a.gif' alt='x&amp;y' nowrap width=10% title=\"qr&lt;\" "
+                        "bogus=1 align=a&foo;b>")
+      << "the text keeps the markup as written, without line ends inside quotes";
+  EXPECT_EQ(in.Token(), "c:t") << "reading values leaves the reader where it was";
+}
+
+TEST(Attributes, TheFirstOccurrenceWithAValueIsRead) {
+  Instance in("<p align align=one align=two>");
+  in.Token();
+  EXPECT_EQ(in.proc->attrCount, 3);
+  EXPECT_EQ(Value(in, ATTR_ALIGN), "one");
+}
+
+TEST(Attributes, ValuesAreCutToTheBuffer) {
+  Instance in("<p align=abcdef>");
+  in.Token();
+  EXPECT_EQ(Value(in, ATTR_ALIGN, 4), "abc");
+  EXPECT_EQ(Value(in, ATTR_ALIGN, 1), "");
+}
+
+TEST(Attributes, OnlySixteenAreRecorded) {
+  std::string tag = "<p";
+  const char* names[] = {"align", "alink", "alt", "background", "bgcolor", "border", "class",
+                         "color", "cols", "face", "height", "href", "id", "name", "size",
+                         "src", "width"};
+  for (const char* n : names) tag += std::string(" ") + n + "=v";
+  tag += ">";
+  Instance in(tag + "z");
+  EXPECT_EQ(in.Token(), "<87:" + tag);
+  EXPECT_EQ(in.proc->attrCount, 16);
+  EXPECT_EQ(Value(in, ATTR_SRC), "v");
+  EXPECT_EQ(FindAttribute(ATTR_WIDTH, in.proc), 0) << "the seventeenth";
+  EXPECT_EQ(in.Token(), "c:z");
+}
+
+TEST(Attributes, AreResetByTheNextMarkup) {
+  Instance in("<p align=x><!-- -->");
+  in.Token();
+  EXPECT_EQ(in.proc->attrCount, 1);
+  in.Token();
+  EXPECT_EQ(in.proc->attrCount, 0);
+}
+
+TEST(Attributes, AfterTextLongerThanTheBufferAreStillRecognised) {
+  const std::string longValue(1500, 'v');
+  Instance in("<td style=\"" + longValue + "\" width=\"50\">z");
+  EXPECT_EQ(in.Token().substr(0, 6), "<111:<");
+  EXPECT_EQ(std::strlen(in.text), 1022u);
+  EXPECT_EQ(Value(in, ATTR_WIDTH), "50");
+  EXPECT_EQ(Value(in, ATTR_STYLE).size(), 1023u);
+  EXPECT_EQ(in.Token(), "c:z");
+}
+
+// ---- the stop request ----
+
+TEST(StopRequest, ChangesNothingThatIsRead) {
+  Instance in("<p align=center>x");
+  in.proc->readState = RS_STOP;
+  EXPECT_EQ(in.Token(), "<87:<p align=center>");
+  EXPECT_EQ(Value(in, ATTR_ALIGN), "center");
+  EXPECT_EQ(in.Token(), "c:x");
+  EXPECT_EQ(in.proc->readState, RS_STOP);
+}
+
+TEST(StopRequest, SurvivesALookAheadAtTheEnd) {
+  for (const char* input : {"<p", "&amp", "&zz"}) {
+    Instance in(input);
+    in.proc->readState = RS_STOP;
+    in.Token();
+    EXPECT_EQ(in.proc->readState, RS_STOP) << input << ": only the end-of-data bit is cleared";
+  }
+}
+
+TEST(Failures, StopReading) {
+  Instance in("abc");
+  in.proc->readState = RS_NO_MEMORY;
+  Token t{};
+  EXPECT_EQ(consumeNextToken(&t, in.text, 1022, in.proc), HTML_EOF);
+  in.proc->readState = 0;
+  EXPECT_EQ(in.Token(), "c:a") << "nothing was consumed";
+}
+
+// ---- limits ----
+
+TEST(Limits, TextBeyondTheLimitIsDroppedAndTheTokenComplete) {
+  Instance in("<p title='" + std::string(40, 'x') + "'>z");
+  Token t{};
+  char small[17];
+  small[0] = 0;
+  EXPECT_EQ(consumeNextToken(&t, small, 16, in.proc), '<');
+  EXPECT_EQ(t.TokenKind, TOKEN_BEGINTAG);
+  EXPECT_EQ(t.TagId, TAG_P);
+  EXPECT_STREQ(small, "<p title='xxxxxx");
+  EXPECT_EQ(consumeNextToken(&t, small, 16, in.proc), 'z');
+}
+
+TEST(Limits, LongEntityNamesInsideValuesAreNotRecognised) {
+  Instance in("<a title='&epsilon;&vepsilon;'>");
+  in.Token();
+  char buffer[16];
+  GetAttributeString(ATTR_TITLE, buffer, sizeof buffer, in.proc);
+  EXPECT_EQ(static_cast<u8>(buffer[0]), 0xB5) << "a seven-letter name, low 8 bits of 03B5";
+  EXPECT_STREQ(buffer + 1, "&vepsilon;");
+}
+
+// ---- whole documents ----
+
+TEST(Documents, EveryCharacterSetReadsMarkup) {
+  struct Case {
+    u16 set;
+    u16 order;
+    std::string bytes;
+    Tokens tokens;
+  } cases[] = {
+      {CS_SHIFT_JIS, 0, "<b>\x82\xA0</b>", {"<13:<b>", "c:82A0", ">13:</b>"}},
+      {CS_EUC_JP, 0, "<i>\xB0\xA1</i>", {"<57:<i>", "c:889F", ">57:</i>"}},
+      {CS_ISO2022_JP, 0, "<b>\x1B$B\x30\x21\x1B(B</b>", {"<13:<b>", "c:0000", "c:889F", "c:0000", ">13:</b>"}},
+      {CS_UNICODE, 0xFE, std::string("<\0p\0>\0\x19\x20", 8), {"<87:<p>", "c:2019"}},
+  };
+  for (const Case& c : cases) {
+    Instance in(c.bytes, c.set, c.order);
+    EXPECT_EQ(in.Tokens(), c.tokens) << "set " << c.set;
+  }
+}
+
+}  // namespace

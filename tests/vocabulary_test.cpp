@@ -1,0 +1,110 @@
+// The tag, attribute and entity lookups over every row of their tables, numeric references, and
+// the string helpers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "vocabulary.h"
+
+namespace {
+
+TEST(Tables, EveryTagRowIsFoundByItsNameInAnyCase) {
+  for (int i = 1; i < TAG_COUNT; ++i) {
+    const TagRec& row = HtmlInit.tags[i];
+    EXPECT_EQ(row.id, i) << "row n holds id n";
+    std::string upper = row.name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(IDTag(row.name), row.id) << row.name;
+    EXPECT_EQ(IDTag(upper.c_str()), row.id) << upper;
+  }
+}
+
+TEST(Tables, EveryAttributeRowIsFoundByItsName) {
+  for (const AttrRec& row : HtmlInit.attributes) {
+    EXPECT_EQ(IDAttrib(row.name), row.id) << row.name;
+    EXPECT_NE(row.id, 0);
+  }
+}
+
+TEST(Tables, EveryEntityRowIsFoundByItsName) {
+  for (const EntityRec& row : HtmlInit.entities) EXPECT_EQ(IDEntity(row.name), row.code) << row.name;
+}
+
+TEST(Tables, RowsThatShowTheContent) {
+  struct {
+    const char* name;
+    u8 id, tagClass, style;
+  } tags[] = {{"", 0, 0, 0},           {"!--", 1, 0x04, 0},    {"a", 2, 0x08, 0},
+              {"b", 13, 0x10, 13},     {"body", 20, 0x02, 0},  {"caption", 24, 0x10, 8},
+              {"h1", 47, 0x01, 20},    {"p", 87, 0x02, 0},     {"pre", 91, 0x10, 38},
+              {"table", 109, 0x08, 0}, {"td", 111, 0x08, 9},   {"textarea", 112, 0x04, 0},
+              {"text", 113, 0x01, 0},  {"xmp", 124, 0x10, 40}};
+  for (const auto& t : tags) {
+    EXPECT_STREQ(HtmlInit.tags[t.id].name, t.name);
+    EXPECT_EQ(TagClass(t.id), t.tagClass) << t.name;
+    EXPECT_EQ(TagStyle(t.id), t.style) << t.name;
+  }
+  EXPECT_EQ(TagClass(200), 0);
+
+  struct {
+    const char* name;
+    u16 code;
+  } entities[] = {{"nbsp", 0x00A0}, {"emsp", 0x0020}, {"and", 0x00B7},   {"lowbar", 0x0097},
+                  {"image", 0x0069}, {"prop", 0x007E}, {"Prime", 0x0022}, {"prime", 0x0027},
+                  {"lang", 0x003C}, {"verbar", 0x00A6}, {"vepsilon", 0x03AD}, {"zwnj", 0x200C}};
+  for (const auto& e : entities) EXPECT_EQ(IDEntity(e.name), e.code) << e.name;
+
+  EXPECT_EQ(IDAttrib("pluginspage"), 115);
+  EXPECT_EQ(IDAttrib("rel"), 73);
+  EXPECT_EQ(IDAttrib("wrap"), 114);
+}
+
+TEST(Lookup, NamesThatAreNotInTheTables) {
+  EXPECT_EQ(IDTag("TABLE"), 109);
+  EXPECT_EQ(IDTag("Table"), 109);
+  EXPECT_EQ(IDTag("tablex"), 0);
+  EXPECT_EQ(IDTag("tex"), 0);
+  EXPECT_EQ(IDTag(""), 0);
+  EXPECT_EQ(IDAttrib(""), 0);
+  EXPECT_EQ(IDAttrib("checked"), 14);
+  EXPECT_EQ(IDAttrib("HREF"), 43);
+  EXPECT_EQ(IDAttrib("hre"), 0);
+  EXPECT_EQ(IDEntity("AMP"), 0) << "entity names are case-sensitive";
+  EXPECT_EQ(IDEntity("amp"), 0x0026);
+  EXPECT_EQ(IDEntity("Aelig"), 0x00C6);
+  EXPECT_EQ(IDEntity("AElig"), 0x00C6);
+  for (const char* zero : {"cos", "cong", "varrho", "tanh", ""}) EXPECT_EQ(IDEntity(zero), 0) << zero;
+}
+
+TEST(Lookup, NumericReferences) {
+  struct {
+    const char* name;
+    u16 code;
+  } cases[] = {{"#65", 0x41},        {"#x41", 0x41},   {"#X41", 0x41},     {"#x4g", 0x04},
+               {"#65536", 0},        {"#65537", 1},    {"#xFFFFF", 0xFFFF}, {"#xffff", 0xFFFF},
+               {"#", 0},             {"#x", 0},        {"#0", 0},          {"#a1", 0},
+               {"#169;", 0xA9},      {"#00065", 0x41}};
+  for (const auto& c : cases) EXPECT_EQ(IDEntity(c.name), c.code) << c.name;
+}
+
+TEST(Strings, Comparisons) {
+  EXPECT_EQ(ncstrcmp("TaBle", "table"), 0);
+  EXPECT_EQ(ncstrcmp("text", "textarea"), -'a');
+  EXPECT_EQ(ncstrcmp("b", "A"), 'b' - 'a');
+  EXPECT_GT(ncstrcmp("\xE9", "z"), 0) << "bytes compare unsigned";
+  EXPECT_EQ(ncstrcmp("[", "a"), '[' - 'a') << "only A to Z fold";
+  EXPECT_EQ(hstrcmp("AMP", "amp"), 'A' - 'a');
+  EXPECT_EQ(hstrcmp("amp", "amp"), 0);
+  EXPECT_EQ(hstrcmpn("(Bxyz", "(B", 2), 0);
+  EXPECT_NE(hstrcmpn("(Jxyz", "(B", 2), 0);
+  EXPECT_EQ(hstrcmpn("a", "b", 0), 0);
+  EXPECT_EQ(hstrcmpn("a", "b", -1), 0);
+  EXPECT_EQ(hstrcmpn("ab", "abc", 5), -'c');
+  EXPECT_EQ(hstrlen(""), 0u);
+  EXPECT_EQ(hstrlen("$)C"), 3u);
+  char s[] = "MiXeD [Z]";
+  strToLwr(s);
+  EXPECT_STREQ(s, "mixed [z]");
+}
+
+}  // namespace
