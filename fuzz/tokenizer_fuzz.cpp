@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "charsets.h"
 #include "char_stream.h"
+#include "charsets.h"
 #include "decoder.h"
 #include "html_proc.h"
 #include "tokenizer.h"
@@ -43,8 +43,9 @@ int MemRead(BlockFile* f, void* dest, VS_U16 count, VS_U32* got) {
 
 int MemSeek(BlockFile* f, VS_U16 origin, VS_I32 offset) {
   MemoryFile* m = Of(f);
-  std::int64_t target = origin == BLOCK_SEEK_END ? static_cast<std::int64_t>(m->size) + offset
-                                                 : static_cast<std::int64_t>(static_cast<std::uint32_t>(offset));
+  std::int64_t target = origin == BLOCK_SEEK_END
+                            ? static_cast<std::int64_t>(m->size) + offset
+                            : static_cast<std::int64_t>(static_cast<std::uint32_t>(offset));
   if (target < 0) return -1;
   m->pos = target > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(target);
   return 0;
@@ -63,14 +64,14 @@ struct SetChoice {
 };
 
 constexpr SetChoice kSets[] = {
-    {CS_CP1252, 0},     {CS_UTF8, 0},       {CS_UNICODE, 0xFE}, {CS_UNICODE, 0xFF},
-    {CS_SHIFT_JIS, 0},  {CS_EUC_JP, 0},     {CS_BIG5, 0},       {CS_GB2312, 0},
-    {CS_KSC5601, 0},    {CS_JIS_X0208, 0},  {CS_ISO2022_JP, 0}, {CS_ISO2022_KR, 0},
+    {CS_CP1252, 0},      {CS_UTF8, 0},      {CS_UNICODE, 0xFE}, {CS_UNICODE, 0xFF},
+    {CS_SHIFT_JIS, 0},   {CS_EUC_JP, 0},    {CS_BIG5, 0},       {CS_GB2312, 0},
+    {CS_KSC5601, 0},     {CS_JIS_X0208, 0}, {CS_ISO2022_JP, 0}, {CS_ISO2022_KR, 0},
     {CS_CHINESE_EUC, 0}, {CS_CP1251, 0},    {CS_JIS_X0201, 0},  {0, 0},
 };
 
-constexpr u16 kAttributesToAsk[] = {ATTR_ALIGN, ATTR_HREF, ATTR_SRC, ATTR_WIDTH, ATTR_ID,
-                                    ATTR_NAME, ATTR_CONTENT, ATTR_COLOR, ATTR_ALT, ATTR_NOWRAP};
+constexpr u16 kAttributesToAsk[] = {ATTR_ALIGN, ATTR_HREF,    ATTR_SRC,   ATTR_WIDTH, ATTR_ID,
+                                    ATTR_NAME,  ATTR_CONTENT, ATTR_COLOR, ATTR_ALT,   ATTR_NOWRAP};
 
 }  // namespace
 

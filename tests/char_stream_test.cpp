@@ -1,5 +1,7 @@
 // The buffered reader: positions across the buffer edge and past the end of data, seeks inside
 // and outside the buffer, and opening a second file by name or beside the current one.
+#include "char_stream.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,8 +9,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "char_stream.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ struct FakeFile {
       FakeFile* self = From(f);
       ++self->seeks;
       if (self->failSeeks) return -1;
-      self->pos = origin == BLOCK_SEEK_END ? self->data.size() + offset : static_cast<VS_U32>(offset);
+      self->pos =
+          origin == BLOCK_SEEK_END ? self->data.size() + offset : static_cast<VS_U32>(offset);
       return 0;
     };
     ops.tell = [](BlockFile* f, VS_U32* at) {
@@ -187,7 +188,8 @@ TEST(BlockOpen, RetriesTheBaseNameBesideTheCurrentFile) {
   std::string longPath = "dir/" + longBase;
   std::string fittingPath = "dir/" + fitting;
   for (Case c : {Case{"a/b:c.htm", "c.htm"}, Case{"plain.htm", "plain.htm"},
-                 Case{"C:\\docs\\x.htm", "x.htm"},  Case{fittingPath.c_str(), fitting.c_str()}, Case{longPath.c_str(), nullptr}}) {
+                 Case{"C:\\docs\\x.htm", "x.htm"}, Case{fittingPath.c_str(), fitting.c_str()},
+                 Case{longPath.c_str(), nullptr}}) {
     SCOPED_TRACE(c.name);
     FakeFile file("");
     BlockFile* result = VwBlockOpen(&file.ops, c.name, 0);

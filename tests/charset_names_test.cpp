@@ -1,10 +1,11 @@
 // Character-set names and the host codes of the filter's codes.
+#include "charset_names.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
 
-#include "charset_names.h"
 #include "charsets.h"
 #include "html_tables.h"
 
@@ -118,8 +119,8 @@ TEST(CharsetNames, EveryNameIsFoundInAnyLetterCase) {
 }
 
 TEST(CharsetNames, UnknownAndPartialNamesGiveUnicode) {
-  for (const char* name : {"", "latin1", "shift-jis", "Shift-JIS", "cp125", "cp12500",
-                           "utf-8 ", " utf-8", "x-mac", "\xE9tf-8"})
+  for (const char* name : {"", "latin1", "shift-jis", "Shift-JIS", "cp125", "cp12500", "utf-8 ",
+                           " utf-8", "x-mac", "\xE9tf-8"})
     EXPECT_EQ(QueryCharsetTable(name), CS_UNICODE) << name;
   EXPECT_EQ(QueryCharsetTable("sHiFt_JiS"), CS_SHIFT_JIS);
 }

@@ -77,16 +77,29 @@ TEST(CharsetsText, DocumentsReadBackAsTheirText) {
   }
 }
 
-TEST(CharsetsText, PropertiesAndTablesInShiftJis) {
-  // The title is decoded as text; the meta content reaches the host as separate bytes.
-  const std::string document =
-      "<html><head><title>日本語の題名</title>"
-      "<meta name=\"author\" content=\"山田太郎\"></head><body>"
-      "<table border=1><tr><td>左</td><td>右</td></tr></table></body></html>";
-  const std::string text = TextOf(Encode(document, "CP932"), 1110, true);
-  EXPECT_EQ(text.substr(0, text.find("\n\n") + 2), "Title: 日本語の題名\nAuthor: 山田太郎\n\n");
-  EXPECT_NE(text.find("| 左"), std::string::npos) << text;
-  EXPECT_NE(text.find("| 右"), std::string::npos) << text;
+TEST(CharsetsText, PropertiesAndTableCellsInTheirSet) {
+  // The title is decoded as text; meta content is read back from the attribute and written as
+  // a string; the cells are text inside a table.
+  const CharsetCase cases[] = {
+      {"Shift-JIS", 1110, "CP932", nullptr, "", "山田太郎"},
+      {"EUC-KR", 1115, "EUC-KR", nullptr, "", "김철수"},
+      {"KOI8-R", 1117, "KOI8-R", nullptr, "", "Иван Петров"},
+      {"UTF-8 by declaration", 1101, "UTF-8", "utf-8", "", "山田 Zoë"},
+  };
+  for (const CharsetCase& c : cases) {
+    std::string document = "<html><head>";
+    if (c.declared != nullptr)
+      document += std::string("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=") +
+                  c.declared + "\">";
+    document += std::string("<title>") + c.text + "</title><meta name=\"author\" content=\"" +
+                c.text + "\"></head><body><table border=1><tr><td>" + c.text +
+                "</td><td>x</td></tr></table></body></html>";
+    const std::string text = TextOf(Encode(document, c.iconvName), c.formatId, true);
+    EXPECT_EQ(text.substr(0, text.find("\n\n") + 2),
+              std::string("Title: ") + c.text + "\nAuthor: " + c.text + "\n\n")
+        << c.what;
+    EXPECT_NE(text.find(std::string("| ") + c.text), std::string::npos) << c.what << "\n" << text;
+  }
 }
 
 }  // namespace

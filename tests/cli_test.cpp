@@ -1,9 +1,8 @@
 // The command line: usage errors, unreadable input, info, and the trace through a file, standard
 // input and -o.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // Growable arrays and heap text buffers: growth, the read-state failure bits, and the limit of
 // 16-bit indexes.
+#include "containers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
-
-#include "containers.h"
 
 // An allocation that cannot be satisfied must come back as null here, also under the address
 // sanitizer, because the filter records it in its read state.
@@ -47,7 +47,8 @@ TEST_F(Arrays, GrowInStepsOfGrowBy) {
     EXPECT_EQ(array.count, c.adds);
     EXPECT_EQ(array.capacity, c.capacity);
     for (int i = 0; i < c.adds; ++i)  // items survive the moves of the block
-      EXPECT_EQ(static_cast<u8*>(VAGetItem(static_cast<u16>(i), &array, P()))[c.itemSize - 1], i + 1);
+      EXPECT_EQ(static_cast<u8*>(VAGetItem(static_cast<u16>(i), &array, P()))[c.itemSize - 1],
+                i + 1);
     VADestroy(&array, P());
   }
   EXPECT_EQ(proc->readState, 0);

@@ -18,7 +18,7 @@ VwEntry Sentinel() { return reinterpret_cast<VwEntry>(&SODummy); }
 TEST(GetRtns, SlotsFollowTheInterfaceVersion) {
   struct Case {
     VS_U16 version;
-    bool slot18;       // VwDoSpecial written
+    bool slot18;  // VwDoSpecial written
     bool clears19to21;
     bool clears22to31;
   };
@@ -51,18 +51,19 @@ TEST(GetInfo, AnswersEveryQuery) {
     std::vector<unsigned char> bytes;  // native byte order on a little-endian machine
   };
   auto u16 = [](unsigned v) {
-    return std::vector<unsigned char>{static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+    return std::vector<unsigned char>{static_cast<unsigned char>(v),
+                                      static_cast<unsigned char>(v >> 8)};
   };
   auto str = [](const char* s) { return std::vector<unsigned char>(s, s + std::strlen(s) + 1); };
   std::vector<unsigned char> ids;
-  for (unsigned id : {1101, 1109, 1110, 1111, 1153, 1112, 1113, 1114, 1115, 1116, 1117, 1147,
-                      1148, 1149, 1182, 1181})
+  for (unsigned id : {1101, 1109, 1110, 1111, 1153, 1112, 1113, 1114, 1115, 1116, 1117, 1147, 1148,
+                      1149, 1182, 1181})
     for (unsigned char b : u16(id)) ids.push_back(b);
   std::vector<Case> cases = {
-      {1, u16(1512)}, {2, u16(6352)}, {3, u16(7472)}, {4, u16(400)},
-      {5, u16(440)},  {6, u16(16)},   {7, ids},        {8, str("Mar 11 2004")},
-      {9, str("06:59:40")}, {10, u16(0)}, {11, u16(0)},
-      {12, {0x78, 0x56, 0x34, 0x12}}, {13, {0, 0, 0, 0}},
+      {1, u16(1512)},       {2, u16(6352)}, {3, u16(7472)}, {4, u16(400)},
+      {5, u16(440)},        {6, u16(16)},   {7, ids},       {8, str("Mar 11 2004")},
+      {9, str("06:59:40")}, {10, u16(0)},   {11, u16(0)},   {12, {0x78, 0x56, 0x34, 0x12}},
+      {13, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
@@ -128,7 +129,8 @@ class Instance : public ::testing::Test {
 };
 
 TEST_F(Instance, LocalUpResetsEveryRoutineToTheDummy) {
-  for (int id = 1; id <= SO_ROUTINE_COUNT; ++id) EXPECT_TRUE(SOIsDummy(proc->SoRoutineTable[id])) << id;
+  for (int id = 1; id <= SO_ROUTINE_COUNT; ++id)
+    EXPECT_TRUE(SOIsDummy(proc->SoRoutineTable[id])) << id;
   VwSetSoRtn(SO_PUTCHAR, AsRoutine(&RecordPutChar), proc);
   CharStream* first = stream;
   VwLocalUp(file, &stream, proc);  // routines set before VwLocalUp are lost

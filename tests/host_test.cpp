@@ -1,15 +1,15 @@
 // The stand-alone host: the trace form, block files, the driver's order and its stop mode.
-#include <fcntl.h>
-#include <unistd.h>
+#include "host.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "host.h"
 #include "recorder.h"
 #include "support.h"
 
@@ -233,7 +233,7 @@ TEST(Recorder, InstallsEveryRoutineOfTheTraceForm) {
   std::vector<std::uint16_t> ids;
   for (const auto& r : vshost::Recorder::Routines()) ids.push_back(r.id);
   std::sort(ids.begin(), ids.end());
-  EXPECT_EQ(ids, (std::vector<std::uint16_t>{1, 2, 3, 5, 18, 20, 31, 32, 33, 34, 35, 36, 40,
+  EXPECT_EQ(ids, (std::vector<std::uint16_t>{1,  2,  3,  5,  18, 20, 31, 32, 33, 34, 35, 36, 40,
                                              41, 45, 47, 49, 50, 51, 74, 85, 88, 90, 96, 98, 99}));
 }
 
@@ -265,12 +265,14 @@ TEST(Recorder, AnswersStringsTagDefsAndBreaks) {
 
     std::vector<std::string> lines;
     for (const auto& c : rec.Calls()) lines.push_back(vshost::FormatTraceLine(c));
-    std::vector<std::string> expected = {
-        "SOStoreString(\"ab\", 0x00030100, 2) -> 1", "SOBeginTagDef() -> 1",
-        "SOStoreString(\"a\", 0x00030100, 1) -> 2", "SOBeginTagDef() -> 2",
-        stop ? "SOPutBreak(1, 0) -> 1" : "SOPutBreak(1, 0)",
-        stop ? "SOPutBreak(19, 0) -> 1" : "SOPutBreak(19, 0)", "SOPutBreak(20, 0)",
-        "SOPutBreak(2, 0)"};
+    std::vector<std::string> expected = {"SOStoreString(\"ab\", 0x00030100, 2) -> 1",
+                                         "SOBeginTagDef() -> 1",
+                                         "SOStoreString(\"a\", 0x00030100, 1) -> 2",
+                                         "SOBeginTagDef() -> 2",
+                                         stop ? "SOPutBreak(1, 0) -> 1" : "SOPutBreak(1, 0)",
+                                         stop ? "SOPutBreak(19, 0) -> 1" : "SOPutBreak(19, 0)",
+                                         "SOPutBreak(20, 0)",
+                                         "SOPutBreak(2, 0)"};
     EXPECT_EQ(lines, expected);
   }
 }

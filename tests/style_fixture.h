@@ -52,21 +52,42 @@ inline void Rec(const std::string& name, std::initializer_list<u32> args) {
 }
 
 extern "C" {
-inline u16 RecPutChar(u16 ch, u32, u32) { Rec("SOPutChar", {ch}); return 0; }
-inline u16 RecPutSpecialChar(u16 k, u32, u32) { Rec("SOPutSpecialChar", {k}); return 0; }
-inline u16 RecSetFontSize(u16 s, u32, u32) { Rec("SOSetFontSize", {s}); return 0; }
+inline u16 RecPutChar(u16 ch, u32, u32) {
+  Rec("SOPutChar", {ch});
+  return 0;
+}
+inline u16 RecPutSpecialChar(u16 k, u32, u32) {
+  Rec("SOPutSpecialChar", {k});
+  return 0;
+}
+inline u16 RecSetFontSize(u16 s, u32, u32) {
+  Rec("SOSetFontSize", {s});
+  return 0;
+}
 inline u16 RecPutBreak(u16 t, u32 z, u32, u32) {
   Rec("SOPutBreak", {t, z});
   return t == 1 ? g_breakResult : 0;
 }
-inline u16 RecSelectFontById(u32 n, u32, u32) { Rec("SOSelectFontById", {n}); return 0; }
+inline u16 RecSelectFontById(u32 n, u32, u32) {
+  Rec("SOSelectFontById", {n});
+  return 0;
+}
 inline u16 RecSelectFontByName(u32 one, const char* face, u32, u32) {
   if (g_calls) g_calls->push_back("SOSelectFontByName(" + Num(one) + ", \"" + face + "\")");
   return 0;
 }
-inline u16 RecSetTextColor(u32 m, u32 c, u32, u32) { Rec("SOSetTextColor", {m, c}); return 0; }
-inline u16 RecSetCharSet(u32 c, u32, u32) { Rec("SOSetCharSet", {c}); return 0; }
-inline u16 RecEndTaggedRange(u32 k, u32 n, u32, u32) { Rec("SOEndTaggedRange", {k, n}); return 0; }
+inline u16 RecSetTextColor(u32 m, u32 c, u32, u32) {
+  Rec("SOSetTextColor", {m, c});
+  return 0;
+}
+inline u16 RecSetCharSet(u32 c, u32, u32) {
+  Rec("SOSetCharSet", {c});
+  return 0;
+}
+inline u16 RecEndTaggedRange(u32 k, u32 n, u32, u32) {
+  Rec("SOEndTaggedRange", {k, n});
+  return 0;
+}
 inline u16 RecSetAttribute(u32 k, u32 a, u32 b, u32 c, u32, u32) {
   Rec("SOSetAttribute", {k, a, b, c});
   return 0;
@@ -193,6 +214,19 @@ class StyleFixture : public ::testing::Test {
 };
 
 using Calls = std::vector<std::string>;
+
+// The lines of a trace from the first line equal to first up to and including the next line
+// equal to last (to the end when there is none); empty when first does not occur.
+inline Calls Between(const Calls& all, const std::string& first, const std::string& last) {
+  Calls out;
+  std::size_t i = 0;
+  while (i < all.size() && all[i] != first) ++i;
+  for (; i < all.size(); ++i) {
+    out.push_back(all[i]);
+    if (out.size() > 1 && all[i] == last) break;
+  }
+  return out;
+}
 
 }  // namespace stylefix
 

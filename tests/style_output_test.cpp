@@ -1,9 +1,12 @@
 // Style change output: what a push or pop sends, alignment codes, and paragraph indents.
-#include "style_fixture.h"
 #include "style_output.h"
+
+#include "style_fixture.h"
+#include "support.h"
 
 namespace {
 
+using stylefix::Between;
 using stylefix::Calls;
 using stylefix::StyleFixture;
 
@@ -43,7 +46,8 @@ TEST_F(StyleOutput, EnteringPreFromBoldText) {
 
 TEST_F(StyleOutput, HeadingWithoutAlignSendsNoAlignment) {
   ASSERT_EQ(PushTag(TAG_H2), 1);
-  EXPECT_EQ(calls_, (Calls{"SOSetAttribute(8, 2, 1, 0)", "SOSetFontSize(36)", "SOSelectFontById(2)"}));
+  EXPECT_EQ(calls_,
+            (Calls{"SOSetAttribute(8, 2, 1, 0)", "SOSetFontSize(36)", "SOSelectFontById(2)"}));
 }
 
 TEST_F(StyleOutput, ColourChangeIsSentAndRemembered) {
@@ -81,10 +85,14 @@ TEST_F(StyleOutput, ParagraphAlignmentCodes) {
     u8 align;
     const char* sent;  // null: nothing
   } const cases[] = {
-      {2, "SOSetAttribute(12, 1, 0, 0)"}, {8, "SOSetAttribute(12, 2, 0, 0)"},
-      {4, "SOSetAttribute(12, 3, 0, 0)"}, {16, "SOSetAttribute(12, 4, 0, 0)"},
-      {10, "SOSetAttribute(12, 1, 0, 0)"}, {0, nullptr},
-      {1, nullptr},                       {32, nullptr},
+      {2, "SOSetAttribute(12, 1, 0, 0)"},
+      {8, "SOSetAttribute(12, 2, 0, 0)"},
+      {4, "SOSetAttribute(12, 3, 0, 0)"},
+      {16, "SOSetAttribute(12, 4, 0, 0)"},
+      {10, "SOSetAttribute(12, 1, 0, 0)"},
+      {0, nullptr},
+      {1, nullptr},
+      {32, nullptr},
   };
   for (const auto& c : cases) {
     calls_.clear();
@@ -185,6 +193,76 @@ TEST_F(StyleOutput, IndentChangeEndsTheParagraphFirst) {
   Token end = End(TAG_QUOTE);
   TagStackPop(&end, proc_);
   EXPECT_EQ(calls_, (Calls{"SOSelectFontById(1)", "SOSetAttribute(13, 0, 0, 0)"}));
+}
+
+// Whole documents: the style calls between two characters of the text.
+TEST(StyleOutputTrace, StyleChangesBetweenCharacters) {
+  struct {
+    const char* document;
+    const char* from;
+    const char* to;
+    Calls expected;
+  } const cases[] = {
+      {"<b>a<pre>b</pre>c</b>",
+       "SOPutChar(97)",
+       "SOPutChar(99)",
+       {"SOPutChar(97)", "SOSetAttribute(8, 2, 0, 0)", "SOSetFontSize(20)",
+        "SOSetAttribute(88, 1170, 0, 0)", "SOSelectFontById(3)", "SOPutChar(98)",
+        "SOSetAttribute(8, 2, 1, 0)", "SOSetFontSize(24)", "SOSetAttribute(88, 540, 0, 0)",
+        "SOSelectFontById(1)", "SOPutChar(99)"}},
+      {"<b><i>a</b>z",
+       "SOPutChar(97)",
+       "SOPutChar(122)",
+       {"SOPutChar(97)", "SOSetAttribute(8, 3, 0, 0)", "SOSetAttribute(8, 2, 0, 0)",
+        "SOPutChar(122)"}},
+      {"a<h1 align=center>T</h1>z",
+       "SOPutChar(97)",
+       "SOPutChar(84)",
+       {"SOPutChar(97)", "SOPutBreak(1, 0)", "SOPutBreak(1, 0)", "SOSetAttribute(8, 2, 1, 0)",
+        "SOSetFontSize(48)", "SOSetAttribute(12, 3, 0, 0)", "SOSetAttribute(20, 0, 0, 2)",
+        "SOSelectFontById(2)", "SOPutChar(84)"}},
+      {"<h2>T</h2>",
+       "SOSetAttribute(8, 2, 1, 0)",
+       "SOPutChar(84)",
+       {"SOSetAttribute(8, 2, 1, 0)", "SOSetFontSize(36)", "SOSelectFontById(2)", "SOPutChar(84)"}},
+      {"<blockquote>q</blockquote>z",
+       "SOSetAttribute(13, 720, 720, 720)",
+       "SOPutChar(122)",
+       {"SOSetAttribute(13, 720, 720, 720)", "SOPutChar(113)", "SOPutBreak(1, 0)",
+        "SOPutBreak(1, 0)", "SOSetAttribute(13, 0, 0, 0)", "SOPutChar(122)"}},
+      {"<ul><li>a<ul><li>b</ul></ul>",
+       "SOSetAttribute(13, 540, 0, 260)",
+       "SOPutChar(98)",
+       {"SOSetAttribute(13, 540, 0, 260)", "SOPutChar(8226)", "SOPutSpecialChar(1)",
+        "SOPutChar(97)", "SOPutBreak(1, 0)", "SOSetAttribute(13, 1080, 0, 800)", "SOPutChar(9675)",
+        "SOPutSpecialChar(1)", "SOPutChar(98)"}},
+      {"<p><font size=+2 color=#00ff00>x</font>y",
+       "SOSetTextColor(0, 65280)",
+       "SOPutChar(121)",
+       {"SOSetTextColor(0, 65280)", "SOSetFontSize(40)", "SOSetTextColor(0, 65280)",
+        "SOPutChar(120)", "SOSetFontSize(24)", "SOSetTextColor(0, 0)", "SOPutChar(121)"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Between(vstest::ReadCalls(c.document), c.from, c.to), c.expected) << c.document;
+  }
+}
+
+// A read call that resumes after a stop restates the style in force first.
+TEST(StyleOutputTrace, ResumedReadRestatesTheStyle) {
+  auto lines = vstest::Trace("<b>a<p>b", 1101, true);
+  Calls second;
+  int reads = 0;
+  for (const auto& line : lines) {
+    if (line == "== VwStreamRead")
+      ++reads;
+    else if (reads == 2 && line.rfind("== ", 0) != 0)
+      second.push_back(line);
+  }
+  ASSERT_GE(second.size(), 7u);
+  EXPECT_EQ(Calls(second.begin(), second.begin() + 7),
+            (Calls{"SOSetAttribute(8, 2, 1, 0)", "SOSetFontSize(24)", "SOSetAttribute(12, 1, 0, 0)",
+                   "SOSetAttribute(20, 0, 0, 2)", "SOSetAttribute(88, 540, 0, 0)",
+                   "SOSelectFontById(1)", "SOSetTextColor(0, 0)"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <chrono>
 
 #include "style_fixture.h"
+#include "support.h"
 
 namespace {
 
@@ -39,8 +40,15 @@ TEST_F(Styles, RowChainsGiveTheExpectedStyle) {
       {"center", {TAG_CENTER}, 24, 0, 0, 0, 1, 0x20, 4},
       {"th inside td", {TAG_TD, TAG_TH}, 24, 0x00010000, 0, 0, 1, 0x20, 4},
       {"caption-like block", {TAG_CAPTION}, 24, 0, 0x80, 0, 1, 0x20, 2},
-      {"sub sup s del ins", {TAG_SUB, TAG_SUP, TAG_S, TAG_DEL, TAG_INS}, 24, 0x01F00000, 0, 0, 1,
-       0x20, 2},
+      {"sub sup s del ins",
+       {TAG_SUB, TAG_SUP, TAG_S, TAG_DEL, TAG_INS},
+       24,
+       0x01F00000,
+       0,
+       0,
+       1,
+       0x20,
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,8 +235,7 @@ TEST_F(Styles, StoreUpToTheLastIdThenInherit) {
     s.Color = colour;
     ASSERT_EQ(StoreStyle(&s, proc_), colour);
   }
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, 2.0);
 
   // A bold style was never stored and cannot be now: the b element inherits the current style,
@@ -263,6 +270,28 @@ TEST_F(Styles, IndexIsRebuiltFromTheArray) {
   EXPECT_EQ(StoreStyle(&s, proc_), 1);
   s.Color = 150;
   EXPECT_EQ(StoreStyle(&s, proc_), 0);
+}
+
+// A document with more distinct font colours than there are style ids converts to its end: the
+// fonts past the last id keep the style around them, so only the colour sent at once by the
+// font tag reaches the host, and their end sends no change.
+TEST(StylesTrace, MoreFontColoursThanStyleIds) {
+  std::string doc = "<p>";
+  char tag[40];
+  for (unsigned i = 1; i <= 66000; ++i) {
+    std::snprintf(tag, sizeof tag, "<font color=#%06x>x</font>", i);
+    doc += tag;
+  }
+  auto calls = vstest::ReadCalls(doc);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "SOPutBreak(2, 0)");
+  for (const auto& line : calls) ASSERT_NE(line, "SOEndOfStream(0)");
+  // Colour #00FFFE (font 65534) gets the last id; #00FFFF (font 65535) gets none.
+  EXPECT_EQ(
+      stylefix::Between(calls, "SOSetTextColor(0, 0x00FEFF00)", "SOPutChar(120)"),
+      (Calls{"SOSetTextColor(0, 0x00FEFF00)", "SOSetTextColor(0, 0x00FEFF00)", "SOPutChar(120)"}));
+  EXPECT_EQ(stylefix::Between(calls, "SOSetTextColor(0, 0x00FFFF00)", "SOSetTextColor(0, 1)"),
+            (Calls{"SOSetTextColor(0, 0x00FFFF00)", "SOPutChar(120)", "SOSetTextColor(0, 1)"}));
 }
 
 }  // namespace

@@ -178,6 +178,8 @@ TEST_F(Measure, AvailableWidth) {
       // a percentage width spreads narrow content over the whole width
       {"percent width", "<table width=100%><tr><td>a<td>b</table>", {4546, 4813}, 9360},
       {"percent width, empty", "<table width=50%><tr><td></td></tr></table>", {4680}, 4680},
+      // 15000000 twips of image: the conversion to twips needs more than 32 bits
+      {"wide image", "<table><tr><td><img width=1000000></td></tr></table>", {15000211}, 15000211},
   };
   for (const Case& c : cases) {
     TableRec t = Scan(c.document);

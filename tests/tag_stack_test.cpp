@@ -94,9 +94,9 @@ TEST_F(TagStack, EndTagsReportWhetherTheCheckClosedThem) {
     bool inTable;
     u16 handled;
   } const cases[] = {
-      {"b i", TAG_B, false, 1},  {"b", TAG_I, false, 0},      {"b", TAG_SPAN, false, 0},
-      {"a", TAG_A, false, 0},    {"table tr td", TAG_TD, true, 1},
-      {"table tr", TAG_TD, true, 0}, {"td", TAG_TD, false, 0},
+      {"b i", TAG_B, false, 1}, {"b", TAG_I, false, 0},           {"b", TAG_SPAN, false, 0},
+      {"a", TAG_A, false, 0},   {"table tr td", TAG_TD, true, 1}, {"table tr", TAG_TD, true, 0},
+      {"td", TAG_TD, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.open);
@@ -239,6 +239,27 @@ TEST_F(TagStack, RemoveElementFromTheMiddle) {
   TagStackRemoveElement(-1, proc_);
   EXPECT_EQ(StackTags(), Tags("b u"));
   EXPECT_TRUE(calls_.empty());
+}
+
+// A restored checkpoint may hold any top index: the stack never reads or writes outside its 40
+// entries.
+TEST_F(TagStack, TopIndexOutsideTheStack) {
+  proc_->save.tagStackTop = -5;
+  Token t = Begin(TAG_B);
+  EXPECT_EQ(TagStackPush(&t, proc_), 0);
+  EXPECT_EQ(proc_->save.tagStack[0].TagId, TAG_B);
+
+  proc_->save.tagStackTop = 45;
+  EXPECT_EQ(TagStackPush(&t, proc_), -1);
+  u16 style = 0;
+  EXPECT_EQ(TagStackPeek(nullptr, nullptr, &style, nullptr, proc_), 45);
+  EXPECT_EQ(style, STYLE_NONE);
+  TagStackRemoveElement(3, proc_);
+  EXPECT_EQ(proc_->save.tagStackTop, 45);
+  Token end = End(TAG_B);
+  u16 handled = 7;
+  TagStackCheck(&end, &handled, proc_);
+  EXPECT_EQ(handled, 0);
 }
 
 TEST_F(TagStack, CheckForgetsUnknownTagIds) {

@@ -1,9 +1,10 @@
 // Text emission: a Unicode character in any set, byte strings, and the paragraph break with its
 // stop request and the return from an ISO-2022 switch.
+#include "text_output.h"
+
 #include <gtest/gtest.h>
 
 #include "lexer_fixture.h"
-#include "text_output.h"
 
 namespace {
 

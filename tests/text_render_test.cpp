@@ -215,6 +215,14 @@ TEST(TextRenderText, IndentsAndAlignment) {
                 std::string(33, ' ') + "middle\n" + std::string(67, ' ') + "right\n" + "left\n");
 }
 
+TEST(TextRenderText, LineKeepsTheFormatItBeganWith) {
+  // Indents that change after a line's text and before its break do not move the line.
+  Calls calls;
+  calls.Call(SO_SETATTRIBUTE, {13, 540, 0, 540}).Text("indented")
+      .Call(SO_SETATTRIBUTE, {13, 0, 0, 0}).Para().Text("not").End();
+  EXPECT_EQ(calls.Render(), "    indented\nnot\n");
+}
+
 TEST(TextRenderText, RulesAreLinesOfDashes) {
   Calls calls;
   std::vector<std::uint32_t> centred = {2, 0x80, static_cast<std::uint32_t>(-4680), 0, 0, 0, 0, 0};
@@ -232,14 +240,16 @@ TEST(TextRenderText, RulesAreLinesOfDashes) {
 TEST(TextRenderTable, GridFollowsCellWidths) {
   Calls calls;
   calls.Text("before").Para().Call(SO_BEGINTABLE, {})
-      .Text("a").Cell().Text("bb").Cell().Row(0, {{1300, 0}, {2600, 0}})
+      .Call(SO_SETATTRIBUTE, {12, 3, 0, 0})  // header cells centred as paragraphs
+      .Text("a").Cell().Text("bb").Cell().Row(0, {{1150, 0}, {2300, 0}})
+      .Call(SO_SETATTRIBUTE, {12, 1, 0, 0})
       .Text("long words wrap here").Cell().Text("x").Para().Text("y").Para().Para().Cell()
-      .Row(0, {{1300, 0}, {2600, 0, 2}})
+      .Row(0, {{1150, 0}, {2300, 0, 2}})
       .Call(SO_ENDTABLE, {}).Text("after").End();
   EXPECT_EQ(calls.Render(),
             "before\n"
             "+------------+----------------------+\n"
-            "| a          | bb                   |\n"
+            "|     a      |          bb          |\n"
             "+------------+----------------------+\n"
             "| long words |                    x |\n"
             "| wrap here  |                    y |\n"
@@ -252,10 +262,10 @@ TEST(TextRenderTable, SpannedCellsAreMerged) {
   // column 1, and the row it covers (whose first cell is the empty one for the span).
   Calls calls;
   calls.Call(SO_BEGINTABLE, {})
-      .Text("a").Cell().Text("wide").Cell().Row(0, {{650, 0}, {650, 2}, {650, 1}})
+      .Text("a").Cell().Text("wide").Cell().Row(0, {{575, 0}, {575, 2}, {575, 1}})
       .Text("tall").Cell().Text("b").Cell().Text("c").Cell()
-      .Row(0, {{650, 8}, {650, 0}, {650, 0}})
-      .Cell().Text("d").Cell().Text("e").Cell().Row(0, {{650, 4}, {650, 0}, {650, 0}})
+      .Row(0, {{575, 8}, {575, 0}, {575, 0}})
+      .Cell().Text("d").Cell().Text("e").Cell().Row(0, {{575, 4}, {575, 0}, {575, 0}})
       .Call(SO_ENDTABLE, {}).End();
   EXPECT_EQ(calls.Render(),
             "+-------+---------------+\n"
@@ -336,10 +346,15 @@ TEST(TextRenderLinks, NumberedReferencesOnRequest) {
       .Text(".").Para();
   // A link whose target was not stored has no tag definition.
   calls.BeginRange(0x8003000C, 3, {0, 0xFFFFFFFF}).Text("nowhere")
-      .EndRange(0x8003000C, 3).End();
-  EXPECT_EQ(calls.Render(), "Go there or here.\nnowhere\n");
+      .EndRange(0x8003000C, 3).Para();
+  // A link that is a paragraph of its own (a frame, an image-map area).
+  calls.Store("frame.htm").TagDef(128, calls.LastString())
+      .BeginRange(0x8003000C, 4, {0, calls.LastTagDef()}).Text("frame.htm").Para()
+      .EndRange(0x8003000C, 4).End();
+  EXPECT_EQ(calls.Render(), "Go there or here.\nnowhere\nframe.htm\n");
   EXPECT_EQ(calls.Render(false, true),
-            "Go there[1] or here[2].\nnowhere\n\nLinks:\n[1] x.htm\n[2] http://a.example/\n");
+            "Go there[1] or here[2].\nnowhere\nframe.htm[3]\n\n"
+            "Links:\n[1] x.htm\n[2] http://a.example/\n[3] frame.htm\n");
 }
 
 TEST(TextRenderLinks, ImagesShowAltOrLocation) {
@@ -370,6 +385,60 @@ TEST(TextRenderLinks, StoredStringsDecodedInTheirCharacterSet) {
       .Charset(SO_CS_UNICODE).Store("caf\xC3\xA9.htm").TagDef(128, 2)
       .BeginRange(0x8003000C, 2, {0, 2}).Text("b").EndRange(0x8003000C, 2).End();
   EXPECT_EQ(calls.Render(false, true), "日[1]b[2]\n\nLinks:\n[1] 日.htm\n[2] café.htm\n");
+}
+
+// ---- robustness ----
+
+bool ValidUtf8(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2
+                 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (n < 0 || (n > 0 && i + static_cast<std::size_t>(n) >= s.size())) return false;
+    for (int k = 1; k <= n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += static_cast<std::size_t>(n) + 1;
+  }
+  return true;
+}
+
+TEST(TextRenderRobustness, ArbitraryCallListsGiveUtf8) {
+  // Calls in any order with any values: unbalanced ranges and tables, rows without cells,
+  // unknown character sets, records of the wrong size.
+  const std::uint32_t charsets[] = {SO_CS_UNICODE, SO_CS_SHIFT_JIS, SO_CS_KSC5601, SO_CS_KOI8_R,
+                                    SO_CS_ISO2022_JP, SO_CS_MAC_BASE, 0x12345678u};
+  const std::uint32_t ranges[] = {0xA0010004, 0x201C0000, 0xA00A0000, 0x8003000C, 0x80050000,
+                                  0x80020008};
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 300; ++round) {
+    Calls calls;
+    for (int i = 0; i < 200; ++i) {
+      switch (next(12)) {
+        case 0: calls.Charset(charsets[next(7)]); break;
+        case 1: calls.Call(SO_PUTBREAK, {next(2) ? 1u : next(21), 0}); break;
+        case 2: calls.Call(SO_PUTSPECIALCHAR, {next(7)}); break;
+        case 3: calls.Call(next(2) ? SO_BEGINTABLE : SO_ENDTABLE, {}); break;
+        case 4: calls.BeginRange(ranges[next(6)], next(4), {next(70), next(5)}); break;
+        case 5: calls.EndRange(ranges[next(6)], next(4)); break;
+        case 6: calls.Row(static_cast<std::int32_t>(next(3) ? next(3000) : 0xFFFFFF00u),
+                          {{next(20000), next(16), next(4)}, {next(3) ? 0u : 0xFFFFFFFFu, next(16)}});
+          break;
+        case 7: calls.Record(SO_PUTCELLFORMAT, {128, 0, 0}); break;
+        case 8: calls.Link("t", "x"); break;
+        case 9: calls.Call(SO_SETATTRIBUTE, {12 + next(2), next(5), next(100000), seed}); break;
+        case 10: calls.Record(SO_PUTRULEBORDER, {2, next(0x300)}, {0, 0xFF, seed, 1}); break;
+        default: calls.Call(SO_PUTCHAR, {next(0x10000)}); break;
+      }
+    }
+    for (bool extras : {false, true}) {
+      const std::string text = calls.Render(extras, extras);
+      ASSERT_TRUE(ValidUtf8(text)) << "round " << round;
+    }
+  }
 }
 
 }  // namespace

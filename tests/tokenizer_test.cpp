@@ -57,7 +57,8 @@ const TokenCase kTokenCases[] = {
     {"<?xml version='1.0'?>", {"!0:<?xml version='1.0'?>"}},
     // markup cut off by the end of data is text
     {"<!-- no end", {"c:<", "c:!", "c:-", "c:-", "c: ", "c:n", "c:o", "c: ", "c:e", "c:n", "c:d"}},
-    {"<p title='x>", {"c:<", "c:p", "c: ", "c:t", "c:i", "c:t", "c:l", "c:e", "c:=", "c:'", "c:x", "c:>"}},
+    {"<p title='x>",
+     {"c:<", "c:p", "c: ", "c:t", "c:i", "c:t", "c:l", "c:e", "c:=", "c:'", "c:x", "c:>"}},
     {"x<b", {"c:x", "c:<", "c:b"}},
     {"<?pi", {"c:<", "c:?", "c:p", "c:i"}},
     {"<!DOCTYPE", {"c:<", "c:!", "c:D", "c:O", "c:C", "c:T", "c:Y", "c:P", "c:E"}},
@@ -123,8 +124,9 @@ std::string Value(Instance& in, u16 attr, u16 size = 1024) {
 }
 
 TEST(Attributes, AreRecordedAndReadBack) {
-  Instance in("<img src='a.gif' alt='x&amp;y' nowrap width=10% title=\"q\r\nr&lt;\" "
-              "bogus=1 align=a&foo;b>tail");
+  Instance in(
+      "<img src='a.gif' alt='x&amp;y' nowrap width=10% title=\"q\r\nr&lt;\" "
+      "bogus=1 align=a&foo;b>tail");
   in.Token();
   EXPECT_EQ(in.proc->attrCount, 6);
   EXPECT_EQ(Value(in, ATTR_SRC), "a.gif");
@@ -136,10 +138,33 @@ TEST(Attributes, AreRecordedAndReadBack) {
   EXPECT_EQ(Value(in, ATTR_NOWRAP), "(none:)") << "an attribute without a value";
   EXPECT_EQ(FindAttribute(ATTR_HREF, in.proc), 0);
   EXPECT_EQ(Value(in, ATTR_HREF), "(none:)");
-  EXPECT_STREQ(in.text, "<img src='a.gif' alt='x&amp;y' nowrap width=10% title=\"qr&lt;\" "
-                        "bogus=1 align=a&foo;b>")
+  EXPECT_STREQ(in.text,
+               "<img src='a.gif' alt='x&amp;y' nowrap width=10% title=\"qr&lt;\" "
+               "bogus=1 align=a&foo;b>")
       << "the text keeps the markup as written, without line ends inside quotes";
   EXPECT_EQ(in.Token(), "c:t") << "reading values leaves the reader where it was";
+}
+
+TEST(Attributes, ValuesKeepTheBytesOfTheDocument) {
+  struct Case {
+    u16 set;
+    u16 order;
+    std::string document;
+    std::string value;
+  } cases[] = {
+      {CS_SHIFT_JIS, 0, "<p title=\x8ER\x93\x63>", "\x8ER\x93\x63"},
+      {CS_EUC_JP, 0, "<p title=\xB0\xA1>", "\x88\x9F"},  // the Shift-JIS code of the character
+      {CS_BIG5, 0, "<p title='\xA4\x40&lt;'>", "\xA4\x40<"},
+      {CS_UTF8, 0, "<p title=\"caf\xC3\xA9 &eacute;&rsquo;\">", "caf\xC3\xA9 \xC3\xA9\xE2\x80\x99"},
+      {CS_UNICODE, 0xFE, std::string("<\0p\0 \0t\0i\0t\0l\0e\0=\0\xE9\0\x19\x20>\0", 24),
+       "\xC3\xA9\xE2\x80\x99"},
+      {CS_CP1252, 0, "<p title=\x92&rsquo;&eacute;&#x100;x>", "\x92\x92\xE9x"},
+  };
+  for (const Case& c : cases) {
+    Instance in(c.document, c.set, c.order);
+    EXPECT_EQ(in.Token().substr(0, 4), "<87:") << c.value;
+    EXPECT_EQ(Value(in, ATTR_TITLE), c.value);
+  }
 }
 
 TEST(Attributes, TheFirstOccurrenceWithAValueIsRead) {
@@ -158,9 +183,9 @@ TEST(Attributes, ValuesAreCutToTheBuffer) {
 
 TEST(Attributes, OnlySixteenAreRecorded) {
   std::string tag = "<p";
-  const char* names[] = {"align", "alink", "alt", "background", "bgcolor", "border", "class",
-                         "color", "cols", "face", "height", "href", "id", "name", "size",
-                         "src", "width"};
+  const char* names[] = {"align", "alink", "alt",  "background", "bgcolor", "border",
+                         "class", "color", "cols", "face",       "height",  "href",
+                         "id",    "name",  "size", "src",        "width"};
   for (const char* n : names) tag += std::string(" ") + n + "=v";
   tag += ">";
   Instance in(tag + "z");
@@ -252,7 +277,10 @@ TEST(Documents, EveryCharacterSetReadsMarkup) {
   } cases[] = {
       {CS_SHIFT_JIS, 0, "<b>\x82\xA0</b>", {"<13:<b>", "c:82A0", ">13:</b>"}},
       {CS_EUC_JP, 0, "<i>\xB0\xA1</i>", {"<57:<i>", "c:889F", ">57:</i>"}},
-      {CS_ISO2022_JP, 0, "<b>\x1B$B\x30\x21\x1B(B</b>", {"<13:<b>", "c:0000", "c:889F", "c:0000", ">13:</b>"}},
+      {CS_ISO2022_JP,
+       0,
+       "<b>\x1B$B\x30\x21\x1B(B</b>",
+       {"<13:<b>", "c:0000", "c:889F", "c:0000", ">13:</b>"}},
       {CS_UNICODE, 0xFE, std::string("<\0p\0>\0\x19\x20", 8), {"<87:<p>", "c:2019"}},
   };
   for (const Case& c : cases) {

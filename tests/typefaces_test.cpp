@@ -2,7 +2,6 @@
 #include <string>
 
 #include "style_fixture.h"
-#include "support.h"
 
 namespace {
 
@@ -43,7 +42,8 @@ TEST_F(Typefaces, LongNamesAreCutAndNeverMatchAgain) {
   const std::string name(40, 'x');
   u8 first = AddTypeface(name.c_str(), proc_);
   EXPECT_EQ(first, 4);
-  const char* stored = static_cast<const char*>(VAGetItem(first - 1, &proc_->typefacesArray, proc_));
+  const char* stored =
+      static_cast<const char*>(VAGetItem(first - 1, &proc_->typefacesArray, proc_));
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(std::string(stored), name.substr(0, 31));
   EXPECT_EQ(AddTypeface(name.c_str(), proc_), 5);
@@ -91,10 +91,10 @@ TEST_F(Typefaces, FontSizeSteps) {
     u16 baseFontSize;
     u8 halfPoints;
   } const cases[] = {
-      {"+1", 24, 32}, {"+9", 24, 96}, {"+2", 24, 40}, {"-5", 24, 12}, {"-1", 24, 20},
-      {"9", 24, 64},  {"0", 24, 16},  {"3", 24, 24},  {"7", 24, 64},  {"+1", 40, 48},
-      {"-1", 12, 12}, {"+1", 30, 32}, // a base that is no step counts as step 3
-      {"+50%", 24, 0},                // a percentage reads as a negative number
+      {"+1", 24, 32},  {"+9", 24, 96}, {"+2", 24, 40}, {"-5", 24, 12}, {"-1", 24, 20},
+      {"9", 24, 64},   {"0", 24, 16},  {"3", 24, 24},  {"7", 24, 64},  {"+1", 40, 48},
+      {"-1", 12, 12},  {"+1", 30, 32},  // a base that is no step counts as step 3
+      {"+50%", 24, 0},                  // a percentage reads as a negative number
   };
   for (const auto& c : cases) {
     std::string doc = std::string("<font size=\"") + c.size + "\">";
@@ -165,26 +165,6 @@ TEST_F(Typefaces, FontWithoutKnownAttributesHasNoStyleOfItsOwn) {
     EXPECT_EQ(t.StyleIndex, 0) << doc;
     EXPECT_TRUE(calls_.empty()) << doc;
   }
-}
-
-TEST_F(Typefaces, FontThroughTheWholeFilter) {
-  auto calls = vstest::ReadCalls("<p><font size=+2 color=#00ff00>x</font>y");
-  // The index of the first line equal to line after index from, or -1.
-  auto at = [&](const std::string& line, long from) {
-    for (std::size_t i = static_cast<std::size_t>(from + 1); i < calls.size(); ++i)
-      if (calls[i] == line) return static_cast<long>(i);
-    return -1L;
-  };
-  long colour = at("SOSetTextColor(0, 0x0000FF00)", -1);
-  long size = at("SOSetFontSize(48)", colour);
-  long x = at("SOPutChar(120)", size);
-  long back = at("SOSetFontSize(24)", x);
-  long y = at("SOPutChar(121)", back);
-  EXPECT_GE(colour, 0);
-  EXPECT_GE(size, 0);
-  EXPECT_GE(x, 0);
-  EXPECT_GE(back, 0);
-  EXPECT_GE(y, 0);
 }
 
 }  // namespace

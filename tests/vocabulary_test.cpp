@@ -1,10 +1,10 @@
 // The tag, attribute and entity lookups over every row of their tables, numeric references, and
 // the string helpers.
+#include "vocabulary.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "vocabulary.h"
 
 namespace {
 
@@ -27,17 +27,18 @@ TEST(Tables, EveryAttributeRowIsFoundByItsName) {
 }
 
 TEST(Tables, EveryEntityRowIsFoundByItsName) {
-  for (const EntityRec& row : HtmlInit.entities) EXPECT_EQ(IDEntity(row.name), row.code) << row.name;
+  for (const EntityRec& row : HtmlInit.entities)
+    EXPECT_EQ(IDEntity(row.name), row.code) << row.name;
 }
 
 TEST(Tables, RowsThatShowTheContent) {
   struct {
     const char* name;
     u8 id, tagClass, style;
-  } tags[] = {{"", 0, 0, 0},           {"!--", 1, 0x04, 0},    {"a", 2, 0x08, 0},
-              {"b", 13, 0x10, 13},     {"body", 20, 0x02, 0},  {"caption", 24, 0x10, 8},
-              {"h1", 47, 0x01, 20},    {"p", 87, 0x02, 0},     {"pre", 91, 0x10, 38},
-              {"table", 109, 0x08, 0}, {"td", 111, 0x08, 9},   {"textarea", 112, 0x04, 0},
+  } tags[] = {{"", 0, 0, 0},           {"!--", 1, 0x04, 0},   {"a", 2, 0x08, 0},
+              {"b", 13, 0x10, 13},     {"body", 20, 0x02, 0}, {"caption", 24, 0x10, 8},
+              {"h1", 47, 0x01, 20},    {"p", 87, 0x02, 0},    {"pre", 91, 0x10, 38},
+              {"table", 109, 0x08, 0}, {"td", 111, 0x08, 9},  {"textarea", 112, 0x04, 0},
               {"text", 113, 0x01, 0},  {"xmp", 124, 0x10, 40}};
   for (const auto& t : tags) {
     EXPECT_STREQ(HtmlInit.tags[t.id].name, t.name);
@@ -49,9 +50,9 @@ TEST(Tables, RowsThatShowTheContent) {
   struct {
     const char* name;
     u16 code;
-  } entities[] = {{"nbsp", 0x00A0}, {"emsp", 0x0020}, {"and", 0x00B7},   {"lowbar", 0x0097},
-                  {"image", 0x0069}, {"prop", 0x007E}, {"Prime", 0x0022}, {"prime", 0x0027},
-                  {"lang", 0x003C}, {"verbar", 0x00A6}, {"vepsilon", 0x03AD}, {"zwnj", 0x200C}};
+  } entities[] = {{"nbsp", 0x00A0},  {"emsp", 0x0020},   {"and", 0x00B7},      {"lowbar", 0x0097},
+                  {"image", 0x0069}, {"prop", 0x007E},   {"Prime", 0x0022},    {"prime", 0x0027},
+                  {"lang", 0x003C},  {"verbar", 0x00A6}, {"vepsilon", 0x03AD}, {"zwnj", 0x200C}};
   for (const auto& e : entities) EXPECT_EQ(IDEntity(e.name), e.code) << e.name;
 
   EXPECT_EQ(IDAttrib("pluginspage"), 115);
@@ -73,17 +74,18 @@ TEST(Lookup, NamesThatAreNotInTheTables) {
   EXPECT_EQ(IDEntity("amp"), 0x0026);
   EXPECT_EQ(IDEntity("Aelig"), 0x00C6);
   EXPECT_EQ(IDEntity("AElig"), 0x00C6);
-  for (const char* zero : {"cos", "cong", "varrho", "tanh", ""}) EXPECT_EQ(IDEntity(zero), 0) << zero;
+  for (const char* zero : {"cos", "cong", "varrho", "tanh", ""})
+    EXPECT_EQ(IDEntity(zero), 0) << zero;
 }
 
 TEST(Lookup, NumericReferences) {
   struct {
     const char* name;
     u16 code;
-  } cases[] = {{"#65", 0x41},        {"#x41", 0x41},   {"#X41", 0x41},     {"#x4g", 0x04},
-               {"#65536", 0},        {"#65537", 1},    {"#xFFFFF", 0xFFFF}, {"#xffff", 0xFFFF},
-               {"#", 0},             {"#x", 0},        {"#0", 0},          {"#a1", 0},
-               {"#169;", 0xA9},      {"#00065", 0x41}};
+  } cases[] = {{"#65", 0x41},   {"#x41", 0x41},  {"#X41", 0x41},      {"#x4g", 0x04},
+               {"#65536", 0},   {"#65537", 1},   {"#xFFFFF", 0xFFFF}, {"#xffff", 0xFFFF},
+               {"#", 0},        {"#x", 0},       {"#0", 0},           {"#a1", 0},
+               {"#169;", 0xA9}, {"#00065", 0x41}};
   for (const auto& c : cases) EXPECT_EQ(IDEntity(c.name), c.code) << c.name;
 }
 

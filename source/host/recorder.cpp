@@ -95,8 +95,8 @@ VS_U16 SelectFontByName(VS_U32 one, const char* face, VS_U32 u1, VS_U32 u2) {
 }
 VS_U16 SetParaSpacing(VS_U32 mode, VS_U32 value, VS_U32 before, VS_U32 after, VS_U32 u1,
                       VS_U32 u2) {
-  R(u1, u2)->Add(SO_SETPARASPACING, "SOSetParaSpacing").args = {Num(mode), Num(value),
-                                                                Num(before), Num(after)};
+  R(u1, u2)->Add(SO_SETPARASPACING, "SOSetParaSpacing").args = {Num(mode), Num(value), Num(before),
+                                                                Num(after)};
   return 0;
 }
 VS_U16 BeginFontTable(VS_U32 u1, VS_U32 u2) {
@@ -131,8 +131,7 @@ VS_U16 PutRuleBorder(const void* rule, VS_U32 colour, VS_U32 shade, VS_U32 width
       Record(rule, sizeof(SORuleRec) / 4), Num(colour), Num(shade), Num(width), Num(height)};
   return 0;
 }
-VS_U16 BeginTaggedRange(VS_U32 classCode, VS_U32 number, const void* record, VS_U32 u1,
-                        VS_U32 u2) {
+VS_U16 BeginTaggedRange(VS_U32 classCode, VS_U32 number, const void* record, VS_U32 u1, VS_U32 u2) {
   R(u1, u2)->Add(SO_BEGINTAGGEDRANGE, "SOBeginTaggedRange").args = {
       Num(classCode), Num(number), Record(record, sizeof(SOTaggedRangeRec) / 4)};
   return 0;
@@ -141,8 +140,8 @@ VS_U16 EndTaggedRange(VS_U32 classCode, VS_U32 number, VS_U32 u1, VS_U32 u2) {
   R(u1, u2)->Add(SO_ENDTAGGEDRANGE, "SOEndTaggedRange").args = {Num(classCode), Num(number)};
   return 0;
 }
-VS_U16 StoreString(const VS_U16* text, VS_U32 format, VS_U32 length, VS_U32* reference,
-                   VS_U32 u1, VS_U32 u2) {
+VS_U16 StoreString(const VS_U16* text, VS_U32 format, VS_U32 length, VS_U32* reference, VS_U32 u1,
+                   VS_U32 u2) {
   Recorder* r = R(u1, u2);
   HostCall& call = r->Add(SO_STORESTRING, "SOStoreString");
   call.args = {Text16(text, length), Num(format), Num(length)};

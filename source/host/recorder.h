@@ -37,7 +37,9 @@ class Recorder {
   std::vector<HostCall>& Calls() { return calls_; }
   std::size_t OutputCount() const { return outputs_; }
   bool Ended() const { return ended_; }
-  const HostCall* LastOutput() const { return lastOutput_ < calls_.size() ? &calls_[lastOutput_] : nullptr; }
+  const HostCall* LastOutput() const {
+    return lastOutput_ < calls_.size() ? &calls_[lastOutput_] : nullptr;
+  }
 
   bool stopAtBreaks() const { return stopAtBreaks_; }
   void MarkEnded() { ended_ = true; }

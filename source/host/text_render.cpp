@@ -287,16 +287,18 @@ class Decoder {
 // columns, so one column is 130 twips.
 constexpr int kLineColumns = 72;
 constexpr int kTwipsPerColumn = 130;
-// The widest a table may be drawn.
+// Table columns are a little narrower, 115 twips, so that a column holds the text the filter
+// measured for it: its estimate is about 133 twips for a Latin character and 232 for a wide
+// one (two columns). A table wider than 79 columns is narrowed to fit.
+constexpr int kTableTwipsPerColumn = 115;
 constexpr int kMaxTableColumns = 79;
 // A line inside a cell that stands for a rule; drawn across the cell's width.
 constexpr char kRuleMark[] = "\x01rule";
 
 // Columns for a length in twips, rounded; at most a thousand.
-int TwipsToColumns(std::int64_t twips) {
+int TwipsToColumns(std::int64_t twips, int perColumn = kTwipsPerColumn) {
   if (twips <= 0) return 0;
-  return static_cast<int>(std::min<std::int64_t>((twips + kTwipsPerColumn / 2) / kTwipsPerColumn,
-                                                 1000));
+  return static_cast<int>(std::min<std::int64_t>((twips + perColumn / 2) / perColumn, 1000));
 }
 
 std::string Spaces(int n) { return n > 0 ? std::string(static_cast<std::size_t>(n), ' ') : ""; }
@@ -306,27 +308,39 @@ std::string TrimRight(std::string text) {
   return text;
 }
 
-// Lines of text being written: finished lines and the one being filled.
-struct TextLines {
-  std::vector<std::string> lines;
-  std::string line;
-  bool lineIsFirst = true;  // the current line is the first of its paragraph
-  bool afterRule = false;   // a rule was the last thing in the current paragraph
-
-  bool Empty() const { return lines.empty() && line.empty(); }
-};
-
 // Paragraph formatting in force on the host (keys 12 and 13 of SOSetAttribute).
 struct ParaFormat {
   std::uint32_t align = 1;  // 1 left, 2 right, 3 centre, 4 justify
   std::int32_t left = 0, right = 0, first = 0;  // indents in twips
 };
 
+// Lines of text being written: finished lines and the one being filled. A line takes the
+// paragraph format in force when its first text arrives.
+struct TextLines {
+  std::vector<std::string> lines;
+  std::vector<std::uint32_t> aligns;  // the alignment of each finished line
+  std::string line;
+  ParaFormat lineFormat;
+  bool lineIsFirst = true;  // the current line is the first of its paragraph
+  bool afterRule = false;   // a rule was the last thing in the current paragraph
+
+  bool Empty() const { return lines.empty() && line.empty(); }
+  void Add(const std::string& text, const ParaFormat& format) {
+    if (line.empty()) lineFormat = format;
+    line += text;
+  }
+  void Push(std::string text, std::uint32_t align) {
+    lines.push_back(std::move(text));
+    aligns.push_back(align);
+  }
+};
+
 // Finishes the current line of running text with its indent and alignment.
-void EndTextLine(TextLines& text, const ParaFormat& format, bool paragraphEnd) {
+void EndTextLine(TextLines& text, bool paragraphEnd) {
   if (text.line.empty() && text.afterRule) {
     // The break that ends a rule's paragraph adds no empty line.
   } else {
+    const ParaFormat& format = text.lineFormat;
     const int indent =
         std::min(TwipsToColumns(text.lineIsFirst ? format.first : format.left), kLineColumns);
     const std::string body = TrimRight(text.line);
@@ -336,7 +350,7 @@ void EndTextLine(TextLines& text, const ParaFormat& format, bool paragraphEnd) {
                        DisplayWidth(body);
       if (room > 0) pad = format.align == 2 ? room : room / 2;
     }
-    text.lines.push_back(body.empty() ? std::string() : Spaces(indent + pad) + body);
+    text.Push(body.empty() ? std::string() : Spaces(indent + pad) + body, format.align);
   }
   text.line.clear();
   text.afterRule = false;
@@ -495,13 +509,16 @@ std::vector<std::string> Table::Draw() {
   // Cells' lines: trailing empty lines and spaces dropped.
   for (Row& row : rows_)
     for (TextLines& cell : row.cells) {
-      if (!cell.line.empty()) cell.lines.push_back(cell.line);
+      if (!cell.line.empty()) cell.Push(cell.line, cell.lineFormat.align);
       cell.line.clear();
       for (std::string& line : cell.lines) {
         std::replace(line.begin(), line.end(), '\t', ' ');
         line = TrimRight(line);
       }
-      while (!cell.lines.empty() && cell.lines.back().empty()) cell.lines.pop_back();
+      while (!cell.lines.empty() && cell.lines.back().empty()) {
+        cell.lines.pop_back();
+        cell.aligns.pop_back();
+      }
     }
 
   // Column widths: the widest cell format of each column in twips, scaled; a column without
@@ -519,7 +536,8 @@ std::vector<std::string> Table::Draw() {
         for (const std::string& line : row.cells[c].lines)
           if (line != kRuleMark) natural = std::max(natural, DisplayWidth(line));
     }
-    widths[c] = twips > 0 ? std::max(1, TwipsToColumns(twips)) : std::min(natural, 30);
+    widths[c] = twips > 0 ? std::max(1, TwipsToColumns(twips, kTableTwipsPerColumn))
+                          : std::min(natural, 30);
   }
   const int indent = std::clamp(TwipsToColumns(rows_[0].indent), 0, kLineColumns / 2);
   int total = 0;
@@ -533,29 +551,36 @@ std::vector<std::string> Table::Draw() {
   for (std::size_t r = 0; r < rows_.size(); ++r) {
     const Row& row = rows_[r];
     // Groups of columns joined by column spans, each with its wrapped content.
+    struct Line {
+      std::string text;
+      std::uint32_t align;
+    };
     struct Group {
       int width;
-      std::uint32_t align;
-      std::vector<std::string> lines;
+      std::uint32_t align;  // the cell format's
+      std::vector<Line> lines;
     };
     std::vector<Group> groups;
     for (std::size_t c = 0; c < cols;) {
       Group group{widths[c], c < row.formats.size() ? row.formats[c].align : 1, {}};
-      std::vector<std::string> content;
       std::size_t last = c;
       while (last + 1 < cols && MergedRight(r, last)) {
         ++last;
         group.width += widths[last] + 3;
       }
-      for (std::size_t k = c; k <= last; ++k)
-        if (k < row.cells.size())
-          content.insert(content.end(), row.cells[k].lines.begin(), row.cells[k].lines.end());
-      for (const std::string& text : content) {
-        if (text == kRuleMark) {
-          group.lines.push_back(std::string(static_cast<std::size_t>(group.width), '-'));
-          continue;
+      // A line centred or aligned right as a paragraph keeps that; others follow the cell.
+      for (std::size_t k = c; k <= last && k < row.cells.size(); ++k) {
+        const TextLines& cell = row.cells[k];
+        for (std::size_t n = 0; n < cell.lines.size(); ++n) {
+          const std::uint32_t para = cell.aligns[n];
+          const std::uint32_t align = para == 2 || para == 3 ? para : group.align;
+          if (cell.lines[n] == kRuleMark) {
+            group.lines.push_back({std::string(static_cast<std::size_t>(group.width), '-'), 1});
+            continue;
+          }
+          for (std::string& piece : Wrap(cell.lines[n], group.width))
+            group.lines.push_back({std::move(piece), align});
         }
-        for (std::string& piece : Wrap(text, group.width)) group.lines.push_back(piece);
       }
       groups.push_back(std::move(group));
       c = last + 1;
@@ -565,9 +590,10 @@ std::vector<std::string> Table::Draw() {
     for (std::size_t i = 0; i < height; ++i) {
       std::string line = Spaces(indent) + "|";
       for (const Group& group : groups) {
-        const std::string text = i < group.lines.size() ? group.lines[i] : std::string();
+        const Line cellLine = i < group.lines.size() ? group.lines[i] : Line{std::string(), 1};
+        const std::string& text = cellLine.text;
         const int room = std::max(0, group.width - DisplayWidth(text));
-        const int before = group.align == 2 ? room : group.align == 3 ? room / 2 : 0;
+        const int before = cellLine.align == 2 ? room : cellLine.align == 3 ? room / 2 : 0;
         line += " " + Spaces(before) + text + Spaces(room - before) + " |";
       }
       out.push_back(line);
@@ -681,9 +707,7 @@ class Renderer {
   }
   bool InCell() { return Current().table != nullptr; }
 
-  void Write(const std::string& text) {
-    Target().line += text;
-  }
+  void Write(const std::string& text) { Target().Add(text, format_); }
 
   void Flush() {
     if (pending_.empty()) return;
@@ -694,10 +718,10 @@ class Renderer {
   void EndLine(bool paragraphEnd) {
     if (InCell()) {
       TextLines& cell = Target();
-      cell.lines.push_back(cell.line);
+      cell.Push(cell.line, cell.line.empty() ? format_.align : cell.lineFormat.align);
       cell.line.clear();
     } else {
-      EndTextLine(Current().text, format_, paragraphEnd);
+      EndTextLine(Current().text, paragraphEnd);
     }
   }
 
@@ -793,7 +817,7 @@ void Renderer::Handle(const HostCall& call) {
     case SO_BEGINTABLE: {
       Flow& flow = Current();
       if (flow.table) break;  // the filter lays out only outermost tables
-      if (!flow.text.line.empty()) EndTextLine(flow.text, format_, true);
+      if (!flow.text.line.empty()) EndTextLine(flow.text, true);
       flow.table = std::make_unique<Table>();
       break;
     }
@@ -846,7 +870,7 @@ void Renderer::PutBreak(std::uint32_t type) {
       // Whatever is still open ends with the document.
       EndFlows(1);
       CloseFlow(body_);
-      if (!body_.text.line.empty()) EndTextLine(body_.text, format_, true);
+      if (!body_.text.line.empty()) EndTextLine(body_.text, true);
       break;
     default:
       break;
@@ -921,7 +945,14 @@ void Renderer::EndRange(std::uint32_t cls) {
     links_.pop_back();
     if (options_.links && !target.empty()) {
       linkTargets_.push_back(target);
-      Write("[" + std::to_string(linkTargets_.size()) + "]");
+      const std::string reference = "[" + std::to_string(linkTargets_.size()) + "]";
+      // A link whose text ended its own paragraph is numbered at the end of that line.
+      TextLines& text = Target();
+      if (text.line.empty() && !text.lines.empty() && !text.lines.back().empty() &&
+          text.lines.back() != kRuleMark)
+        text.lines.back() += reference;
+      else
+        Write(reference);
     }
     return;
   }
@@ -966,22 +997,22 @@ void Renderer::PutRule(std::uint32_t width, std::uint32_t placement) {
   if (InCell()) {
     TextLines& cell = Target();
     if (!cell.line.empty()) {
-      cell.lines.push_back(cell.line);
+      cell.Push(cell.line, cell.lineFormat.align);
       cell.line.clear();
     }
-    cell.lines.push_back(kRuleMark);
+    cell.Push(kRuleMark, 1);
     return;
   }
   TextLines& text = Current().text;
-  if (!text.line.empty()) EndTextLine(text, format_, false);
-  text.lines.push_back(RuleLine(width, placement, format_));
+  if (!text.line.empty()) EndTextLine(text, false);
+  text.Push(RuleLine(width, placement, format_), 1);
   text.afterRule = true;
 }
 
 // Ends what is still open in a flow: its table is drawn into its lines.
 void Renderer::CloseFlow(Flow& flow) {
   if (!flow.table) return;
-  for (std::string& line : flow.table->Draw()) flow.text.lines.push_back(TrimRight(line));
+  for (std::string& line : flow.table->Draw()) flow.text.Push(TrimRight(line), 1);
   flow.table.reset();
   flow.text.lineIsFirst = true;
 }

@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
     out = vshost::RenderText(result.calls, textOptions);
   }
   if (!WriteAll(out, outputPath, &error)) return Failure(error);
-  if (!result.ok) return Failure((input == "-" ? std::string("standard input") : input) + ": " +
-                                 result.error);
+  if (!result.ok)
+    return Failure((input == "-" ? std::string("standard input") : input) + ": " + result.error);
   return kExitOk;
 }

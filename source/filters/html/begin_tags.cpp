@@ -59,7 +59,6 @@ constexpr u8 FONT_RECORD_NUMBER = 42;
 constexpr u32 KEY_BACKGROUND = 117;
 constexpr u32 MAX_ADDRESS_CHARS = 511;
 constexpr u32 BUFFER_BYTES = 1024;
-constexpr u16 SINGLE_BYTE_SET = 0x8000;
 
 bool ReadAttr(u16 attrId, u16 limit, HtmlProc* proc) {
   return GetAttributeString(attrId, proc->attrValueBuffer, static_cast<u16>(limit + 1), proc) != 0;

@@ -45,8 +45,6 @@ constexpr u32 RANGE_NOTE_REFERENCE = 0x80050000;
 constexpr u32 RANGE_HIDDEN = 0xA00A0000;
 constexpr u32 DEFAULT_IMAGE_BORDER = 30;
 constexpr u16 UNIT_PIXELS = 8;
-constexpr u16 SPECIAL_TAB = 1;
-constexpr u16 SPECIAL_LINE_BREAK = 5;
 constexpr u16 BULLET = 0x2022;
 
 // Half-points of basefont sizes 1 to 7.
@@ -255,7 +253,7 @@ void BeginDefinitionTerm(HtmlProc* proc) {
 }
 
 void PutTab(HtmlProc* proc) {
-  SOPutSpecialChar(SPECIAL_TAB, proc);
+  SOPutSpecialChar(SO_SPECIAL_TAB, proc);
   proc->save.lastChar = ' ';
   proc->save.textFlags |= TF_HAS_TEXT;
 }
@@ -349,7 +347,7 @@ i16 ProcessTextBlockTag(Token* token, HtmlProc* proc) {
       BeginParagraph(token, proc);
       return 0;
     case TAG_BR:
-      SOPutSpecialChar(SPECIAL_LINE_BREAK, proc);
+      SOPutSpecialChar(SO_SPECIAL_LINEBREAK, proc);
       s.textFlags = static_cast<u16>((s.textFlags & ~TF_CONTENT) | TF_PENDING_BREAK);
       s.lastChar = 0;
       return 0;

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr u32 kMaxItems = 0xFFFF;  // the index 0xFFFF is never handed out
+constexpr u32 kGeometricFrom = 64; // capacity from which growth is geometric
 
 // Locks an array that has memory; false (and the lock-failure bit) when that yields nothing.
 bool LockIfNeeded(VArray* array, HtmlProc* proc) {
@@ -45,7 +46,12 @@ void* VAAddItem(u16* indexOut, VArray* array, HtmlProc* proc) {
   // document goes on.
   if (index >= kMaxItems) return nullptr;
   if (index >= array->capacity) {
-    u32 capacity = static_cast<u32>(array->capacity) + array->growBy;
+    // Small arrays grow by their step; a large one grows by half its size at least, so that
+    // tens of thousands of appends cost linear time even where realloc has to copy.
+    u32 step = array->growBy;
+    if (array->capacity >= kGeometricFrom && step != 0 && step < array->capacity / 2u)
+      step = array->capacity / 2u;
+    u32 capacity = static_cast<u32>(array->capacity) + step;
     if (capacity > kMaxItems) capacity = kMaxItems;
     if (capacity <= index) return nullptr;  // an array that cannot grow (growBy 0)
     std::size_t bytes = static_cast<std::size_t>(capacity) * array->itemSize;

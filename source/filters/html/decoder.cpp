@@ -20,8 +20,8 @@
 // not swallowed. An overlong UTF-8 form gives 0 as well.
 #include "decoder.h"
 
-#include "charset_names.h"
 #include "char_stream.h"
+#include "charset_names.h"
 #include "charsets.h"
 #include "html_tables.h"
 #include "so_calls.h"

@@ -227,7 +227,10 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
                        ? static_cast<TableRec*>(VAGetItem(s.CurTableIndex, &proc->TableArray, proc))
                        : nullptr;
   TableRestartCells(proc);
-  proc->readState = 0;
+  // A failure before this call (storing the base style, adding the typefaces, or the buffers of
+  // an earlier call) ends the document at once.
+  const u16 failedBefore = proc->readState & (RS_NO_MEMORY | RS_LOCK_FAILED);
+  proc->readState = failedBefore;
   proc->sentIndents[0] = proc->sentIndents[1] = proc->sentIndents[2] = NO_REF;
 
   char* textHandle = nullptr;
@@ -239,7 +242,7 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
     return 0;
   }
 
-  Restate(proc);
+  if (!failedBefore) Restate(proc);
 
   while (proc->readState == 0) {
     NoteTextColor(proc);

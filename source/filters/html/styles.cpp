@@ -213,7 +213,8 @@ void UpdateStyle(HtmlProc* proc) {
 u8 CheckJustify(HtmlProc* proc) {
   char value[16];
   if (!GetAttributeString(ATTR_ALIGN, value, sizeof value, proc)) return 0;
-  if (ncstrcmp(value, KeywordName(KW_RIGHT)) == 0 || ncstrcmp(value, KeywordName(KW_BLEEDRIGHT)) == 0)
+  if (ncstrcmp(value, KeywordName(KW_RIGHT)) == 0 ||
+      ncstrcmp(value, KeywordName(KW_BLEEDRIGHT)) == 0)
     return 8;
   if (ncstrcmp(value, KeywordName(KW_CENTER)) == 0 || ncstrcmp(value, KeywordName(KW_MIDDLE)) == 0)
     return 4;

@@ -22,10 +22,18 @@ bool OnStack(i16 index, const HtmlProc* proc) {
   return index >= 0 && index <= proc->save.tagStackTop && proc->save.tagStackTop < TAG_STACK_SIZE;
 }
 
-// Index of the nearest entry (from the top down to 0) whose tag matches, or -1. The search stops
-// without a result at the first entry whose tag is a stopper.
-template <typename Match, typename Stop>
-i16 FindNearest(const HtmlProc* proc, Match match, Stop stop) {
+using TagTest = bool (*)(u8 tag);
+
+bool IsDefinitionItem(u8 t) { return t == TAG_DD || t == TAG_DT; }
+bool IsDefinitionList(u8 t) { return t == TAG_DL; }
+bool IsListItem(u8 t) { return t == TAG_LH || t == TAG_LI; }
+bool IsList(u8 t) { return t == TAG_OL || t == TAG_UL || t == TAG_DIR || t == TAG_MENU; }
+bool IsTable(u8 t) { return t == TAG_TABLE; }
+bool IsTableOrRow(u8 t) { return t == TAG_TABLE || t == TAG_TR; }
+
+// Index of the nearest entry (from the top down to 0) whose tag matches, or -1. The search
+// stops without a result at the first entry whose tag is a stopper.
+i16 FindNearest(const HtmlProc* proc, TagTest match, TagTest stop) {
   i16 top = proc->save.tagStackTop;
   if (top >= TAG_STACK_SIZE) top = TAG_STACK_SIZE - 1;
   for (i16 i = top; i >= 0; --i) {
@@ -36,7 +44,14 @@ i16 FindNearest(const HtmlProc* proc, Match match, Stop stop) {
   return -1;
 }
 
-bool Never(u8) { return false; }
+// Index of the nearest entry with this tag, or -1.
+i16 FindTag(const HtmlProc* proc, u8 tag) {
+  i16 top = proc->save.tagStackTop;
+  if (top >= TAG_STACK_SIZE) top = TAG_STACK_SIZE - 1;
+  for (i16 i = top; i >= 0; --i)
+    if (proc->save.tagStack[i].TagId == tag) return i;
+  return -1;
+}
 
 // Closes the top entry: end-tag processing, then the pop. False when nothing was popped.
 bool CloseTop(HtmlProc* proc, bool freshEntry) {
@@ -50,8 +65,7 @@ bool CloseTop(HtmlProc* proc, bool freshEntry) {
 }
 
 // Closes entries from the top down while the top's tag is not a stopper, never the base entry.
-template <typename Stop>
-void CloseUntil(u16* handled, HtmlProc* proc, Stop stop) {
+void CloseUntil(TagTest stop, u16* handled, HtmlProc* proc) {
   while (proc->save.tagStackTop > 0 && proc->save.tagStackTop < TAG_STACK_SIZE &&
          !stop(proc->save.tagStack[proc->save.tagStackTop].TagId)) {
     *handled = 1;
@@ -138,44 +152,36 @@ void TagStackCheck(Token* t, u16* handled, HtmlProc* proc) {
 
   if (tagClass & TAGCLASS_IMPLICITEND) {
     switch (tag) {
-      case TAG_A: {
-        i16 at = FindNearest(proc, [](u8 x) { return x == TAG_A; }, Never);
-        if (at >= 0) {
+      case TAG_A:
+        if (FindTag(proc, TAG_A) >= 0) {
           ProcessEndTag(t, proc);
-          // End-tag processing leaves the stack alone; look again to be safe.
-          at = FindNearest(proc, [](u8 x) { return x == TAG_A; }, Never);
-          TagStackRemoveElement(at, proc);
+          // End-tag processing leaves the stack alone; look again all the same.
+          TagStackRemoveElement(FindTag(proc, TAG_A), proc);
         }
         return;
-      }
       case TAG_DD:
       case TAG_DT:
-        TagStackRemoveElement(FindNearest(proc, [](u8 x) { return x == TAG_DD || x == TAG_DT; },
-                                          [](u8 x) { return x == TAG_DL; }),
-                              proc);
+        TagStackRemoveElement(FindNearest(proc, IsDefinitionItem, IsDefinitionList), proc);
         return;
       case TAG_LH:
       case TAG_LI:
-        TagStackRemoveElement(
-            FindNearest(proc, [](u8 x) { return x == TAG_LH || x == TAG_LI; },
-                        [](u8 x) { return x == TAG_OL || x == TAG_UL || x == TAG_DIR || x == TAG_MENU; }),
-            proc);
+        TagStackRemoveElement(FindNearest(proc, IsListItem, IsList), proc);
         return;
       case TAG_TD:
       case TAG_TH:
         if (!inTable) return;
         if (proc->save.TableDepth == 1) proc->save.textFlags &= ~TEXT_HAS_CONTENT;
-        CloseUntil(handled, proc, [](u8 x) { return x == TAG_TABLE || x == TAG_TR; });
+        CloseUntil(IsTableOrRow, handled, proc);
         return;
       case TAG_TR:
         if (!inTable || (endToken && (proc->save.runFlags & RUN_CELL_OPEN))) return;
         if (proc->save.TableDepth == 1) proc->save.textFlags &= ~TEXT_HAS_CONTENT;
-        CloseUntil(handled, proc, [](u8 x) { return x == TAG_TABLE; });
+        CloseUntil(IsTable, handled, proc);
         return;
       case TAG_TABLE:
         if (!inTable || !endToken) return;
         proc->save.textFlags &= ~TEXT_HAS_CONTENT;
-        CloseDownTo(FindNearest(proc, [](u8 x) { return x == TAG_TABLE; }, Never), handled, proc);
+        CloseDownTo(FindTag(proc, TAG_TABLE), handled, proc);
         return;
       default:
         return;
@@ -183,5 +189,5 @@ void TagStackCheck(Token* t, u16* handled, HtmlProc* proc) {
   }
 
   if (!endToken || (tagClass & (TAGCLASS_BLOCK | TAGCLASS_CHAR)) == 0) return;
-  CloseDownTo(FindNearest(proc, [tag](u8 x) { return x == tag; }, Never), handled, proc);
+  CloseDownTo(FindTag(proc, tag), handled, proc);
 }

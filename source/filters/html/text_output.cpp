@@ -41,7 +41,8 @@ void HtmlPutString(const char* text, HtmlProc* proc) {
 
 u16 LeaveContentWithParaBreak(HtmlProc* proc) {
   HtmlSave& s = proc->save;
-  s.textFlags = static_cast<u16>(s.textFlags & ~(TF_HAS_CONTENT | TF_HAS_CONTENT2 | TF_CLEARED_AT_BREAK));
+  s.textFlags =
+      static_cast<u16>(s.textFlags & ~(TF_HAS_CONTENT | TF_HAS_CONTENT2 | TF_CLEARED_AT_BREAK));
   s.lastChar = 0;
   u16 result = SOPutBreak(1, 0, proc);
   if (s.runFlags & RF_IN_TABLE) result = 0;  // a stop is never taken inside a laid-out table

@@ -6,15 +6,17 @@
 // off is given back as the character "<" and read again as text; an "&" that starts no known
 // entity is the character "&" and the rest is read again.
 //
-// Characters are stored one byte each (the low 8 bits) while the length is below the limit,
-// and the buffer stays NUL-terminated; it must hold limit + 1 bytes. A character whose low 8
-// bits are 0 (a shift or escape sequence, an unusable byte) is not stored, so that a stored
-// text is never cut short.
+// Characters are stored in the document's own byte form (see Store) while they fit within the
+// limit, and the buffer stays NUL-terminated; it must hold limit + 1 bytes. A character of 0 (a
+// shift or escape sequence, an unusable byte) is not stored, so that a stored text is never
+// cut short.
 #include "tokenizer.h"
 
 #include <cstring>
 
+#include "charsets.h"
 #include "decoder.h"
+#include "html_tables.h"
 #include "vocabulary.h"
 
 namespace {
@@ -53,23 +55,54 @@ inline bool IsNameChar(i32 c, const char* extra) {
   return IsAsciiLetter(c) || (c >= '0' && c <= '9') || InSet(c, extra);
 }
 
-inline void Store(char* text, u16* length, u16 limit, i32 c) {
-  if (*length >= limit) return;
-  char byte = static_cast<char>(c & 0xFF);
-  if (byte == 0) return;
-  text[(*length)++] = byte;
+// Stores character c in the byte form of the document, so that a stored value or markup text
+// is the bytes as written: a double-byte code as its lead and trail byte (Shift-JIS bytes for
+// EUC-JP and JIS X 0208, whose codes are Shift-JIS codes), a character of a UTF-8 or UTF-16
+// document as UTF-8, a code page 1252 character as its byte. A character is stored whole or not
+// at all. entity: c is a Unicode value from a reference rather than a decoded code; outside the
+// Unicode documents and code page 1252 only its low 8 bits can be stored.
+void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entity = false) {
+  u8 bytes[3];
+  int n = 0;
+  const u32 u = static_cast<u32>(c) & 0xFFFF;
+  const u16 set = proc->save.currentCharSet;
+  if (u < 0x80) {
+    bytes[n++] = static_cast<u8>(u);
+  } else if (proc->utf16ByteOrder != 0 || set == CS_UTF8) {
+    if (u < 0x800) {
+      bytes[n++] = static_cast<u8>(0xC0 | (u >> 6));
+    } else {
+      bytes[n++] = static_cast<u8>(0xE0 | (u >> 12));
+      bytes[n++] = static_cast<u8>(0x80 | ((u >> 6) & 0x3F));
+    }
+    bytes[n++] = static_cast<u8>(0x80 | (u & 0x3F));
+  } else if (set == CS_CP1252 && u > 0xFF) {
+    bytes[n] = static_cast<u8>(u);
+    for (int i = 0; i < 32; ++i) {
+      if (HtmlInit.cp1252[i] == u) bytes[n] = static_cast<u8>(0x80 + i);
+    }
+    ++n;
+  } else if (u > 0xFF && !entity) {
+    bytes[n++] = static_cast<u8>(u >> 8);
+    bytes[n++] = static_cast<u8>(u);
+  } else {
+    bytes[n++] = static_cast<u8>(u);
+  }
+  if (bytes[0] == 0 || *length + n > limit) return;
+  for (int i = 0; i < n; ++i) text[(*length)++] = static_cast<char>(bytes[i]);
   text[*length] = 0;
 }
 
-inline void StoreString(char* text, u16* length, u16 limit, const char* s) {
-  for (; *s != 0; ++s) Store(text, length, limit, static_cast<u8>(*s));
+inline void StoreString(char* text, u16* length, u16 limit, const char* s, HtmlProc* proc) {
+  for (; *s != 0; ++s) Store(text, length, limit, static_cast<u8>(*s), proc);
 }
 
 // A step of a loop that consumed nothing (a peeked byte that decodes to something other than
 // it looks like) is followed by reading one character as an ordinary one, so that every loop
 // moves on whatever bytes it meets.
 inline void MoveOn(u32 before, char* text, u16* length, u16 limit, HtmlProc* proc) {
-  if (!Stopped(proc) && HTMLGetFilePos(proc) == before) Store(text, length, limit, HTMLGetChar(proc));
+  if (!Stopped(proc) && HTMLGetFilePos(proc) == before)
+    Store(text, length, limit, HTMLGetChar(proc), proc);
 }
 
 inline char* Here(char* text, const u16* length) {
@@ -84,7 +117,7 @@ void consumeWhiteSpace(char* text, u16* length, u16 limit, HtmlProc* proc) {
       HTMLRewindChar(1, proc);
       return;
     }
-    Store(text, length, limit, c);
+    Store(text, length, limit, c, proc);
   }
 }
 
@@ -98,7 +131,7 @@ char* consumeTextWithAdditionalChars(char* text, u16* length, u16 limit, const c
       HTMLRewindChar(1, proc);
       break;
     }
-    Store(text, length, limit, c);
+    Store(text, length, limit, c, proc);
   }
   // A name cut off by the end of data stays visible (and is still looked up), but does not
   // count as stored.
@@ -116,18 +149,18 @@ EntityResult ReadEntity(char* text, u16 limit, HtmlProc* proc) {
   u16 length = 0;
   Here(text, &length);
   const u32 back = HTMLGetFilePos(proc);
-  Store(text, &length, limit, '&');
+  Store(text, &length, limit, '&', proc);
   u16 code = 0;
   i32 d = HTMLPeekChar(1, proc);
   if (!Stopped(proc) && d != HTML_EOF) {
-    const char* name =
-        consumeTextWithAdditionalChars(text, &length, limit, d == '#' ? kNumericExtras : kNameExtras, proc);
+    const char* name = consumeTextWithAdditionalChars(
+        text, &length, limit, d == '#' ? kNumericExtras : kNameExtras, proc);
     code = IDEntity(name);
   }
   if (code != 0) {
     if (HTMLPeekChar(1, proc) == ';') {
       HTMLGetChar(proc);
-      Store(text, &length, limit, ';');
+      Store(text, &length, limit, ';', proc);
     }
     ClearEndOfData(proc);
     return {code, true};
@@ -146,12 +179,12 @@ void ValueEntity(char* text, u16* length, u16 limit, u16 keepRaw, HtmlProc* proc
   EntityResult e = ReadEntity(area, kValueEntityLimit, proc);
   if (keepRaw) {
     if (e.known) {
-      StoreString(text, length, limit, area);
+      StoreString(text, length, limit, area, proc);
     } else {
-      Store(text, length, limit, '&');
+      Store(text, length, limit, '&', proc);
     }
   } else {
-    Store(text, length, limit, e.known ? e.code : '&');
+    Store(text, length, limit, e.known ? e.code : '&', proc, true);
   }
 }
 
@@ -160,7 +193,7 @@ char* consumeQuotedString(char* text, u16* length, u16 limit, u16 keepRaw, HtmlP
   i32 q = HTMLPeekChar(1, proc);
   if (!IsQuote(q)) return start;
   HTMLGetChar(proc);
-  if (keepRaw) Store(text, length, limit, q);
+  if (keepRaw) Store(text, length, limit, q, proc);
   const char ends[] = {static_cast<char>(q), '&', '\r', '\n', 0};
   while (!Stopped(proc)) {
     i32 d = HTMLPeekChar(1, proc);
@@ -170,7 +203,7 @@ char* consumeQuotedString(char* text, u16* length, u16 limit, u16 keepRaw, HtmlP
       ValueEntity(text, length, limit, keepRaw, proc);
     } else if (d == q) {
       HTMLGetChar(proc);
-      if (keepRaw) Store(text, length, limit, q);
+      if (keepRaw) Store(text, length, limit, q, proc);
       return start;
     } else if (d == '\r' || d == '\n') {
       HTMLGetChar(proc);
@@ -197,7 +230,7 @@ u16 ReadAttributeName(char* text, u16* length, u16 limit, char* name, HtmlProc* 
       break;
     }
     ++read;
-    Store(text, length, limit, c);
+    Store(text, length, limit, c, proc);
     char byte = static_cast<char>(c & 0xFF);
     if (byte == 0) continue;
     if (c > 0xFF || copied + 1 >= kAttributeNameCopy) {
@@ -232,7 +265,7 @@ void consumeTagAttributes(char* text, u16* length, u16 limit, HtmlProc* proc) {
     if (Stopped(proc)) return;
     if (d == '=') {
       HTMLGetChar(proc);
-      Store(text, length, limit, '=');
+      Store(text, length, limit, '=', proc);
       consumeWhiteSpace(text, length, limit, proc);
       if (Stopped(proc)) return;
       RecordAttribute(id, HTMLGetFilePos(proc), proc);
@@ -242,7 +275,7 @@ void consumeTagAttributes(char* text, u16* length, u16 limit, HtmlProc* proc) {
       RecordAttribute(id, 0, proc);
       if (d == '"') {
         HTMLGetChar(proc);
-        Store(text, length, limit, '"');
+        Store(text, length, limit, '"', proc);
       } else if (read == 0 && id == 0) {
         consumeDataUntilDelimeters(text, length, limit, ">", 0, proc);
       }
@@ -253,7 +286,7 @@ void consumeTagAttributes(char* text, u16* length, u16 limit, HtmlProc* proc) {
 
 u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) {
   if (HTMLPeekChar(2, proc) == '-' && HTMLPeekChar(3, proc) == '-') {
-    for (int i = 0; i < 3; ++i) Store(text, length, limit, HTMLGetChar(proc));
+    for (int i = 0; i < 3; ++i) Store(text, length, limit, HTMLGetChar(proc), proc);
     if (proc->save.runFlags & RF_LITERAL_MODES) return TAG_COMMENT_START;
     // The comment ends at the first ">" after the first "--" that follows the opening.
     while (!Stopped(proc)) {
@@ -265,7 +298,8 @@ u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) 
     return TAG_NONE;
   }
 
-  const char* keyword = consumeTextWithAdditionalChars(text, length, limit, kDeclarationExtras, proc);
+  const char* keyword =
+      consumeTextWithAdditionalChars(text, length, limit, kDeclarationExtras, proc);
   if (Stopped(proc)) return TAG_NONE;
   size_t keywordLength = std::strlen(keyword);
   i32 previous = keywordLength > 0 ? static_cast<u8>(keyword[keywordLength - 1]) : '<';
@@ -280,7 +314,7 @@ u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) 
     }
     i32 c = HTMLGetChar(proc);
     if (c == HTML_EOF) break;
-    Store(text, length, limit, c);
+    Store(text, length, limit, c, proc);
     previous = c;
     if (c == '[') {
       ++depth;
@@ -297,7 +331,7 @@ void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
   const u32 back = HTMLGetFilePos(proc);
   u16 length = 0;
   Here(text, &length);
-  Store(text, &length, limit, '<');
+  Store(text, &length, limit, '<', proc);
   proc->attrCount = 0;
   token->TagId = TAG_NONE;
 
@@ -312,12 +346,13 @@ void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
     token->TagId = consumeMarkupDeclaration(text, &length, limit, proc);
   } else if (d == '/' || IsAsciiLetter(d)) {
     const bool end = d == '/';
-    if (end) Store(text, &length, limit, HTMLGetChar(proc));
+    if (end) Store(text, &length, limit, HTMLGetChar(proc), proc);
     const char* name = consumeTextWithAdditionalChars(text, &length, limit, kNameExtras, proc);
     token->TagId = IDTag(name);
     consumeWhiteSpace(text, &length, limit, proc);
     i32 next = HTMLPeekChar(1, proc);
-    if (next != '>' && next != '/' && !Stopped(proc)) consumeTagAttributes(text, &length, limit, proc);
+    if (next != '>' && next != '/' && !Stopped(proc))
+      consumeTagAttributes(text, &length, limit, proc);
     consumeDataUntilDelimeters(text, &length, limit, ">", 1, proc);
     token->TokenKind = end ? TOKEN_ENDTAG : TOKEN_BEGINTAG;
   } else {
@@ -346,13 +381,13 @@ char* consumeDataUntilDelimeters(char* text, u16* length, u16 limit, const char*
     if (c == HTML_EOF) break;
     if (InSet(c, delimiters)) {
       if (keepDelimiter) {
-        Store(text, length, limit, c);
+        Store(text, length, limit, c, proc);
       } else {
         HTMLRewindChar(1, proc);
       }
       break;
     }
-    Store(text, length, limit, c);
+    Store(text, length, limit, c, proc);
   }
   return start;
 }

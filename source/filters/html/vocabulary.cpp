@@ -65,7 +65,8 @@ static_assert(TagIdsAreRows(), "the tag row n holds tag id n");
 
 constexpr bool AttributesSorted() {
   for (int i = 1; i < ATTRIBUTE_COUNT; ++i) {
-    if (CompareFolded(kAttributeRows.attributes[i - 1].name, kAttributeRows.attributes[i].name) >= 0)
+    if (CompareFolded(kAttributeRows.attributes[i - 1].name, kAttributeRows.attributes[i].name) >=
+        0)
       return false;
   }
   return true;

@@ -26,6 +26,8 @@ constexpr HtmlOverlayRec HtmlOverlayId[HTML_OVERLAY_COUNT] = {
 static_assert(sizeof(HtmlOverlayRec) == 44, "a format row is 44 bytes");
 
 constexpr HtmlInitTables HtmlInit = {
+// The fragments follow the order of the fields of HtmlInitTables.
+// clang-format off
 #include "vsd_utf8.inc"
 #include "vsd_keywords.inc"
 #include "vsd_escapes.inc"
@@ -37,6 +39,7 @@ constexpr HtmlInitTables HtmlInit = {
 #include "vsd_entities.inc"
 #include "vsd_styles.inc"
 #include "vsd_charsets.inc"
+    // clang-format on
 };
 
 }  // extern "C"
