@@ -167,6 +167,17 @@ TEST(Attributes, ValuesKeepTheBytesOfTheDocument) {
   }
 }
 
+TEST(Attributes, ReadingAValueAfterALookAheadMetTheEndMovesNothing) {
+  Instance in("<p align=center>xyz");
+  in.Token();
+  const u32 at = HTMLGetFilePos(in.proc);
+  in.proc->readState = RS_END_OF_DATA;  // as left by a look-ahead that read to the end
+  EXPECT_EQ(Value(in, ATTR_ALIGN), "center");
+  EXPECT_EQ(in.proc->readState, RS_END_OF_DATA);
+  in.proc->readState = 0;
+  EXPECT_EQ(HTMLGetFilePos(in.proc), at);
+}
+
 TEST(Attributes, TheFirstOccurrenceWithAValueIsRead) {
   Instance in("<p align align=one align=two>");
   in.Token();
