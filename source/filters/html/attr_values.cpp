@@ -4,6 +4,7 @@
 #include "attr_values.h"
 
 #include "html_tables.h"
+#include "name_lookup.h"
 #include "vocabulary.h"
 
 namespace {
@@ -29,23 +30,11 @@ constexpr ColorRows kColorRows = {
 #include "vsd_colors.inc"
 };
 
-constexpr int CompareFolded(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    u8 x = static_cast<u8>(*a);
-    u8 y = static_cast<u8>(*b);
-    if (x >= 'A' && x <= 'Z') x = static_cast<u8>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<u8>(y + 32);
-    if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
-  }
-}
+constexpr int Folded(const char* a, const char* b) { return CompareFolded(a, b); }
 
-constexpr bool ColorsSorted() {
-  for (int i = 1; i < COLOR_COUNT; ++i) {
-    if (CompareFolded(kColorRows.colors[i - 1].name, kColorRows.colors[i].name) >= 0) return false;
-  }
-  return true;
-}
-static_assert(ColorsSorted(), "the colour rows are in the order of their lookup");
+static_assert(NamesSorted(
+                  COLOR_COUNT, [](int i) { return kColorRows.colors[i].name; }, Folded),
+              "the colour rows are in the order of their lookup");
 
 constexpr bool KeywordRowsInPlace() {
   for (int i = KW_NONE; i < KEYWORD_FIRST_UNIT; ++i) {
@@ -59,15 +48,6 @@ constexpr bool KeywordRowsInPlace() {
 }
 static_assert(KeywordRowsInPlace(), "keyword row n holds id n; the unit rows follow in name order");
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // 0x00RRGGBB as read from the text to the host's 0x00BBGGRR.
 u32 Exchange(u32 v) { return ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16); }
 
@@ -78,20 +58,10 @@ i32 Wrap(u32 v) { return static_cast<i32>(v); }
 
 u16 IDUnits(const char* name) {
   if (name == nullptr) return 0;
-  int lo = KEYWORD_FIRST_UNIT;
-  int hi = KEYWORD_ROWS - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    const NamedId& row = HtmlInit.keywords[mid];
-    int c = ncstrcmp(name, row.name);
-    if (c == 0) return row.id;
-    if (c > 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  return 0;
+  int i = FindSortedName(
+      name, UNIT_COUNT, [](int k) { return HtmlInit.keywords[KEYWORD_FIRST_UNIT + k].name; },
+      Folded);
+  return i < 0 ? 0 : HtmlInit.keywords[KEYWORD_FIRST_UNIT + i].id;
 }
 
 i32 StrToLong(const char* text, u16 defaultUnit, HtmlProc* proc) {
@@ -102,16 +72,17 @@ i32 StrToLong(const char* text, u16 defaultUnit, HtmlProc* proc) {
   if (first == '#' || (first >= 'A' && first <= 'F') || (first >= 'a' && first <= 'f')) {
     if (text[i] == '#') ++i;
     u32 value = 0;
-    for (; HexDigit(text[i]) >= 0; ++i) value = value * 16u + static_cast<u32>(HexDigit(text[i]));
+    for (; HexDigitValue(text[i]) >= 0; ++i)
+      value = value * 16u + static_cast<u32>(HexDigitValue(text[i]));
     return Wrap(value);
   }
-  if (!IsDigit(first)) return 0;
+  if (!IsDecimalDigit(first)) return 0;
 
   u32 value = 0;
   int state = 0;
   while (state <= 2) {
     const char c = text[i];
-    if (IsDigit(c)) {
+    if (IsDecimalDigit(c)) {
       const u32 digit = static_cast<u32>(c - '0');
       if (state == 0) {
         value = value * 10u + digit;
@@ -157,18 +128,9 @@ i32 StrToLong(const char* text, u16 defaultUnit, HtmlProc* proc) {
 
 u32 IDColor(const char* text, HtmlProc* proc) {
   if (text == nullptr) text = "";
-  int lo = 0;
-  int hi = COLOR_COUNT - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int c = ncstrcmp(text, HtmlInit.colors[mid].name);
-    if (c == 0) return HtmlInit.colors[mid].value;
-    if (c > 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
+  int row = FindSortedName(
+      text, COLOR_COUNT, [](int k) { return HtmlInit.colors[k].name; }, Folded);
+  if (row >= 0) return HtmlInit.colors[row].value;
 
   char copy[32];
   u32 n = 0;

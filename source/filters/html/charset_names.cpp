@@ -4,37 +4,14 @@
 #include <charsets.h>
 
 #include "html_tables.h"
-
-namespace {
-
-// ASCII letters folded to lower case on both sides, other bytes compared by value; a name that
-// is a prefix of the other is the smaller.
-int CompareFolded(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned ca = static_cast<unsigned char>(*a);
-    unsigned cb = static_cast<unsigned char>(*b);
-    if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
-    if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
-    if (ca != cb || ca == 0) return static_cast<int>(ca) - static_cast<int>(cb);
-  }
-}
-
-}  // namespace
+#include "name_lookup.h"
 
 u16 QueryCharsetTable(const char* name) {
   if (name == nullptr) return CS_UNICODE;
-  int low = 0;
-  int high = CHARSET_COUNT - 1;
-  while (low <= high) {
-    int probe = (low + high) / 2;
-    int order = CompareFolded(name, HtmlInit.charsets[probe].name);
-    if (order == 0) return HtmlInit.charsets[probe].code;
-    if (order > 0)
-      low = probe + 1;
-    else
-      high = probe - 1;
-  }
-  return CS_UNICODE;
+  int i = FindSortedName(
+      name, CHARSET_COUNT, [](int k) { return HtmlInit.charsets[k].name; },
+      [](const char* a, const char* b) { return CompareFolded(a, b); });
+  return i < 0 ? CS_UNICODE : HtmlInit.charsets[i].code;
 }
 
 u32 MapCSToSO(u16 code) {

@@ -11,29 +11,10 @@
 #include <array>
 
 #include "decoder.h"
+#include "name_lookup.h"
 #include "tokenizer.h"
 
 namespace {
-
-constexpr u8 Fold(u8 c) { return (c >= 'A' && c <= 'Z') ? static_cast<u8>(c + ('a' - 'A')) : c; }
-
-// The comparisons, usable at compile time and at run time.
-constexpr int CompareFolded(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    u8 x = Fold(static_cast<u8>(*a));
-    u8 y = Fold(static_cast<u8>(*b));
-    if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
-  }
-}
-
-constexpr int CompareExact(const char* a, const char* b, int n) {
-  for (int i = 0; i < n; ++i, ++a, ++b) {
-    u8 x = static_cast<u8>(*a);
-    u8 y = static_cast<u8>(*b);
-    if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
-  }
-  return 0;
-}
 
 // Compile-time views of the fragments, used only to compute and check orders.
 struct TagRows {
@@ -63,24 +44,15 @@ constexpr bool TagIdsAreRows() {
 }
 static_assert(TagIdsAreRows(), "the tag row n holds tag id n");
 
-constexpr bool AttributesSorted() {
-  for (int i = 1; i < ATTRIBUTE_COUNT; ++i) {
-    if (CompareFolded(kAttributeRows.attributes[i - 1].name, kAttributeRows.attributes[i].name) >=
-        0)
-      return false;
-  }
-  return true;
-}
-static_assert(AttributesSorted(), "the attribute rows are in the order of their lookup");
+constexpr int Folded(const char* a, const char* b) { return CompareFolded(a, b); }
+constexpr int Exact(const char* a, const char* b) { return CompareExact(a, b); }
 
-constexpr bool EntitiesSorted() {
-  for (int i = 1; i < ENTITY_COUNT; ++i) {
-    if (CompareExact(kEntityRows.entities[i - 1].name, kEntityRows.entities[i].name, 1 << 30) >= 0)
-      return false;
-  }
-  return true;
-}
-static_assert(EntitiesSorted(), "the entity rows are in the order of their lookup");
+static_assert(NamesSorted(
+                  ATTRIBUTE_COUNT, [](int i) { return kAttributeRows.attributes[i].name; }, Folded),
+              "the attribute rows are in the order of their lookup");
+static_assert(NamesSorted(
+                  ENTITY_COUNT, [](int i) { return kEntityRows.entities[i].name; }, Exact),
+              "the entity rows are in the order of their lookup");
 
 // The tag rows in name order.
 constexpr std::array<u8, TAG_COUNT> kTagOrder = [] {
@@ -98,34 +70,20 @@ constexpr std::array<u8, TAG_COUNT> kTagOrder = [] {
   return order;
 }();
 
-constexpr bool TagNamesDistinct() {
-  for (int i = 1; i < TAG_COUNT; ++i) {
-    if (CompareFolded(kTagRows.tags[kTagOrder[i - 1]].name, kTagRows.tags[kTagOrder[i]].name) >= 0)
-      return false;
-  }
-  return true;
-}
-static_assert(TagNamesDistinct(), "every tag name appears once");
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+static_assert(NamesSorted(
+                  TAG_COUNT, [](int i) { return kTagRows.tags[kTagOrder[i]].name; }, Folded),
+              "every tag name appears once");
 
 // A numeric reference ("#65", "#x41"), kept in 16 bits; 0 for no value.
 u16 NumericEntity(const char* name) {
   u16 value = 0;
   if (name[1] == 'x' || name[1] == 'X') {
-    for (const char* p = name + 2; HexDigit(*p) >= 0; ++p)
-      value = static_cast<u16>(value * 16u + static_cast<u16>(HexDigit(*p)));
+    for (const char* p = name + 2; HexDigitValue(*p) >= 0; ++p)
+      value = static_cast<u16>(value * 16u + static_cast<u16>(HexDigitValue(*p)));
     return value;
   }
-  if (!IsDigit(name[1])) return 0;
-  for (const char* p = name + 1; IsDigit(*p); ++p)
+  if (!IsDecimalDigit(name[1])) return 0;
+  for (const char* p = name + 1; IsDecimalDigit(*p); ++p)
     value = static_cast<u16>(value * 10u + static_cast<u16>(*p - '0'));
   return value;
 }
@@ -134,13 +92,7 @@ u16 NumericEntity(const char* name) {
 
 int ncstrcmp(const char* a, const char* b) { return CompareFolded(a, b); }
 
-int hstrcmp(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    u8 x = static_cast<u8>(*a);
-    u8 y = static_cast<u8>(*b);
-    if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
-  }
-}
+int hstrcmp(const char* a, const char* b) { return CompareExact(a, b); }
 
 int hstrcmpn(const char* a, const char* b, int n) {
   if (n <= 0) return 0;
@@ -154,62 +106,29 @@ u32 hstrlen(const char* s) {
 }
 
 void strToLwr(char* s) {
-  for (; *s != 0; ++s) *s = static_cast<char>(Fold(static_cast<u8>(*s)));
+  for (; *s != 0; ++s) *s = static_cast<char>(FoldAscii(static_cast<u8>(*s)));
 }
 
 u8 IDTag(const char* name) {
   if (name == nullptr || name[0] == 0) return TAG_NONE;
-  int lo = 0;
-  int hi = TAG_COUNT - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    const TagRec& row = HtmlInit.tags[kTagOrder[mid]];
-    int c = ncstrcmp(name, row.name);
-    if (c == 0) return row.id;
-    if (c > 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  return TAG_NONE;
+  int i = FindSortedName(
+      name, TAG_COUNT, [](int k) { return HtmlInit.tags[kTagOrder[k]].name; }, Folded);
+  return i < 0 ? static_cast<u8>(TAG_NONE) : HtmlInit.tags[kTagOrder[i]].id;
 }
 
 u16 IDAttrib(const char* name) {
   if (name == nullptr) return ATTR_NONE;
-  int lo = 0;
-  int hi = ATTRIBUTE_COUNT - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    const AttrRec& row = HtmlInit.attributes[mid];
-    int c = ncstrcmp(name, row.name);
-    if (c == 0) return row.id;
-    if (c > 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  return ATTR_NONE;
+  int i = FindSortedName(
+      name, ATTRIBUTE_COUNT, [](int k) { return HtmlInit.attributes[k].name; }, Folded);
+  return i < 0 ? static_cast<u16>(ATTR_NONE) : HtmlInit.attributes[i].id;
 }
 
 u16 IDEntity(const char* name) {
   if (name == nullptr || name[0] == 0) return 0;
   if (name[0] == '#') return NumericEntity(name);
-  int lo = 0;
-  int hi = ENTITY_COUNT - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    const EntityRec& row = HtmlInit.entities[mid];
-    int c = hstrcmp(name, row.name);
-    if (c == 0) return row.code;
-    if (c > 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  return 0;
+  int i = FindSortedName(
+      name, ENTITY_COUNT, [](int k) { return HtmlInit.entities[k].name; }, Exact);
+  return i < 0 ? 0 : HtmlInit.entities[i].code;
 }
 
 u16 FindAttribute(u16 attrId, HtmlProc* proc) {
