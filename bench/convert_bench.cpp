@@ -58,15 +58,17 @@ std::string TypicalDocument() {
     for (int p = 0; p < 6; ++p)
       doc +=
           "<p>The filter reads <b>markup</b> and tells its host about <i>text</i>, paragraphs, "
-          "<a href=\"page" + std::to_string(p) + ".html\">links</a> and tables, one call at a "
+          "<a href=\"page" +
+          std::to_string(p) +
+          ".html\">links</a> and tables, one call at a "
           "time; white   space\n collapses, and entities such as &amp;, &eacute; and &#8364; "
           "become characters. <font color=\"#336699\" size=+1>Coloured text</font> ends here."
           "</p>\n";
     doc += "<ul><li>first item<li>second item with <code>code</code><li>third item</ul>\n";
     doc += "<table border=1 cellpadding=2><tr><th>Name</th><th>Value</th><th>Note</th></tr>";
     for (int r = 0; r < 5; ++r)
-      doc += "<tr><td>row " + std::to_string(r) + "</td><td align=right>" +
-             std::to_string(r * 37) + "</td><td>a short note in a cell</td></tr>";
+      doc += "<tr><td>row " + std::to_string(r) + "</td><td align=right>" + std::to_string(r * 37) +
+             "</td><td>a short note in a cell</td></tr>";
     doc += "</table>\n<hr>\n";
   }
   doc += "</body></html>\n";
@@ -101,7 +103,14 @@ void DistinctFontColoursBench(benchmark::State& state) {
 }
 BENCHMARK(DistinctFontColoursBench)
     ->Name("DistinctFontColours")
-    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(32000)->Arg(64000)->Arg(70000)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->Arg(64000)
+    ->Arg(70000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

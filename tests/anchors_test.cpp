@@ -1,10 +1,11 @@
 // Stored strings, hyperlink ranges and bookmark ranges.
+#include "anchors.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "anchors.h"
 #include "doc_trace.h"
 #include "html_proc.h"
 #include "vw_entry.h"
@@ -14,13 +15,18 @@ namespace {
 using doctrace::Converted;
 
 TEST(Anchors, HyperlinkRange) {
-  const std::vector<std::string> expected = {
-      "SOStoreString(\"x.htm\", 0x00030100, 5) -> 1", "SOBeginTagDef() -> 1",
-      "SOSetAttribute(193, 128, 1, 0)", "SOSetAttribute(194, 0, 0, 0)",
-      "SOBeginTaggedRange(0x8003000C, 1, {0, 1})", "SOSetTextColor(0, 0x00FF0000)",
-      "SOSetAttribute(8, 4, 1, 0)", "SOPutChar(108)",
-      "SOSetTextColor(1, 0)", "SOSetAttribute(8, 4, 0, 0)", "SOEndTaggedRange(0x8003000C, 1)",
-      "SOPutBreak(2, 0)"};
+  const std::vector<std::string> expected = {"SOStoreString(\"x.htm\", 0x00030100, 5) -> 1",
+                                             "SOBeginTagDef() -> 1",
+                                             "SOSetAttribute(193, 128, 1, 0)",
+                                             "SOSetAttribute(194, 0, 0, 0)",
+                                             "SOBeginTaggedRange(0x8003000C, 1, {0, 1})",
+                                             "SOSetTextColor(0, 0x00FF0000)",
+                                             "SOSetAttribute(8, 4, 1, 0)",
+                                             "SOPutChar(108)",
+                                             "SOSetTextColor(1, 0)",
+                                             "SOSetAttribute(8, 4, 0, 0)",
+                                             "SOEndTaggedRange(0x8003000C, 1)",
+                                             "SOPutBreak(2, 0)"};
   EXPECT_EQ(Converted("<a href=x.htm>l</a>"), expected);
 
   // A title is stored too; the record only says that it was.
@@ -43,11 +49,14 @@ TEST(Anchors, LongTargetIsStoredWhole) {
 }
 
 TEST(Anchors, NamedAnchorIsABookmarkWithoutLinkLook) {
-  const std::vector<std::string> expected = {
-      "SOStoreString(\"n\", 0x00030100, 1) -> 1", "SOBeginTagDef() -> 1",
-      "SOSetAttribute(193, 512, 1, 0)", "SOSetAttribute(194, 0, 0, 0)",
-      "SOBeginTaggedRange(0x80020008, 1, {0, 1})", "SOPutChar(97)",
-      "SOEndTaggedRange(0x80020008, 1)", "SOPutBreak(2, 0)"};
+  const std::vector<std::string> expected = {"SOStoreString(\"n\", 0x00030100, 1) -> 1",
+                                             "SOBeginTagDef() -> 1",
+                                             "SOSetAttribute(193, 512, 1, 0)",
+                                             "SOSetAttribute(194, 0, 0, 0)",
+                                             "SOBeginTaggedRange(0x80020008, 1, {0, 1})",
+                                             "SOPutChar(97)",
+                                             "SOEndTaggedRange(0x80020008, 1)",
+                                             "SOPutBreak(2, 0)"};
   EXPECT_EQ(Converted("<a name=n>a</a>"), expected);
 }
 
@@ -89,9 +98,8 @@ TEST(Anchors, BookmarkNumbersNeverCollide) {
 
 TEST(Anchors, LinkEndGivesBackTheLookAroundIt) {
   // The colour of a font element around the link comes back with mode 0 (not as the default).
-  const std::vector<std::string> coloured =
-      doctrace::Between(Converted("<font color=red><a href=x>l</a>r</font>"), "SOPutChar(108)",
-                        "SOPutChar(114)");
+  const std::vector<std::string> coloured = doctrace::Between(
+      Converted("<font color=red><a href=x>l</a>r</font>"), "SOPutChar(108)", "SOPutChar(114)");
   const std::vector<std::string> expected = {"SOPutChar(108)", "SOSetTextColor(0, 255)",
                                              "SOSetAttribute(8, 4, 0, 0)",
                                              "SOEndTaggedRange(0x8003000C, 1)", "SOPutChar(114)"};

@@ -91,14 +91,26 @@ TEST(BeginTags, MetaProperties) {
 TEST(BeginTags, DocumentProperties) {
   const std::vector<std::string> lines = Converted(
       "<html version=\"3.2\"><base href=http://h/><link rev=MADE href=m><link rev=x href=y>");
-  const std::vector<std::string> expected = {
-      "SOBeginTaggedRange(0xA0010004, 1, {57, 0})", "SOPutChar(51)", "SOPutChar(46)",
-      "SOPutChar(50)", "SOEndTaggedRange(0xA0010004, 1)",
-      "SOBeginTaggedRange(0xA0010004, 2, {59, 0})", "SOPutChar(104)", "SOPutChar(116)",
-      "SOPutChar(116)", "SOPutChar(112)", "SOPutChar(58)", "SOPutChar(47)", "SOPutChar(47)",
-      "SOPutChar(104)", "SOPutChar(47)", "SOEndTaggedRange(0xA0010004, 2)",
-      "SOBeginTaggedRange(0xA0010004, 3, {4, 0})", "SOPutChar(109)",
-      "SOEndTaggedRange(0xA0010004, 3)", "SOPutBreak(2, 0)"};
+  const std::vector<std::string> expected = {"SOBeginTaggedRange(0xA0010004, 1, {57, 0})",
+                                             "SOPutChar(51)",
+                                             "SOPutChar(46)",
+                                             "SOPutChar(50)",
+                                             "SOEndTaggedRange(0xA0010004, 1)",
+                                             "SOBeginTaggedRange(0xA0010004, 2, {59, 0})",
+                                             "SOPutChar(104)",
+                                             "SOPutChar(116)",
+                                             "SOPutChar(116)",
+                                             "SOPutChar(112)",
+                                             "SOPutChar(58)",
+                                             "SOPutChar(47)",
+                                             "SOPutChar(47)",
+                                             "SOPutChar(104)",
+                                             "SOPutChar(47)",
+                                             "SOEndTaggedRange(0xA0010004, 2)",
+                                             "SOBeginTaggedRange(0xA0010004, 3, {4, 0})",
+                                             "SOPutChar(109)",
+                                             "SOEndTaggedRange(0xA0010004, 3)",
+                                             "SOPutBreak(2, 0)"};
   EXPECT_EQ(lines, expected);
   // An address property holds at most 511 characters.
   const std::string text = TextOf("<base href=" + std::string(600, 'a') + ">");
@@ -110,8 +122,7 @@ TEST(BeginTags, BodyColours) {
       "SOSetTextColor(0, 255)", "SOSetTextColor(0, 255)",  // text colour, sent twice
       "SOSetAttribute(117, 0x00FFFFFF, 0, 0)",             // background
       "SOSetTextColor(0, 255)",                            // the body's style
-      "SOPutChar(97)",
-      "SOStoreString(\"u\", 0x00030100, 1) -> 1", "SOBeginTagDef() -> 1",
+      "SOPutChar(97)", "SOStoreString(\"u\", 0x00030100, 1) -> 1", "SOBeginTagDef() -> 1",
       "SOSetAttribute(193, 128, 1, 0)", "SOSetAttribute(194, 0, 0, 0)",
       "SOBeginTaggedRange(0x8003000C, 1, {0, 1})",
       "SOSetTextColor(0, 65280)",  // the link colour of the body
@@ -122,8 +133,8 @@ TEST(BeginTags, BodyColours) {
   EXPECT_EQ(Converted("<body text=red link=green bgcolor=white>a<a href=u>l</a>"
                       "<body bgcolor=white text=red>"),
             expected);
-  EXPECT_TRUE(doctrace::Contains(Converted("<body rgb=#0000ff>"),
-                                 "SOSetAttribute(117, 0x00FF0000, 0, 0)"));
+  EXPECT_TRUE(
+      doctrace::Contains(Converted("<body rgb=#0000ff>"), "SOSetAttribute(117, 0x00FF0000, 0, 0)"));
 }
 
 TEST(BeginTags, FramesetAndNoframes) {
@@ -137,8 +148,8 @@ TEST(BeginTags, FramesetAndNoframes) {
       "SOSetAttribute(8, 4, 0, 0)", "SOEndTaggedRange(0x8003000C, 1)",
       // p, b and their text do nothing in frameset content; noframes content is hidden
       "SOBeginTaggedRange(0xA00A0000, 1, null)", "SOPutChar(97)", "SOPutChar(108)",
-      "SOPutChar(116)", "SOEndTaggedRange(0xA00A0000, 0xFFFFFFFF)",
-      "SOPutChar(122)", "SOPutBreak(2, 0)"};
+      "SOPutChar(116)", "SOEndTaggedRange(0xA00A0000, 0xFFFFFFFF)", "SOPutChar(122)",
+      "SOPutBreak(2, 0)"};
   EXPECT_EQ(Converted("<frameset><frame src=a.htm><p>x<b>y</b><noframes>alt</noframes>"
                       "</frameset>z"),
             expected);

@@ -38,16 +38,20 @@ TEST(BlockTags, BreaksAndBlocks) {
 
 TEST(BlockTags, ParagraphAlignment) {
   // align gives the paragraph a style of its own; its end restates the alignment around it.
-  const std::vector<std::string> expected = {
-      "SOSetAttribute(12, 3, 0, 0)", "SOSetAttribute(20, 0, 0, 2)", "SOPutChar(97)",
-      "SOPutBreak(1, 0)", "SOPutBreak(1, 0)",
-      "SOSetAttribute(12, 1, 0, 0)", "SOSetAttribute(20, 0, 0, 2)", "SOPutChar(98)",
-      "SOPutBreak(2, 0)"};
+  const std::vector<std::string> expected = {"SOSetAttribute(12, 3, 0, 0)",
+                                             "SOSetAttribute(20, 0, 0, 2)",
+                                             "SOPutChar(97)",
+                                             "SOPutBreak(1, 0)",
+                                             "SOPutBreak(1, 0)",
+                                             "SOSetAttribute(12, 1, 0, 0)",
+                                             "SOSetAttribute(20, 0, 0, 2)",
+                                             "SOPutChar(98)",
+                                             "SOPutBreak(2, 0)"};
   EXPECT_EQ(Converted("<p align=center>a</p>b"), expected);
   // Without align the alignment in force is restated.
   const std::vector<std::string> plain = Converted("<center><p>x");
-  const std::vector<std::string> restated = doctrace::Between(
-      plain, "SOSetAttribute(12, 3, 0, 0)", "SOPutChar(120)");
+  const std::vector<std::string> restated =
+      doctrace::Between(plain, "SOSetAttribute(12, 3, 0, 0)", "SOPutChar(120)");
   EXPECT_EQ(restated.size(), 7u) << "center sends it twice (directly and by its style), p once";
 }
 
@@ -55,7 +59,7 @@ TEST(BlockTags, Headings) {
   const std::vector<std::string> right = Converted("<h2 align=right>x</h2>");
   const std::vector<std::string> head(right.begin(), right.begin() + 6);
   const std::vector<std::string> expected = {
-      "SOSetAttribute(8, 2, 1, 0)", "SOSetFontSize(36)", "SOSetAttribute(12, 2, 0, 0)",
+      "SOSetAttribute(8, 2, 1, 0)",  "SOSetFontSize(36)",   "SOSetAttribute(12, 2, 0, 0)",
       "SOSetAttribute(20, 0, 0, 2)", "SOSelectFontById(2)", "SOPutChar(120)"};
   EXPECT_EQ(head, expected);
   // Without align: the table row, whose alignment 0 sends none.
@@ -75,13 +79,20 @@ TEST(BlockTags, NotesOpenAndCloseWithRulesOfTheirRole) {
   const std::vector<std::string> expected = {
       "SOSetParaSpacing(3, 72, 72, 144)",
       "SOPutRuleBorder({2, 545, 0, 0xFFFFFFB8, 0, 0, 0, 0}, 0xFF000000, 255, 9360, 72)",
-      "SOPutBreak(1, 0)", "SOSetParaSpacing(1, 0, 0, 0)",
-      "SOSetAttribute(8, 2, 1, 0)", "SOSetAttribute(8, 3, 1, 0)", "SOSetFontSize(40)",  // row 29
-      "SOPutChar(110)", "SOPutBreak(1, 0)",
+      "SOPutBreak(1, 0)",
+      "SOSetParaSpacing(1, 0, 0, 0)",
+      "SOSetAttribute(8, 2, 1, 0)",
+      "SOSetAttribute(8, 3, 1, 0)",
+      "SOSetFontSize(40)",  // row 29
+      "SOPutChar(110)",
+      "SOPutBreak(1, 0)",
       "SOSetParaSpacing(3, 72, 72, 144)",
       "SOPutRuleBorder({2, 545, 0, 0xFFFFFFB8, 0, 0, 0, 0}, 0xFF000000, 255, 9360, 72)",
-      "SOPutBreak(1, 0)", "SOSetParaSpacing(1, 0, 0, 0)",
-      "SOSetAttribute(8, 2, 0, 0)", "SOSetAttribute(8, 3, 0, 0)", "SOSetFontSize(24)",
+      "SOPutBreak(1, 0)",
+      "SOSetParaSpacing(1, 0, 0, 0)",
+      "SOSetAttribute(8, 2, 0, 0)",
+      "SOSetAttribute(8, 3, 0, 0)",
+      "SOSetFontSize(24)",
       "SOPutBreak(2, 0)"};
   EXPECT_EQ(Converted("<note role=WARNING>n</note>"), expected);
   struct Case {
@@ -131,8 +142,7 @@ TEST(BlockTags, BaseFont) {
 std::vector<std::pair<unsigned, unsigned>> GraphicSizes(const std::string& doc) {
   std::vector<std::pair<unsigned, unsigned>> out;
   for (const vshost::HostCall& call : vshost::ConvertBytes(doc, {}).calls)
-    if (call.routine == SO_PUTGRAPHICOBJECT && !call.args.empty() &&
-        call.args[0].words.size() > 5)
+    if (call.routine == SO_PUTGRAPHICOBJECT && !call.args.empty() && call.args[0].words.size() > 5)
       out.emplace_back(call.args[0].words[5], call.args[0].words[4]);
   return out;
 }
@@ -140,8 +150,7 @@ std::vector<std::pair<unsigned, unsigned>> GraphicSizes(const std::string& doc) 
 TEST(BlockTags, ImagesByTag) {
   using Sizes = std::vector<std::pair<unsigned, unsigned>>;
   EXPECT_EQ(GraphicSizes("<img src=a.gif width=10 height=20>"), (Sizes{{150, 300}}));
-  EXPECT_EQ(GraphicSizes("<img src=a.gif units=in width=10 height=20>"),
-            (Sizes{{14400, 28800}}));
+  EXPECT_EQ(GraphicSizes("<img src=a.gif units=in width=10 height=20>"), (Sizes{{14400, 28800}}));
   EXPECT_EQ(GraphicSizes("<image src=a.gif width=10 height=20>"), (Sizes{{150, 300}}));
   EXPECT_EQ(GraphicSizes("<img alt=x><fig>"), Sizes{}) << "no source, no graphic";
 
@@ -156,9 +165,12 @@ TEST(BlockTags, ImagesByTag) {
 
 TEST(BlockTags, DefinitionLists) {
   const std::vector<std::string> expected = {
-      "SOPutChar(116)", "SOPutBreak(1, 0)",
+      "SOPutChar(116)",
+      "SOPutBreak(1, 0)",
       "SOSetAttribute(13, 540, 0, 540)",  // dd: one indent level more
-      "SOPutChar(100)", "SOPutBreak(1, 0)", "SOSetAttribute(13, 0, 0, 0)",
+      "SOPutChar(100)",
+      "SOPutBreak(1, 0)",
+      "SOSetAttribute(13, 0, 0, 0)",
       "SOPutBreak(1, 0)",  // the end of a top-level list adds an empty paragraph
       "SOPutBreak(2, 0)"};
   EXPECT_EQ(Converted("<dl><dt>t<dd>d</dl>"), expected);

@@ -18,9 +18,11 @@ namespace doctrace {
 // (size, alignment, wrap mode, typeface, colour, indents), the character set and the text colour.
 inline const std::vector<std::string>& StartOfRead() {
   static const std::vector<std::string> lines = {
-      "SOSetFontSize(24)",          "SOSetAttribute(12, 1, 0, 0)", "SOSetAttribute(20, 0, 0, 2)",
-      "SOSetAttribute(88, 540, 0, 0)", "SOSelectFontById(1)",      "SOSetTextColor(0, 0)",
-      "SOSetAttribute(13, 0, 0, 0)", "SOSetCharSet(0x14B00000)",  "SOSetTextColor(1, 0)"};
+      "SOSetFontSize(24)",           "SOSetAttribute(12, 1, 0, 0)",
+      "SOSetAttribute(20, 0, 0, 2)", "SOSetAttribute(88, 540, 0, 0)",
+      "SOSelectFontById(1)",         "SOSetTextColor(0, 0)",
+      "SOSetAttribute(13, 0, 0, 0)", "SOSetCharSet(0x14B00000)",
+      "SOSetTextColor(1, 0)"};
   return lines;
 }
 
@@ -28,8 +30,7 @@ inline const std::vector<std::string>& StartOfRead() {
 inline std::vector<std::string> Converted(const std::string& document) {
   std::vector<std::string> lines = vstest::ReadCalls(document);
   const std::vector<std::string>& start = StartOfRead();
-  if (lines.size() < start.size() ||
-      !std::equal(start.begin(), start.end(), lines.begin())) {
+  if (lines.size() < start.size() || !std::equal(start.begin(), start.end(), lines.begin())) {
     ADD_FAILURE() << "the first read call does not begin with the starting state: " << document;
     return lines;
   }

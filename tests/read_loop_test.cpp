@@ -28,14 +28,13 @@ TEST(ReadLoop, TypicalDocumentGivesTheCallsInOrder) {
       "SOBeginTaggedRange(0xA0010004, 1, {6, 0})", "SOSetCharSet(0x14B00000)", "SOPutChar(84)",
       "SOEndTaggedRange(0xA0010004, 1)",
       // p: nothing to end, the alignment in force is restated
-      "SOSetAttribute(12, 1, 0, 0)", "SOSetAttribute(20, 0, 0, 2)",
-      "SOPutChar(72)", "SOPutChar(105)", "SOPutChar(32)",
+      "SOSetAttribute(12, 1, 0, 0)", "SOSetAttribute(20, 0, 0, 2)", "SOPutChar(72)",
+      "SOPutChar(105)", "SOPutChar(32)",
       "SOSetAttribute(8, 2, 1, 0)",  // b
       "SOPutChar(121)", "SOPutChar(111)", "SOPutChar(117)",
-      "SOSetAttribute(8, 2, 0, 0)",  // b end
+      "SOSetAttribute(8, 2, 0, 0)",            // b end
       "SOPutBreak(1, 0)", "SOPutBreak(1, 0)",  // p end: the paragraph and an empty one
-      "SOSetAttribute(12, 1, 0, 0)", "SOSetAttribute(20, 0, 0, 2)",
-      "SOPutBreak(2, 0)"};
+      "SOSetAttribute(12, 1, 0, 0)", "SOSetAttribute(20, 0, 0, 2)", "SOPutBreak(2, 0)"};
   EXPECT_EQ(Converted(doc), expected);
 }
 
@@ -46,16 +45,18 @@ TEST(ReadLoop, TextAndWhiteSpace) {
   } cases[] = {
       {"a  b", "a b$"},
       {"a\r\n\tb", "a b$"},
-      {"<p>  x", "x$"},                          // white space at a paragraph start
-      {"a\x01\x1f" "b", "ab$"},                   // control characters are dropped
+      {"<p>  x", "x$"},  // white space at a paragraph start
+      {"a\x01\x1f"
+       "b",
+       "ab$"},                                    // control characters are dropped
       {"<pre>a\tb\r\nc  d</pre>", "a\tb|c  d$"},  // pre: tab, line feed, carriage return, spaces
       {"&copy; &amp; &bogus; &#65;", "{U+00A9} & &bogus; A$"},
       {"x &lt;y", "x <y$"},
       {"<xmp><b>&copy;</b></xmp>z", "<b>&copy;</b>z$"},  // xmp: tags and entities are text
       {"<listing><i>&amp;</i></listing>", "<i>&</i>$"},
       {"<plaintext><b>x</b></plaintext>", "<b>x</b></plaintext>$"},
-      {"<title>a<b>c</b></title>d", "a<b>c</b>d$"},   // markup inside a title is text
-      {"<title>a<body>b", "ab$"},                     // a body tag ends the title
+      {"<title>a<b>c</b></title>d", "a<b>c</b>d$"},  // markup inside a title is text
+      {"<title>a<body>b", "ab$"},                    // a body tag ends the title
       {"<script>x = 1;</script>s<style>p{}</style>t<applet>a</applet>", "st$"},
       {"<table>x<tr><td>y\tz</td></tr></table>", "yz$"},  // nothing before the first cell;
                                                           // a tab in a cell is dropped
@@ -81,14 +82,21 @@ TEST(ReadLoop, EveryElementIdIsAnEmptyBookmark) {
 TEST(ReadLoop, EndOfInputClosesOpenElementsAndEndsTheDocumentOnce) {
   const std::vector<std::string> lines = Converted("<h1>a<i>b");
   // Each open element is popped (its style differences go out) and then ended, from the top.
-  const std::vector<std::string> expected = {
-      "SOSetAttribute(8, 2, 1, 0)", "SOSetFontSize(48)", "SOSelectFontById(2)", "SOPutChar(97)",
-      "SOSetAttribute(8, 3, 1, 0)", "SOPutChar(98)",
-      "SOSetAttribute(8, 3, 0, 0)",  // i
-      "SOSetAttribute(8, 2, 0, 0)", "SOSetFontSize(24)", "SOSetAttribute(12, 1, 0, 0)",
-      "SOSetAttribute(20, 0, 0, 2)", "SOSelectFontById(1)",  // h1 popped
-      "SOPutBreak(1, 0)", "SOPutBreak(1, 0)",                // and ended
-      "SOPutBreak(2, 0)"};
+  const std::vector<std::string> expected = {"SOSetAttribute(8, 2, 1, 0)",
+                                             "SOSetFontSize(48)",
+                                             "SOSelectFontById(2)",
+                                             "SOPutChar(97)",
+                                             "SOSetAttribute(8, 3, 1, 0)",
+                                             "SOPutChar(98)",
+                                             "SOSetAttribute(8, 3, 0, 0)",  // i
+                                             "SOSetAttribute(8, 2, 0, 0)",
+                                             "SOSetFontSize(24)",
+                                             "SOSetAttribute(12, 1, 0, 0)",
+                                             "SOSetAttribute(20, 0, 0, 2)",
+                                             "SOSelectFontById(1)",  // h1 popped
+                                             "SOPutBreak(1, 0)",
+                                             "SOPutBreak(1, 0)",  // and ended
+                                             "SOPutBreak(2, 0)"};
   EXPECT_EQ(lines, expected);
   // A document that ends in a stop is ended by the next call, once.
   const std::vector<std::string> sliced = vstest::Calls("<p>a</p><b>b", 1101, true);
@@ -101,8 +109,10 @@ TEST(ReadLoop, StoppedAtTheFirstBreakTheNextCallRestatesFirst) {
   std::vector<std::string> second;
   int reads = 0;
   for (const std::string& line : lines) {
-    if (line == "== VwStreamRead") ++reads;
-    else if (reads == 2 && line.rfind("== ", 0) != 0) second.push_back(line);
+    if (line == "== VwStreamRead")
+      ++reads;
+    else if (reads == 2 && line.rfind("== ", 0) != 0)
+      second.push_back(line);
   }
   ASSERT_EQ(reads, 2);
   std::vector<std::string> expected = doctrace::StartOfRead();
@@ -121,18 +131,29 @@ class HostState {
     switch (call.routine) {
       case SO_SETATTRIBUTE:
         if (v(0) == 8) {
-          if (v(2) != 0) on_.insert(v(1));
-          else on_.erase(v(1));
+          if (v(2) != 0)
+            on_.insert(v(1));
+          else
+            on_.erase(v(1));
         } else if (v(0) == 12 || v(0) == 13 || v(0) == 88 || v(0) == 117) {
-          keys_[v(0)] = std::to_string(v(1)) + "," + std::to_string(v(2)) + "," +
-                        std::to_string(v(3));
+          keys_[v(0)] =
+              std::to_string(v(1)) + "," + std::to_string(v(2)) + "," + std::to_string(v(3));
         }
         break;
-      case SO_SETFONTSIZE: size_ = v(0); break;
-      case SO_SELECTFONTBYID: face_ = v(0); break;
-      case SO_SETTEXTCOLOR: colour_ = std::to_string(v(0)) + "/" + std::to_string(v(1)); break;
-      case SO_SETCHARSET: charset_ = v(0); break;
-      default: break;
+      case SO_SETFONTSIZE:
+        size_ = v(0);
+        break;
+      case SO_SELECTFONTBYID:
+        face_ = v(0);
+        break;
+      case SO_SETTEXTCOLOR:
+        colour_ = std::to_string(v(0)) + "/" + std::to_string(v(1));
+        break;
+      case SO_SETCHARSET:
+        charset_ = v(0);
+        break;
+      default:
+        break;
     }
   }
   std::string Describe() const {

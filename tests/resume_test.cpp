@@ -51,22 +51,34 @@ class FormattingModel {
         return true;
       case SO_SETATTRIBUTE:
         if (v(0) == 8) {
-          if (v(2) != 0) on_.insert(v(1));
-          else on_.erase(v(1));
+          if (v(2) != 0)
+            on_.insert(v(1));
+          else
+            on_.erase(v(1));
         } else if (v(0) == 12) {
           align_ = v(1);
         } else if (v(0) == 13) {
           indents_ = {v(1), v(2), v(3)};
         }
         break;
-      case SO_SETFONTSIZE: size_ = v(0); break;
-      case SO_SELECTFONTBYID: face_ = "id " + std::to_string(v(0)); break;
+      case SO_SETFONTSIZE:
+        size_ = v(0);
+        break;
+      case SO_SELECTFONTBYID:
+        face_ = "id " + std::to_string(v(0));
+        break;
       case SO_SELECTFONTBYNAME:
         face_ = "name " + (call.args.size() > 1 ? call.args[1].text8 : std::string());
         break;
-      case SO_SETTEXTCOLOR: colourMode_ = v(0); colour_ = v(1); break;
-      case SO_SETCHARSET: charset_ = v(0); break;
-      default: break;
+      case SO_SETTEXTCOLOR:
+        colourMode_ = v(0);
+        colour_ = v(1);
+        break;
+      case SO_SETCHARSET:
+        charset_ = v(0);
+        break;
+      default:
+        break;
     }
     return false;
   }
@@ -105,10 +117,10 @@ std::vector<Character> FormattedCharacters(const vshost::ConvertResult& result) 
 
 // The lines of the calls that carry content, with the break results left off.
 std::vector<std::string> ContentLines(const vshost::ConvertResult& result) {
-  static const std::set<int> kContent = {
-      SO_PUTCHAR,        SO_PUTSPECIALCHAR,   SO_PUTBREAK,        SO_PUTROWFORMAT,
-      SO_PUTCELLFORMAT,  SO_BEGINTABLE,       SO_ENDTABLE,        SO_BEGINTAGGEDRANGE,
-      SO_ENDTAGGEDRANGE, SO_BEGINNOTE,        SO_PUTGRAPHICOBJECT, SO_PUTRULEBORDER};
+  static const std::set<int> kContent = {SO_PUTCHAR,      SO_PUTSPECIALCHAR,   SO_PUTBREAK,
+                                         SO_PUTROWFORMAT, SO_PUTCELLFORMAT,    SO_BEGINTABLE,
+                                         SO_ENDTABLE,     SO_BEGINTAGGEDRANGE, SO_ENDTAGGEDRANGE,
+                                         SO_BEGINNOTE,    SO_PUTGRAPHICOBJECT, SO_PUTRULEBORDER};
   std::vector<std::string> out;
   for (const vshost::HostCall& call : result.calls) {
     if (call.routine == 0 || kContent.count(call.routine) == 0) continue;
@@ -179,8 +191,8 @@ TEST_P(ResumeTest, EveryCharacterKeepsItsFormatting) {
 }
 
 TEST_P(ResumeTest, ContentCallsAreTheSame) {
-  const std::string difference = FirstDifference(
-      ContentLines(whole_), ContentLines(sliced_), [](const std::string& s) { return s; });
+  const std::string difference = FirstDifference(ContentLines(whole_), ContentLines(sliced_),
+                                                 [](const std::string& s) { return s; });
   EXPECT_TRUE(difference.empty()) << difference;
 }
 

@@ -107,9 +107,12 @@ std::vector<std::string> SectionLines(u16 format) {
   std::vector<std::string> out;
   bool in = false;
   for (const std::string& line : vstest::Trace("x", format)) {
-    if (line == "== VwStreamSection") in = true;
-    else if (line.rfind("== ", 0) == 0) in = false;
-    else if (in) out.push_back(line);
+    if (line == "== VwStreamSection")
+      in = true;
+    else if (line.rfind("== ", 0) == 0)
+      in = false;
+    else if (in)
+      out.push_back(line);
   }
   return out;
 }
@@ -118,8 +121,7 @@ TEST(Stream, SectionAnnouncesTheFontTableAndPushesTheBaseStyle) {
   const std::vector<std::string> head = {"SOStartSection(0, 0, 0)", "SOBeginFontTable()"};
   const std::vector<std::string> table = {
       "SOPutFontTableEntry(1, 2, \"roman\")", "SOPutFontTableEntry(2, 3, \"helvetica\")",
-      "SOPutFontTableEntry(3, 4, \"courier\")", "SOEndFontTable()",
-      "SOSetAttribute(27, 136, 0, 0)",
+      "SOPutFontTableEntry(3, 4, \"courier\")", "SOEndFontTable()", "SOSetAttribute(27, 136, 0, 0)",
       // the push of the base style sends all of it
       "SOSetFontSize(24)", "SOSetAttribute(12, 1, 0, 0)", "SOSetAttribute(20, 0, 0, 2)",
       "SOSetAttribute(88, 540, 0, 0)"};

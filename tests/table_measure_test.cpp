@@ -1,13 +1,14 @@
 // Row and cell measurement: the character widths and the column widths that the pre-scan of a
 // table leaves in its record, read through the real tokenizer from a document that starts with
 // the table's begin tag.
+#include "table_measure.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "style_fixture.h"
-#include "table_measure.h"
 #include "table_prescan.h"
 
 namespace {
@@ -18,24 +19,19 @@ TEST(CharWidth, FollowsTheWidthTableAndTheFontSize) {
     u8 fontSize;
     u32 width;
   } cases[] = {
-      {'H', 24, 555},    // the table's value at 12 points
-      {'A', 24, 576},
-      {' ', 24, 310},
-      {'~', 24, 438},
-      {0x7F, 24, 0},     // the entry after the table
-      {0, 24, 0},
-      {0xA0, 24, 127},   // a no-break space is 127 whatever the size
-      {0xA0, 48, 127},
-      {0xE9, 24, 700},   // any other character: 700 at 12 points
-      {0x3042, 20, 583}, // 700 x 10 x 460 / 5520
-      {'H', 48, 1110},
-      {'H', 25, 555},    // half-points are halved before scaling
+      {'H', 24, 555},  // the table's value at 12 points
+      {'A', 24, 576},    {' ', 24, 310},
+      {'~', 24, 438},    {0x7F, 24, 0},    // the entry after the table
+      {0, 24, 0},        {0xA0, 24, 127},  // a no-break space is 127 whatever the size
+      {0xA0, 48, 127},   {0xE9, 24, 700},  // any other character: 700 at 12 points
+      {0x3042, 20, 583},                   // 700 x 10 x 460 / 5520
+      {'H', 48, 1110},   {'H', 25, 555},   // half-points are halved before scaling
   };
   for (const Case& c : cases) {
     StyleRec style = HtmlInit.styles[0];
     style.FontSize = c.fontSize;
-    EXPECT_EQ(HTMLGetCharWidth(c.ch, &style), c.width) << std::hex << c.ch << " at " << std::dec
-                                                       << int(c.fontSize);
+    EXPECT_EQ(HTMLGetCharWidth(c.ch, &style), c.width)
+        << std::hex << c.ch << " at " << std::dec << int(c.fontSize);
   }
 }
 
@@ -83,7 +79,8 @@ TEST_F(Measure, TextOfCells) {
       // 455 + 5 x 509 = 3000 units shared by three columns
       {"colspan 3", "<table><tr><td colspan=3>mMMMMM</td></tr></table>", {460, 460, 460}},
       // the next row's cell skips the column held by the row span: cccc joins b
-      {"rowspan", "<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>cccc</td></tr></table>",
+      {"rowspan",
+       "<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>cccc</td></tr></table>",
        {119, 460}},
       // a tr end tag inside an open cell does not end the row
       {"tr end in cell", "<table><tr><td>a</tr><td>b</td></tr></table>", {119, 126}},
@@ -118,7 +115,8 @@ TEST_F(Measure, RowsAndColumnsAreCounted) {
 // In a multi-byte character set every character is a break opportunity: the narrowest width
 // comes from nothing, and the column can be squeezed to the 360-twip minimum.
 TEST_F(Measure, MultiByteTextBreaksAnywhere) {
-  const std::string doc = "<table width=5><tr><td>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E</td></tr></table>";
+  const std::string doc =
+      "<table width=5><tr><td>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E</td></tr></table>";
   TableRec utf8 = Scan(doc, 0x3026);  // three characters of 504 units
   EXPECT_EQ(Widths(utf8), std::vector<u32>{360});
   EXPECT_EQ(utf8.width, 360u);
@@ -135,23 +133,33 @@ TEST_F(Measure, RequestedWidths) {
     std::vector<u32> widths;
     u32 width;
   } cases[] = {
-      {"col elements", "<table width=400><col width=100><col width=300><tr><td>a<td>b</table>",
-       {1500, 4500}, 6000},
-      {"col elements and an undescribed column", "<table><col width=200><tr><td>a<td>b</table>",
-       {6240, 3120}, 9360},
+      {"col elements",
+       "<table width=400><col width=100><col width=300><tr><td>a<td>b</table>",
+       {1500, 4500},
+       6000},
+      {"col elements and an undescribed column",
+       "<table><col width=200><tr><td>a<td>b</table>",
+       {6240, 3120},
+       9360},
       // two halves leave a share of 0 for the third column
-      {"percent cells", "<table><tr><td width=50%>a<td width=50%>b<td>c</table>", {2152, 2152, 0},
+      {"percent cells",
+       "<table><tr><td width=50%>a<td width=50%>b<td>c</table>",
+       {2152, 2152, 0},
        9360},
       // requests above 100 % leave nothing either (no wrapped share)
-      {"percent above 100", "<table><tr><td width=60%>a<td width=60%>b<td>c</table>",
-       {2583, 2583, 0}, 9360},
+      {"percent above 100",
+       "<table><tr><td width=60%>a<td width=60%>b<td>c</table>",
+       {2583, 2583, 0},
+       9360},
       {"fractional percent", "<table><tr><td width=25.5%>a<td>b</table>", {1076, 3229}, 9360},
       // pixel requests alone are not used
       {"pixel cell", "<table><tr><td width=300>a<td>b</table>", {119, 126}, 9360},
       // requested widths whose sum needs more than 32 bits
       {"huge col widths",
-       "<table><col width=2147483600><col width=2147483600><col width=96><tr><td>a<td>b<td>c</table>",
-       {4679, 4679, 0}, 9360},
+       "<table><col width=2147483600><col width=2147483600><col "
+       "width=96><tr><td>a<td>b<td>c</table>",
+       {4679, 4679, 0},
+       9360},
   };
   for (const Case& c : cases) {
     TableRec t = Scan(c.document);
@@ -169,8 +177,10 @@ TEST_F(Measure, AvailableWidth) {
   } cases[] = {
       // minimum widths beyond the available width: the table grows
       {"grows", "<table width=10><tr><td>Hello<td>Hello</table>", {577, 577}, 1154},
-      {"grows with gaps", "<table width=10 cellspacing=2><tr><td>Hello<td>Hello</table>",
-       {577, 577}, 1244},
+      {"grows with gaps",
+       "<table width=10 cellspacing=2><tr><td>Hello<td>Hello</table>",
+       {577, 577},
+       1244},
       // gaps wider than the table still leave 360 twips per column
       {"gaps beyond width", "<table cellspacing=400><tr><td>a<td>b</table>", {119, 126}, 18720},
       // between the minimum and the maximum: the slack is shared by the difference
@@ -202,10 +212,11 @@ TEST_F(Measure, Captions) {
       {"none", "<table><tr><td>a</table>", 0, 0},
       // a nested table's caption does not displace the table's own
       {"nested after own",
-       "<table><caption>T</caption><tr><td><table><caption align=bottom>U</caption></table></table>",
+       "<table><caption>T</caption><tr><td><table><caption "
+       "align=bottom>U</caption></table></table>",
        16, 0x0800},
-      {"nested only", "<table><tr><td><table><caption align=bottom>U</caption></table></table>",
-       44, 0x1000},
+      {"nested only", "<table><tr><td><table><caption align=bottom>U</caption></table></table>", 44,
+       0x1000},
   };
   for (const Case& c : cases) {
     TableRec t = Scan(c.document);

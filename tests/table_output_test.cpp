@@ -5,6 +5,8 @@
 //   R <indent> <padding> <alignment> <columns>                    the row format
 //   C <width> m<merge bits> a<alignment> <sides>                  a cell format, sides LRTB with
 //                                                                 "-" for a side without line
+#include "table_output.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +15,6 @@
 
 #include "host.h"
 #include "so_routines.h"
-#include "table_output.h"
 
 namespace {
 
@@ -80,11 +81,9 @@ TEST(ShadeColor, ReducesEachChannelOrGivesGrey) {
     u16 shade;
     u32 result;
   } cases[] = {
-      {0x00FFFFFF, 224, 0x00DFDFDF},
-      {0x00000010, 224, 0x007F7F7F},  // darker than 64 in sum: mid grey
-      {0x00201F00, 224, 0x007F7F7F},
-      {0x00202000, 224, 0x001C1C00},
-      {0x00804020, 128, 0x00402010},
+      {0x00FFFFFF, 224, 0x00DFDFDF}, {0x00000010, 224, 0x007F7F7F},  // darker than 64 in sum: mid
+                                                                     // grey
+      {0x00201F00, 224, 0x007F7F7F}, {0x00202000, 224, 0x001C1C00}, {0x00804020, 128, 0x00402010},
       {0xFFFFFFFF, 224, 0x00DFDFDF},  // no document colour
   };
   for (const Case& c : cases)
@@ -109,10 +108,28 @@ TEST(CellOutput, RowSpan) {
 // The rows still held by row spans at the table end are sent as rows of empty cells.
 TEST(CellOutput, RowsOwedToSpansAtTheTableEnd) {
   EXPECT_EQ(TableEvents("<table><tr><td rowspan=3>a<td>b</tr></table>"),
-            (Events{"table", "\"a\"", "|", "\"b\"", "|", "R 0 40 1 2", "C 119 m8 a1 ----",
-                    "C 126 m0 a1 ----", "row", "|", "|", "R 0 40 1 2", "C 119 m12 a1 ----",
-                    "C 126 m0 a1 ----", "row", "|", "|", "R 0 40 1 2", "C 119 m4 a1 ----",
-                    "C 126 m0 a1 ----", "row", "/table"}));
+            (Events{"table",
+                    "\"a\"",
+                    "|",
+                    "\"b\"",
+                    "|",
+                    "R 0 40 1 2",
+                    "C 119 m8 a1 ----",
+                    "C 126 m0 a1 ----",
+                    "row",
+                    "|",
+                    "|",
+                    "R 0 40 1 2",
+                    "C 119 m12 a1 ----",
+                    "C 126 m0 a1 ----",
+                    "row",
+                    "|",
+                    "|",
+                    "R 0 40 1 2",
+                    "C 119 m4 a1 ----",
+                    "C 126 m0 a1 ----",
+                    "row",
+                    "/table"}));
   // Without pending spans the table end only ends an open row.
   EXPECT_EQ(TableEvents("<table><tr><td>a</table>"),
             (Events{"table", "\"a\"", "|", "R 0 40 1 1", "C 119 m0 a1 ----", "row", "/table"}));
@@ -131,8 +148,8 @@ TEST(CellOutput, BackgroundColours) {
   auto cells = CellFormats(
       "<table><tr bgcolor=silver><td bgcolor=red>a<td>b<td rgb=#00ff00>c<tr><td>d</table>");
   ASSERT_EQ(cells.size(), 6u);
-  const std::uint32_t expected[] = {0x000000FF, 0x00FAE8E6, 0x0000FF00, 0xFFFFFFFF, 0xFFFFFFFF,
-                                    0xFFFFFFFF};
+  const std::uint32_t expected[] = {0x000000FF, 0x00FAE8E6, 0x0000FF00,
+                                    0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(cells[i][8], expected[i]) << i;
     EXPECT_EQ(cells[i][9], 0xFFFFFFFFu) << i;
@@ -194,7 +211,8 @@ TEST(RowOutput, IndentAlignmentPadding) {
       {"<table align=center><tr><td>a</table>", "R 0 40 3 1"},
       {"<table align=right><tr><td>a</table>", "R 0 40 2 1"},
       {"<center><table><tr><td>a</table></center>", "R 0 40 3 1"},
-      {"<blockquote><blockquote><table><tr><td>a</table></blockquote></blockquote>", "R 1440 40 1 1"},
+      {"<blockquote><blockquote><table><tr><td>a</table></blockquote></blockquote>",
+       "R 1440 40 1 1"},
       {"<table cols=3><tr><td>a</table>", "R 0 40 1 3"},
   };
   for (const Case& c : cases) {
@@ -235,7 +253,7 @@ TEST(RowOutput, MoreThan256Cells) {
     rows += e == "row";
     breaks += e == "|";
   }
-  EXPECT_EQ(rows, 3);          // two rows and the one owed to the row span
+  EXPECT_EQ(rows, 3);  // two rows and the one owed to the row span
   EXPECT_EQ(cells, 3 * 256);
   EXPECT_EQ(breaks, 256 + 300 + 256);
 }

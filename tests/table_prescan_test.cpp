@@ -1,12 +1,13 @@
 // The table pre-scan: the table-level attributes in the record, and finding the record of a table
 // met again (a resume) by its start position.
+#include "table_prescan.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "decoder.h"
 #include "style_fixture.h"
-#include "table_prescan.h"
 
 namespace {
 
@@ -96,7 +97,9 @@ TEST_F(Prescan, ColsAttribute) {
   struct Case {
     const char* tag;
     u16 cols;
-  } cases[] = {{"<table cols=3>", 3}, {"<table cols=300>", 256}, {"<table cols=50%>", 256},
+  } cases[] = {{"<table cols=3>", 3},
+               {"<table cols=300>", 256},
+               {"<table cols=50%>", 256},
                {"<table cols=0>", 1}};
   for (const Case& c : cases) {
     TableRec t = Scan(std::string(c.tag) + "<tr><td>a</table>");
@@ -111,7 +114,9 @@ TEST_F(Prescan, AlignmentFromTheCurrentStyle) {
   struct Case {
     const char* tag;
     u16 bit;
-  } cases[] = {{"<table>", 0x0200}, {"<table align=just>", 0x0200}, {"<table align=center>", 0x0400},
+  } cases[] = {{"<table>", 0x0200},
+               {"<table align=just>", 0x0200},
+               {"<table align=center>", 0x0400},
                {"<table align=left>", 0x0100}};
   for (const Case& c : cases) {
     Reopen(std::string("<div align=right>") + c.tag + "<tr><td>a</table>");

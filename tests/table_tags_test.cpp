@@ -52,31 +52,37 @@ TEST(TableTags, RowsAndCells) {
     Lines structure;
   } cases[] = {
       // a cell without a row opens one; the first cell sends no cell break before it
-      {"implicit row", "<table><td>x</table>",
+      {"implicit row",
+       "<table><td>x</table>",
        {"SOBeginTable()", "\"x\"", "SOPutBreak(20, 0)", "row format", "cell format",
         "SOPutBreak(19, 0)", "SOEndTable()"}},
-      {"two cells", "<table><tr><td>a<td>b</tr></table>",
+      {"two cells",
+       "<table><tr><td>a<td>b</tr></table>",
        {"SOBeginTable()", "\"a\"", "SOPutBreak(20, 0)", "\"b\"", "SOPutBreak(20, 0)", "row format",
         "cell format", "cell format", "SOPutBreak(19, 0)", "SOEndTable()"}},
       // text before the table ends its paragraph; text between cells is dropped
-      {"paragraph before", "x<table>junk<tr>junk<td>a</table>",
+      {"paragraph before",
+       "x<table>junk<tr>junk<td>a</table>",
        {"\"x\"", "SOPutBreak(1, 0)", "SOBeginTable()", "\"a\"", "SOPutBreak(20, 0)", "row format",
         "cell format", "SOPutBreak(19, 0)", "SOEndTable()"}},
       // a table inside a cell is text of that cell: its rows start paragraphs, its cells are
       // separated, and no second table begins
-      {"nested", "<table><tr><td>a<table><tr><td>b<td>c</table>d</table>",
+      {"nested",
+       "<table><tr><td>a<table><tr><td>b<td>c</table>d</table>",
        {"SOBeginTable()", "\"a\"", "SOPutBreak(1, 0)", "SOPutSpecialChar(6)", "\"b\"",
         "SOPutSpecialChar(6)", "\"c\"", "SOPutBreak(1, 0)", "\"d\"", "SOPutBreak(20, 0)",
         "row format", "cell format", "SOPutBreak(19, 0)", "SOEndTable()"}},
-      {"nested rows", "<table><tr><td><table><tr><td>b<tr><td>c</table></table>",
-       {"SOBeginTable()", "SOPutSpecialChar(6)", "\"b\"", "SOPutBreak(1, 0)",
-        "SOPutSpecialChar(6)", "\"c\"", "SOPutBreak(1, 0)", "SOPutBreak(20, 0)", "row format",
-        "cell format", "SOPutBreak(19, 0)", "SOEndTable()"}},
+      {"nested rows",
+       "<table><tr><td><table><tr><td>b<tr><td>c</table></table>",
+       {"SOBeginTable()", "SOPutSpecialChar(6)", "\"b\"", "SOPutBreak(1, 0)", "SOPutSpecialChar(6)",
+        "\"c\"", "SOPutBreak(1, 0)", "SOPutBreak(20, 0)", "row format", "cell format",
+        "SOPutBreak(19, 0)", "SOEndTable()"}},
       // the text end tag ends the row
-      {"text end", "<table><tr><td>a</text><td>b</table>",
-       {"SOBeginTable()", "\"a\"", "SOPutBreak(20, 0)", "row format", "cell format",
-        "cell format", "SOPutBreak(19, 0)", "\"b\"", "SOPutBreak(20, 0)", "row format",
-        "cell format", "cell format", "SOPutBreak(19, 0)", "SOEndTable()"}},
+      {"text end",
+       "<table><tr><td>a</text><td>b</table>",
+       {"SOBeginTable()", "\"a\"", "SOPutBreak(20, 0)", "row format", "cell format", "cell format",
+        "SOPutBreak(19, 0)", "\"b\"", "SOPutBreak(20, 0)", "row format", "cell format",
+        "cell format", "SOPutBreak(19, 0)", "SOEndTable()"}},
   };
   for (const Case& c : cases) {
     Lines s = Structure(c.document);
@@ -112,8 +118,8 @@ TEST(TableTags, OutsideATable) {
 
 // A table nested in a cell leaves the list state that the outer table restores at its end.
 TEST(TableTags, ListAfterANestedTable) {
-  Lines nested = vstest::Calls(
-      "<ul><li>a<table><tr><td>x<table><tr><td>y</table></table><li>b</ul>");
+  Lines nested =
+      vstest::Calls("<ul><li>a<table><tr><td>x<table><tr><td>y</table></table><li>b</ul>");
   Lines plain = vstest::Calls("<ul><li>a<table><tr><td>x y</table><li>b</ul>");
   EXPECT_EQ(After(nested, "SOEndTable()"), After(plain, "SOEndTable()"));
   EXPECT_FALSE(After(plain, "SOEndTable()").empty());

@@ -145,12 +145,23 @@ TEST(TextRenderDecode, CharacterSets) {
   const DecodeCase cases[] = {
       {"unicode", SO_CS_UNICODE, u"Hi \u00E9\u4E2D", "Hi é中"},
       {"surrogate pair joined", SO_CS_UNICODE, u"\xD83D\xDE00!", "😀!"},
-      {"lone surrogate", SO_CS_UNICODE, u"a\xD800" u"b", "a\uFFFD" "b"},
+      {"lone surrogate", SO_CS_UNICODE,
+       u"a\xD800"
+       u"b",
+       "a\uFFFD"
+       "b"},
       {"C1 units as code page 1252", SO_CS_UNICODE, u"\x93q\x94 \x80 \x96", "“q” € –"},
-      {"C1 unit without a 1252 character", SO_CS_UNICODE, u"a\x81" u"b", "a\uFFFD" "b"},
+      {"C1 unit without a 1252 character", SO_CS_UNICODE,
+       u"a\x81"
+       u"b",
+       "a\uFFFD"
+       "b"},
       {"bytes of UTF-8 passed through", SO_CS_UNICODE, u"caf\xC3\xA9 \xE6\x97\xA5", "café 日"},
       {"Latin-1 byte that is no UTF-8", SO_CS_UNICODE, u"caf\xE9", "café"},
-      {"Shift-JIS codes", SO_CS_SHIFT_JIS, u"\x93\xFA\x96\x7B" u"a", "日本a"},
+      {"Shift-JIS codes", SO_CS_SHIFT_JIS,
+       u"\x93\xFA\x96\x7B"
+       u"a",
+       "日本a"},
       {"Shift-JIS double-byte codes", SO_CS_SHIFT_JIS, u"\x93FA\x967B", "日本"},
       {"Shift-JIS backslash stays", SO_CS_SHIFT_JIS, u"C:\\", "C:\\"},
       {"Shift-JIS half-width katakana", SO_CS_SHIFT_JIS, u"\xB1", "ｱ"},
@@ -182,10 +193,16 @@ TEST(TextRenderDecode, CharacterSets) {
 TEST(TextRenderDecode, FollowsEveryCharsetSwitch) {
   // A Shift-JIS paragraph with one Unicode character switched in around it, then KOI8-R.
   Calls calls;
-  calls.Charset(SO_CS_SHIFT_JIS).Units(u"\x93FA")
-      .Charset(SO_CS_UNICODE).Units(u"\u00A0")
-      .Charset(SO_CS_SHIFT_JIS).Units(u"\x967B").Para()
-      .Charset(SO_CS_KOI8_R).Units(u"\xE4\xC1").End();
+  calls.Charset(SO_CS_SHIFT_JIS)
+      .Units(u"\x93FA")
+      .Charset(SO_CS_UNICODE)
+      .Units(u"\u00A0")
+      .Charset(SO_CS_SHIFT_JIS)
+      .Units(u"\x967B")
+      .Para()
+      .Charset(SO_CS_KOI8_R)
+      .Units(u"\xE4\xC1")
+      .End();
   EXPECT_EQ(calls.Render(), "日\u00A0本\nДа\n");
 }
 
@@ -193,22 +210,45 @@ TEST(TextRenderDecode, FollowsEveryCharsetSwitch) {
 
 TEST(TextRenderText, ParagraphsLineBreaksAndTabs) {
   Calls calls;
-  calls.Para().Text("one").Para().Text("two").Para().Para()  // an empty paragraph
-      .Text("a").Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_LINEBREAK})
-      .Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_LINEBREAK}).Text("b")
-      .Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_TAB}).Text("c ").Para().Para().Para().End();
+  calls.Para()
+      .Text("one")
+      .Para()
+      .Text("two")
+      .Para()
+      .Para()  // an empty paragraph
+      .Text("a")
+      .Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_LINEBREAK})
+      .Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_LINEBREAK})
+      .Text("b")
+      .Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_TAB})
+      .Text("c ")
+      .Para()
+      .Para()
+      .Para()
+      .End();
   // Blank lines at the start and end of the body are left out, as are trailing spaces.
   EXPECT_EQ(calls.Render(), "one\ntwo\n\na\n\nb\tc\n");
 }
 
 TEST(TextRenderText, IndentsAndAlignment) {
   Calls calls;
-  calls.Call(SO_SETATTRIBUTE, {13, 540, 0, 260}).Text("\x95").Units(u"\t").Text("item")
-      .Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_LINEBREAK}).Text("more").Para()
-      .Call(SO_SETATTRIBUTE, {13, 0, 0, 0}).Call(SO_SETATTRIBUTE, {12, 3, 0, 0})
-      .Text("middle").Para()
-      .Call(SO_SETATTRIBUTE, {12, 2, 0, 0}).Text("right").Para()
-      .Call(SO_SETATTRIBUTE, {12, 1, 0, 0}).Text("left").End();
+  calls.Call(SO_SETATTRIBUTE, {13, 540, 0, 260})
+      .Text("\x95")
+      .Units(u"\t")
+      .Text("item")
+      .Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_LINEBREAK})
+      .Text("more")
+      .Para()
+      .Call(SO_SETATTRIBUTE, {13, 0, 0, 0})
+      .Call(SO_SETATTRIBUTE, {12, 3, 0, 0})
+      .Text("middle")
+      .Para()
+      .Call(SO_SETATTRIBUTE, {12, 2, 0, 0})
+      .Text("right")
+      .Para()
+      .Call(SO_SETATTRIBUTE, {12, 1, 0, 0})
+      .Text("left")
+      .End();
   EXPECT_EQ(calls.Render(),
             "  •\titem\n"
             "    more\n" +
@@ -218,8 +258,12 @@ TEST(TextRenderText, IndentsAndAlignment) {
 TEST(TextRenderText, LineKeepsTheFormatItBeganWith) {
   // Indents that change after a line's text and before its break do not move the line.
   Calls calls;
-  calls.Call(SO_SETATTRIBUTE, {13, 540, 0, 540}).Text("indented")
-      .Call(SO_SETATTRIBUTE, {13, 0, 0, 0}).Para().Text("not").End();
+  calls.Call(SO_SETATTRIBUTE, {13, 540, 0, 540})
+      .Text("indented")
+      .Call(SO_SETATTRIBUTE, {13, 0, 0, 0})
+      .Para()
+      .Text("not")
+      .End();
   EXPECT_EQ(calls.Render(), "    indented\nnot\n");
 }
 
@@ -227,10 +271,14 @@ TEST(TextRenderText, RulesAreLinesOfDashes) {
   Calls calls;
   std::vector<std::uint32_t> centred = {2, 0x80, static_cast<std::uint32_t>(-4680), 0, 0, 0, 0, 0};
   std::vector<std::uint32_t> right = {2, 0x24, 1300, 0, 0, 0, 0, 0};
-  calls.Text("above").Para()
-      .Record(SO_PUTRULEBORDER, centred, {0, 0x1FF, 9360, 1}).Para()
-      .Record(SO_PUTRULEBORDER, right, {0, 0xFF, 1300, 1}).Para()
-      .Text("below").End();
+  calls.Text("above")
+      .Para()
+      .Record(SO_PUTRULEBORDER, centred, {0, 0x1FF, 9360, 1})
+      .Para()
+      .Record(SO_PUTRULEBORDER, right, {0, 0xFF, 1300, 1})
+      .Para()
+      .Text("below")
+      .End();
   EXPECT_EQ(calls.Render(), "above\n" + std::string(72, '-') + "\n" + std::string(62, ' ') +
                                 std::string(10, '-') + "\nbelow\n");
 }
@@ -239,13 +287,28 @@ TEST(TextRenderText, RulesAreLinesOfDashes) {
 
 TEST(TextRenderTable, GridFollowsCellWidths) {
   Calls calls;
-  calls.Text("before").Para().Call(SO_BEGINTABLE, {})
+  calls.Text("before")
+      .Para()
+      .Call(SO_BEGINTABLE, {})
       .Call(SO_SETATTRIBUTE, {12, 3, 0, 0})  // header cells centred as paragraphs
-      .Text("a").Cell().Text("bb").Cell().Row(0, {{1150, 0}, {2300, 0}})
+      .Text("a")
+      .Cell()
+      .Text("bb")
+      .Cell()
+      .Row(0, {{1150, 0}, {2300, 0}})
       .Call(SO_SETATTRIBUTE, {12, 1, 0, 0})
-      .Text("long words wrap here").Cell().Text("x").Para().Text("y").Para().Para().Cell()
+      .Text("long words wrap here")
+      .Cell()
+      .Text("x")
+      .Para()
+      .Text("y")
+      .Para()
+      .Para()
+      .Cell()
       .Row(0, {{1150, 0}, {2300, 0, 2}})
-      .Call(SO_ENDTABLE, {}).Text("after").End();
+      .Call(SO_ENDTABLE, {})
+      .Text("after")
+      .End();
   EXPECT_EQ(calls.Render(),
             "before\n"
             "+------------+----------------------+\n"
@@ -262,11 +325,26 @@ TEST(TextRenderTable, SpannedCellsAreMerged) {
   // column 1, and the row it covers (whose first cell is the empty one for the span).
   Calls calls;
   calls.Call(SO_BEGINTABLE, {})
-      .Text("a").Cell().Text("wide").Cell().Row(0, {{575, 0}, {575, 2}, {575, 1}})
-      .Text("tall").Cell().Text("b").Cell().Text("c").Cell()
+      .Text("a")
+      .Cell()
+      .Text("wide")
+      .Cell()
+      .Row(0, {{575, 0}, {575, 2}, {575, 1}})
+      .Text("tall")
+      .Cell()
+      .Text("b")
+      .Cell()
+      .Text("c")
+      .Cell()
       .Row(0, {{575, 8}, {575, 0}, {575, 0}})
-      .Cell().Text("d").Cell().Text("e").Cell().Row(0, {{575, 4}, {575, 0}, {575, 0}})
-      .Call(SO_ENDTABLE, {}).End();
+      .Cell()
+      .Text("d")
+      .Cell()
+      .Text("e")
+      .Cell()
+      .Row(0, {{575, 4}, {575, 0}, {575, 0}})
+      .Call(SO_ENDTABLE, {})
+      .End();
   EXPECT_EQ(calls.Render(),
             "+-------+---------------+\n"
             "| a     | wide          |\n"
@@ -282,10 +360,17 @@ TEST(TextRenderTable, IndentedNarrowedAndRuledCells) {
   Calls calls;
   std::vector<std::uint32_t> rule = {2, 0x101, 0, 0, 0, 0, 0, 0};
   calls.Call(SO_BEGINTABLE, {})
-      .Text("a").Record(SO_PUTRULEBORDER, rule, {0, 0x1FF, 13000, 1}).Text("b").Cell()
-      .Text("c").Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_CELLSEPARATOR}).Text("d").Cell()
+      .Text("a")
+      .Record(SO_PUTRULEBORDER, rule, {0, 0x1FF, 13000, 1})
+      .Text("b")
+      .Cell()
+      .Text("c")
+      .Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_CELLSEPARATOR})
+      .Text("d")
+      .Cell()
       .Row(1080, {{13000, 0}, {13000, 0}})
-      .Call(SO_ENDTABLE, {}).End();
+      .Call(SO_ENDTABLE, {})
+      .End();
   const std::string text = calls.Render();
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < text.size();) {
@@ -306,13 +391,22 @@ TEST(TextRenderTable, IndentedNarrowedAndRuledCells) {
 
 TEST(TextRenderProperties, PrintedFirstOnlyOnRequest) {
   Calls calls;
-  calls.BeginRange(0xA0010004, 1, {6, 0}).Text("The  title").EndRange(0xA0010004, 1)
-      .BeginRange(0xA0010004, 2, {4, 0}).Text("Ann").EndRange(0xA0010004, 2)
+  calls.BeginRange(0xA0010004, 1, {6, 0})
+      .Text("The  title")
+      .EndRange(0xA0010004, 1)
+      .BeginRange(0xA0010004, 2, {4, 0})
+      .Text("Ann")
+      .EndRange(0xA0010004, 2)
       .BeginRange(0xA0010004, 3, {62, 0})
-      .BeginRange(0x201C0000, 3, {62, 0}).Text("robots").EndRange(0x201C0000, 3)
-      .Text("noindex").EndRange(0xA0010004, 3)
-      .BeginRange(0xA0010004, 4, {59, 0}).EndRange(0xA0010004, 4)  // empty: left out
-      .Text("Body").End();
+      .BeginRange(0x201C0000, 3, {62, 0})
+      .Text("robots")
+      .EndRange(0x201C0000, 3)
+      .Text("noindex")
+      .EndRange(0xA0010004, 3)
+      .BeginRange(0xA0010004, 4, {59, 0})
+      .EndRange(0xA0010004, 4)  // empty: left out
+      .Text("Body")
+      .End();
   EXPECT_EQ(calls.Render(), "Body\n");
   EXPECT_EQ(calls.Render(true), "Title: The title\nAuthor: Ann\nrobots: noindex\n\nBody\n");
 }
@@ -326,15 +420,25 @@ TEST(TextRenderProperties, TitleWithoutEndClosedByDocumentEnd) {
 
 TEST(TextRenderHidden, FollowsTheBodyWithFootnotes) {
   Calls calls;
-  calls.Text("See").Call(SO_BEGINNOTE, {1, 2})
-      .BeginRange(0x80050000, 2, {}).Text("1").EndRange(0x80050000, 2)
-      .BeginRange(0xA00A0000, 2, {}).Text("1").Text("The note.").Para()
+  calls.Text("See")
+      .Call(SO_BEGINNOTE, {1, 2})
+      .BeginRange(0x80050000, 2, {})
+      .Text("1")
+      .EndRange(0x80050000, 2)
+      .BeginRange(0xA00A0000, 2, {})
+      .Text("1")
+      .Text("The note.")
+      .Para()
       .EndRange(0xA00A0000, 0xFFFFFFFF)
-      .Text(" more.").Para()
-      .BeginRange(0xA00A0000, 3, {}).Text("No frames here.").Para()
+      .Text(" more.")
+      .Para()
+      .BeginRange(0xA00A0000, 3, {})
+      .Text("No frames here.")
+      .Para()
       .EndRange(0xA00A0000, 0xFFFFFFFF)
       .EndRange(0xA00A0000, 0xFFFFFFFF)  // an end without a begin changes nothing
-      .Text("last").End();
+      .Text("last")
+      .End();
   EXPECT_EQ(calls.Render(), "See[1] more.\nlast\n\n[1] The note.\n\nNo frames here.\n");
 }
 
@@ -342,15 +446,22 @@ TEST(TextRenderHidden, FollowsTheBodyWithFootnotes) {
 
 TEST(TextRenderLinks, NumberedReferencesOnRequest) {
   Calls calls;
-  calls.Text("Go ").Link("x.htm", "there").Text(" or ").Link("http://a.example/", "here")
-      .Text(".").Para();
+  calls.Text("Go ")
+      .Link("x.htm", "there")
+      .Text(" or ")
+      .Link("http://a.example/", "here")
+      .Text(".")
+      .Para();
   // A link whose target was not stored has no tag definition.
-  calls.BeginRange(0x8003000C, 3, {0, 0xFFFFFFFF}).Text("nowhere")
-      .EndRange(0x8003000C, 3).Para();
+  calls.BeginRange(0x8003000C, 3, {0, 0xFFFFFFFF}).Text("nowhere").EndRange(0x8003000C, 3).Para();
   // A link that is a paragraph of its own (a frame, an image-map area).
-  calls.Store("frame.htm").TagDef(128, calls.LastString())
-      .BeginRange(0x8003000C, 4, {0, calls.LastTagDef()}).Text("frame.htm").Para()
-      .EndRange(0x8003000C, 4).End();
+  calls.Store("frame.htm")
+      .TagDef(128, calls.LastString())
+      .BeginRange(0x8003000C, 4, {0, calls.LastTagDef()})
+      .Text("frame.htm")
+      .Para()
+      .EndRange(0x8003000C, 4)
+      .End();
   EXPECT_EQ(calls.Render(), "Go there or here.\nnowhere\nframe.htm\n");
   EXPECT_EQ(calls.Render(false, true),
             "Go there[1] or here[2].\nnowhere\nframe.htm[3]\n\n"
@@ -369,10 +480,15 @@ TEST(TextRenderLinks, ImagesShowAltOrLocation) {
     rec[35] = alt;
     return rec;
   };
-  calls.Store("logo.gif").Store("Our logo").TagDef(128, 1)
-      .Record(SO_PUTGRAPHICOBJECT, graphic(calls.LastTagDef(), 2)).Para();
-  calls.Store("pic.png").TagDef(128, calls.LastString())
-      .Record(SO_PUTGRAPHICOBJECT, graphic(calls.LastTagDef(), 0xFFFFFFFF)).Para();
+  calls.Store("logo.gif")
+      .Store("Our logo")
+      .TagDef(128, 1)
+      .Record(SO_PUTGRAPHICOBJECT, graphic(calls.LastTagDef(), 2))
+      .Para();
+  calls.Store("pic.png")
+      .TagDef(128, calls.LastString())
+      .Record(SO_PUTGRAPHICOBJECT, graphic(calls.LastTagDef(), 0xFFFFFFFF))
+      .Para();
   calls.Record(SO_PUTGRAPHICOBJECT, graphic(99, 0xFFFFFFFF)).End();
   EXPECT_EQ(calls.Render(), "[image: Our logo]\n[image: pic.png]\n[image]\n");
 }
@@ -380,10 +496,19 @@ TEST(TextRenderLinks, ImagesShowAltOrLocation) {
 TEST(TextRenderLinks, StoredStringsDecodedInTheirCharacterSet) {
   // Attribute text reaches the string store as bytes of the document's set.
   Calls calls;
-  calls.Charset(SO_CS_SHIFT_JIS).Store("\x93\xFA.htm").TagDef(128, 1)
-      .BeginRange(0x8003000C, 1, {0, 1}).Units(u"\x93FA").EndRange(0x8003000C, 1)
-      .Charset(SO_CS_UNICODE).Store("caf\xC3\xA9.htm").TagDef(128, 2)
-      .BeginRange(0x8003000C, 2, {0, 2}).Text("b").EndRange(0x8003000C, 2).End();
+  calls.Charset(SO_CS_SHIFT_JIS)
+      .Store("\x93\xFA.htm")
+      .TagDef(128, 1)
+      .BeginRange(0x8003000C, 1, {0, 1})
+      .Units(u"\x93FA")
+      .EndRange(0x8003000C, 1)
+      .Charset(SO_CS_UNICODE)
+      .Store("caf\xC3\xA9.htm")
+      .TagDef(128, 2)
+      .BeginRange(0x8003000C, 2, {0, 2})
+      .Text("b")
+      .EndRange(0x8003000C, 2)
+      .End();
   EXPECT_EQ(calls.Render(false, true), "日[1]b[2]\n\nLinks:\n[1] 日.htm\n[2] café.htm\n");
 }
 
@@ -392,8 +517,11 @@ TEST(TextRenderLinks, StoredStringsDecodedInTheirCharacterSet) {
 bool ValidUtf8(const std::string& s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
-    const int n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2
-                 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    const int n = b < 0x80             ? 0
+                  : (b & 0xE0) == 0xC0 ? 1
+                  : (b & 0xF0) == 0xE0 ? 2
+                  : (b & 0xF8) == 0xF0 ? 3
+                                       : -1;
     if (n < 0 || (n > 0 && i + static_cast<std::size_t>(n) >= s.size())) return false;
     for (int k = 1; k <= n; ++k)
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -405,10 +533,10 @@ bool ValidUtf8(const std::string& s) {
 TEST(TextRenderRobustness, ArbitraryCallListsGiveUtf8) {
   // Calls in any order with any values: unbalanced ranges and tables, rows without cells,
   // unknown character sets, records of the wrong size.
-  const std::uint32_t charsets[] = {SO_CS_UNICODE, SO_CS_SHIFT_JIS, SO_CS_KSC5601, SO_CS_KOI8_R,
-                                    SO_CS_ISO2022_JP, SO_CS_MAC_BASE, 0x12345678u};
-  const std::uint32_t ranges[] = {0xA0010004, 0x201C0000, 0xA00A0000, 0x8003000C, 0x80050000,
-                                  0x80020008};
+  const std::uint32_t charsets[] = {SO_CS_UNICODE,    SO_CS_SHIFT_JIS, SO_CS_KSC5601, SO_CS_KOI8_R,
+                                    SO_CS_ISO2022_JP, SO_CS_MAC_BASE,  0x12345678u};
+  const std::uint32_t ranges[] = {0xA0010004, 0x201C0000, 0xA00A0000,
+                                  0x8003000C, 0x80050000, 0x80020008};
   std::uint32_t seed = 12345;
   auto next = [&seed](std::uint32_t n) {
     seed = seed * 1103515245u + 12345u;
@@ -418,20 +546,43 @@ TEST(TextRenderRobustness, ArbitraryCallListsGiveUtf8) {
     Calls calls;
     for (int i = 0; i < 200; ++i) {
       switch (next(12)) {
-        case 0: calls.Charset(charsets[next(7)]); break;
-        case 1: calls.Call(SO_PUTBREAK, {next(2) ? 1u : next(21), 0}); break;
-        case 2: calls.Call(SO_PUTSPECIALCHAR, {next(7)}); break;
-        case 3: calls.Call(next(2) ? SO_BEGINTABLE : SO_ENDTABLE, {}); break;
-        case 4: calls.BeginRange(ranges[next(6)], next(4), {next(70), next(5)}); break;
-        case 5: calls.EndRange(ranges[next(6)], next(4)); break;
-        case 6: calls.Row(static_cast<std::int32_t>(next(3) ? next(3000) : 0xFFFFFF00u),
-                          {{next(20000), next(16), next(4)}, {next(3) ? 0u : 0xFFFFFFFFu, next(16)}});
+        case 0:
+          calls.Charset(charsets[next(7)]);
           break;
-        case 7: calls.Record(SO_PUTCELLFORMAT, {128, 0, 0}); break;
-        case 8: calls.Link("t", "x"); break;
-        case 9: calls.Call(SO_SETATTRIBUTE, {12 + next(2), next(5), next(100000), seed}); break;
-        case 10: calls.Record(SO_PUTRULEBORDER, {2, next(0x300)}, {0, 0xFF, seed, 1}); break;
-        default: calls.Call(SO_PUTCHAR, {next(0x10000)}); break;
+        case 1:
+          calls.Call(SO_PUTBREAK, {next(2) ? 1u : next(21), 0});
+          break;
+        case 2:
+          calls.Call(SO_PUTSPECIALCHAR, {next(7)});
+          break;
+        case 3:
+          calls.Call(next(2) ? SO_BEGINTABLE : SO_ENDTABLE, {});
+          break;
+        case 4:
+          calls.BeginRange(ranges[next(6)], next(4), {next(70), next(5)});
+          break;
+        case 5:
+          calls.EndRange(ranges[next(6)], next(4));
+          break;
+        case 6:
+          calls.Row(static_cast<std::int32_t>(next(3) ? next(3000) : 0xFFFFFF00u),
+                    {{next(20000), next(16), next(4)}, {next(3) ? 0u : 0xFFFFFFFFu, next(16)}});
+          break;
+        case 7:
+          calls.Record(SO_PUTCELLFORMAT, {128, 0, 0});
+          break;
+        case 8:
+          calls.Link("t", "x");
+          break;
+        case 9:
+          calls.Call(SO_SETATTRIBUTE, {12 + next(2), next(5), next(100000), seed});
+          break;
+        case 10:
+          calls.Record(SO_PUTRULEBORDER, {2, next(0x300)}, {0, 0xFF, seed, 1});
+          break;
+        default:
+          calls.Call(SO_PUTCHAR, {next(0x10000)});
+          break;
       }
     }
     for (bool extras : {false, true}) {

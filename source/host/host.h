@@ -25,23 +25,24 @@ std::uint64_t BlockSize(BlockFile* file);
 // ---- recorded calls ----
 struct CallArg {
   enum Kind { Number, Record, NullRecord, String8, String16 } kind = Number;
-  std::uint32_t value = 0;             // Number
-  std::vector<std::uint32_t> words;    // Record: all of its 32-bit words
-  std::string text8;                   // String8: a typeface name
-  std::u16string text16;               // String16: the string of SOStoreString
+  std::uint32_t value = 0;           // Number
+  std::vector<std::uint32_t> words;  // Record: all of its 32-bit words
+  std::string text8;                 // String8: a typeface name
+  std::u16string text16;             // String16: the string of SOStoreString
 };
 
 struct HostCall {
-  int routine = 0;        // output-routine id; 0 for a marker line
-  std::string name;       // routine name ("SOPutChar") or entry-point name for a marker
-  std::vector<CallArg> args; // the routine's own arguments as shown in the trace
-  bool hasResult = false; // SOStoreString, SOBeginTagDef, and SOPutBreak with a non-zero result
+  int routine = 0;            // output-routine id; 0 for a marker line
+  std::string name;           // routine name ("SOPutChar") or entry-point name for a marker
+  std::vector<CallArg> args;  // the routine's own arguments as shown in the trace
+  bool hasResult = false;     // SOStoreString, SOBeginTagDef, and SOPutBreak with a non-zero result
   std::uint32_t result = 0;
 };
 
 struct ConvertOptions {
   std::uint16_t formatId = 1101;
-  bool stopAtBreaks = false; // SOPutBreak answers 1 to paragraph and row breaks; checkpoint and resume
+  bool stopAtBreaks =
+      false;  // SOPutBreak answers 1 to paragraph and row breaks; checkpoint and resume
 };
 
 struct ConvertResult {
@@ -59,12 +60,12 @@ ConvertResult ConvertBytes(const std::string& bytes, const ConvertOptions& optio
 std::uint16_t GuessFormat(const std::string& firstBytes);
 
 // ---- output forms ----
-std::string FormatTraceLine(const HostCall& call);        // one line, without a newline
+std::string FormatTraceLine(const HostCall& call);  // one line, without a newline
 std::vector<std::string> TraceLines(const ConvertResult& result);
 
 struct TextOptions {
-  bool properties = false; // print document properties first as "Name: value"
-  bool links = false;      // numbered link references and a list of targets at the end
+  bool properties = false;  // print document properties first as "Name: value"
+  bool links = false;       // numbered link references and a list of targets at the end
 };
 // The document as a person reads it, in UTF-8.
 std::string RenderText(const std::vector<HostCall>& calls, const TextOptions& options);

@@ -71,11 +71,21 @@ bool IsStrictUtf8(const std::string& bytes) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     int extra;
     char32_t cp;
-    if (b < 0x80) { ++i; continue; }
-    if (b >= 0xC2 && b <= 0xDF) { extra = 1; cp = b & 0x1F; }
-    else if (b >= 0xE0 && b <= 0xEF) { extra = 2; cp = b & 0x0F; }
-    else if (b >= 0xF0 && b <= 0xF4) { extra = 3; cp = b & 0x07; }
-    else return false;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
+      extra = 1;
+      cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2;
+      cp = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3;
+      cp = b & 0x07;
+    } else
+      return false;
     if (i + static_cast<std::size_t>(extra) >= bytes.size()) return false;
     for (int k = 1; k <= extra; ++k) {
       const auto c = static_cast<unsigned char>(bytes[i + k]);
@@ -101,8 +111,7 @@ int CodePointWidth(char32_t cp) {
       (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
       (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
       (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1F64F) ||
-      (cp >= 0x1F900 && cp <= 0x1F9FF) ||
-      (cp >= 0x20000 && cp <= 0x3FFFD))
+      (cp >= 0x1F900 && cp <= 0x1F9FF) || (cp >= 0x20000 && cp <= 0x3FFFD))
     return 2;
   return 1;
 }
@@ -119,17 +128,28 @@ int DisplayWidth(const std::string& text) {
 std::vector<const char*> IconvNames(std::uint32_t hostCode) {
   switch (hostCode) {
     // EUC-JP and JIS arrive already converted to Shift-JIS codes.
-    case SO_CS_SHIFT_JIS: return {"CP932", "SHIFT_JIS"};
-    case SO_CS_BIG5: return {"CP950", "BIG5"};
-    case SO_CS_GB2312: return {"GBK", "GB2312"};
-    case SO_CS_KSC5601: return {"CP949", "EUC-KR"};
-    case SO_CS_ISO2022_KR: return {"ISO-2022-KR"};
-    case SO_CS_ISO2022_JP: return {"ISO-2022-JP"};
-    case SO_CS_KOI8_R: return {"KOI8-R"};
-    case SO_CS_MAC_ROMAN: return {"MACINTOSH"};
-    case SO_CS_MAC_TURKISH: return {"MACTURKISH", "MAC-TURKISH"};
-    case SO_CS_THAI: return {"CP874", "TIS-620"};
-    default: break;
+    case SO_CS_SHIFT_JIS:
+      return {"CP932", "SHIFT_JIS"};
+    case SO_CS_BIG5:
+      return {"CP950", "BIG5"};
+    case SO_CS_GB2312:
+      return {"GBK", "GB2312"};
+    case SO_CS_KSC5601:
+      return {"CP949", "EUC-KR"};
+    case SO_CS_ISO2022_KR:
+      return {"ISO-2022-KR"};
+    case SO_CS_ISO2022_JP:
+      return {"ISO-2022-JP"};
+    case SO_CS_KOI8_R:
+      return {"KOI8-R"};
+    case SO_CS_MAC_ROMAN:
+      return {"MACINTOSH"};
+    case SO_CS_MAC_TURKISH:
+      return {"MACTURKISH", "MAC-TURKISH"};
+    case SO_CS_THAI:
+      return {"CP874", "TIS-620"};
+    default:
+      break;
   }
   static constexpr const char* kIso8859[] = {"ISO-8859-1", "ISO-8859-2", "ISO-8859-3",
                                              "ISO-8859-4", "ISO-8859-5", "ISO-8859-6",
@@ -146,9 +166,12 @@ std::vector<const char*> IconvNames(std::uint32_t hostCode) {
   if (hostCode >= SO_CS_MAC_BASE && hostCode <= SO_CS_MAC_BASE + 5 * 0x10000u &&
       (hostCode - SO_CS_MAC_BASE) % 0x10000u == 0) {
     switch ((hostCode - SO_CS_MAC_BASE) / 0x10000u) {
-      case 1: return {"MACGREEK", "MAC-GREEK"};
-      case 2: return {"MAC-CENTRALEUROPE"};
-      default: return {"?"};  // a byte set without a known table: ASCII only
+      case 1:
+        return {"MACGREEK", "MAC-GREEK"};
+      case 2:
+        return {"MAC-CENTRALEUROPE"};
+      default:
+        return {"?"};  // a byte set without a known table: ASCII only
     }
   }
   return {};
@@ -229,15 +252,17 @@ class Decoder {
   // Converts bytes with the first converter of names that opens; an invalid or incomplete
   // sequence becomes U+FFFD and decoding goes on after `step` bytes. Without any converter
   // only ASCII is kept.
-  void Convert(const std::vector<const char*>& names, const std::string& bytes,
-               std::size_t step, std::string& out) {
+  void Convert(const std::vector<const char*>& names, const std::string& bytes, std::size_t step,
+               std::string& out) {
     iconv_t cd = kNone;
     for (const char* name : names)
       if ((cd = Open(name)) != kNone) break;
     if (cd == kNone) {
       for (char c : bytes)
-        if (static_cast<unsigned char>(c) < 0x80) out += c;
-        else AppendUtf8(out, kReplacement);
+        if (static_cast<unsigned char>(c) < 0x80)
+          out += c;
+        else
+          AppendUtf8(out, kReplacement);
       return;
     }
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -310,7 +335,7 @@ std::string TrimRight(std::string text) {
 
 // Paragraph formatting in force on the host (keys 12 and 13 of SOSetAttribute).
 struct ParaFormat {
-  std::uint32_t align = 1;  // 1 left, 2 right, 3 centre, 4 justify
+  std::uint32_t align = 1;                      // 1 left, 2 right, 3 centre, 4 justify
   std::int32_t left = 0, right = 0, first = 0;  // indents in twips
 };
 
@@ -362,8 +387,10 @@ std::string RuleLine(std::uint32_t widthTwips, std::uint32_t placement, const Pa
   const int width = std::clamp(TwipsToColumns(widthTwips), 1, kLineColumns);
   const int left = std::min(TwipsToColumns(format.left), kLineColumns);
   int pad = left;
-  if (placement == 0x24) pad = std::max(left, kLineColumns - width);  // right
-  else if (placement == 0x80) pad = left + std::max(0, kLineColumns - left - width) / 2;
+  if (placement == 0x24)
+    pad = std::max(left, kLineColumns - width);  // right
+  else if (placement == 0x80)
+    pad = left + std::max(0, kLineColumns - left - width) / 2;
   return Spaces(pad) + std::string(static_cast<std::size_t>(width), '-');
 }
 
@@ -379,7 +406,10 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
   };
   std::size_t i = 0;
   while (i < text.size()) {
-    if (text[i] == ' ') { ++i; continue; }
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
     std::size_t end = text.find(' ', i);
     if (end == std::string::npos) end = text.size();
     const std::string word = text.substr(i, end - i);
@@ -625,30 +655,26 @@ std::uint32_t Word(const std::vector<std::uint32_t>& words, std::size_t index) {
 
 constexpr std::uint32_t kNoRef = 0xFFFFFFFFu;
 
-// Tagged-range classes.
-constexpr std::uint32_t kRangeProperty = 0xA0010004u;
-constexpr std::uint32_t kRangePropertyName = 0x201C0000u;
-constexpr std::uint32_t kRangeHidden = 0xA00A0000u;
-constexpr std::uint32_t kRangeLink = 0x8003000Cu;
-constexpr std::uint32_t kRangeNoteMark = 0x80050000u;
-
-// SOSetAttribute keys.
-constexpr std::uint32_t kKeyAlign = 12;
-constexpr std::uint32_t kKeyIndents = 13;
-constexpr std::uint32_t kKeyTagDef = 193;
-constexpr std::uint32_t kTagDefTarget = 128;
-
 std::string PropertyName(std::uint32_t kind) {
   switch (kind) {
-    case 1: return "Description";
-    case 2: return "Keywords";
-    case 4: return "Author";
-    case 5: return "Subject";
-    case 6: return "Title";
-    case 29: return "Generator";
-    case 57: return "Version";
-    case 59: return "Base";
-    default: return "Property " + std::to_string(kind);
+    case 1:
+      return "Description";
+    case 2:
+      return "Keywords";
+    case 4:
+      return "Author";
+    case 5:
+      return "Subject";
+    case 6:
+      return "Title";
+    case 29:
+      return "Generator";
+    case 57:
+      return "Version";
+    case 59:
+      return "Base";
+    default:
+      return "Property " + std::to_string(kind);
   }
 }
 
@@ -733,7 +759,8 @@ class Renderer {
 
   std::string TagDefTarget(std::uint32_t tagDef) {
     auto found = tagDefs_.find(tagDef);
-    if (found == tagDefs_.end() || found->second.kind != kTagDefTarget) return std::string();
+    if (found == tagDefs_.end() || found->second.kind != SO_TAGDEF_LINK_TARGET)
+      return std::string();
     return StringText(found->second.ref);
   }
 
@@ -757,10 +784,10 @@ class Renderer {
   ParaFormat format_;
 
   Flow body_;
-  std::vector<Flow*> open_;                     // flows text may go to, innermost last
+  std::vector<Flow*> open_;  // flows text may go to, innermost last
   std::vector<std::unique_ptr<Flow>> properties_;
   std::vector<std::unique_ptr<Flow>> hidden_;
-  std::vector<std::unique_ptr<Flow>> marks_;    // note-reference marks while open
+  std::vector<std::unique_ptr<Flow>> marks_;  // note-reference marks while open
   std::map<std::uint32_t, std::string> noteMarks_;
   std::uint32_t lastNote_ = kNoRef;
 
@@ -771,8 +798,8 @@ class Renderer {
   struct OpenLink {
     std::string target;
   };
-  std::vector<OpenLink> links_;          // open hyperlink ranges
-  std::vector<std::string> linkTargets_; // numbered references, in order
+  std::vector<OpenLink> links_;           // open hyperlink ranges
+  std::vector<std::string> linkTargets_;  // numbered references, in order
 };
 
 void Renderer::Handle(const HostCall& call) {
@@ -803,11 +830,11 @@ void Renderer::Handle(const HostCall& call) {
       break;
     case SO_SETATTRIBUTE: {
       const std::uint32_t key = Value(call, 0);
-      if (key == kKeyTagDef && lastTagDef_ != kNoRef) {
+      if (key == SO_KEY_TAGDEF_NAME && lastTagDef_ != kNoRef) {
         tagDefs_[lastTagDef_] = TagDef{Value(call, 1), Value(call, 2)};
-      } else if (key == kKeyAlign) {
+      } else if (key == SO_KEY_ALIGN) {
         format_.align = Value(call, 1);
-      } else if (key == kKeyIndents) {
+      } else if (key == SO_KEY_INDENTS) {
         format_.left = static_cast<std::int32_t>(Value(call, 1));
         format_.right = static_cast<std::int32_t>(Value(call, 2));
         format_.first = static_cast<std::int32_t>(Value(call, 3));
@@ -863,8 +890,10 @@ void Renderer::PutBreak(std::uint32_t type) {
       if (Current().table) Current().table->EndCell();
       break;
     case SO_BREAK_ROW:
-      if (Current().table) Current().table->EndRow();
-      else EndLine(true);
+      if (Current().table)
+        Current().table->EndRow();
+      else
+        EndLine(true);
       break;
     case SO_BREAK_DOCUMENT:
       // Whatever is still open ends with the document.
@@ -896,7 +925,7 @@ void Renderer::PutSpecial(std::uint32_t kind) {
 void Renderer::BeginRange(std::uint32_t cls, std::uint32_t number,
                           const std::vector<std::uint32_t>& rec) {
   switch (cls) {
-    case kRangeProperty: {
+    case SO_RANGE_PROPERTY: {
       auto flow = std::make_unique<Flow>();
       flow->kind = Flow::Property;
       flow->number = number;
@@ -905,7 +934,7 @@ void Renderer::BeginRange(std::uint32_t cls, std::uint32_t number,
       properties_.push_back(std::move(flow));
       break;
     }
-    case kRangePropertyName: {
+    case SO_RANGE_PROPERTY_NAME: {
       Flow& owner = Current();
       if (owner.kind != Flow::Property || owner.name) break;
       owner.name = std::make_unique<Flow>();
@@ -913,7 +942,7 @@ void Renderer::BeginRange(std::uint32_t cls, std::uint32_t number,
       open_.push_back(owner.name.get());
       break;
     }
-    case kRangeHidden: {
+    case SO_RANGE_HIDDEN: {
       auto flow = std::make_unique<Flow>();
       flow->kind = Flow::Hidden;
       flow->number = number;
@@ -922,7 +951,7 @@ void Renderer::BeginRange(std::uint32_t cls, std::uint32_t number,
       hidden_.push_back(std::move(flow));
       break;
     }
-    case kRangeNoteMark: {
+    case SO_RANGE_NOTE_REFERENCE: {
       auto flow = std::make_unique<Flow>();
       flow->kind = Flow::NoteMark;
       flow->number = number;
@@ -930,7 +959,7 @@ void Renderer::BeginRange(std::uint32_t cls, std::uint32_t number,
       marks_.push_back(std::move(flow));
       break;
     }
-    case kRangeLink:
+    case SO_RANGE_HYPERLINK:
       links_.push_back(OpenLink{TagDefTarget(Word(rec, 1))});
       break;
     default:
@@ -939,7 +968,7 @@ void Renderer::BeginRange(std::uint32_t cls, std::uint32_t number,
 }
 
 void Renderer::EndRange(std::uint32_t cls) {
-  if (cls == kRangeLink) {
+  if (cls == SO_RANGE_HYPERLINK) {
     if (links_.empty()) return;
     const std::string target = std::move(links_.back().target);
     links_.pop_back();
@@ -958,11 +987,20 @@ void Renderer::EndRange(std::uint32_t cls) {
   }
   Flow::Kind kind;
   switch (cls) {
-    case kRangeProperty: kind = Flow::Property; break;
-    case kRangePropertyName: kind = Flow::PropertyName; break;
-    case kRangeHidden: kind = Flow::Hidden; break;
-    case kRangeNoteMark: kind = Flow::NoteMark; break;
-    default: return;
+    case SO_RANGE_PROPERTY:
+      kind = Flow::Property;
+      break;
+    case SO_RANGE_PROPERTY_NAME:
+      kind = Flow::PropertyName;
+      break;
+    case SO_RANGE_HIDDEN:
+      kind = Flow::Hidden;
+      break;
+    case SO_RANGE_NOTE_REFERENCE:
+      kind = Flow::NoteMark;
+      break;
+    default:
+      return;
   }
   // The innermost open flow of that kind ends, with any flows opened inside it. Hidden ranges
   // are ended without their number, so numbers are not matched.

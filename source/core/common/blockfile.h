@@ -25,13 +25,13 @@ typedef int (*BlockTellFn)(BlockFile* file, VS_U32* position);
 typedef int (*BlockOpenFn)(BlockFile** result, VS_U16 kind, const void* name, VS_U16 mode);
 
 struct BlockFile {
-  BlockCloseFn close;  /* 1 */
-  BlockReadFn read;    /* 2 */
-  void* unused3;       /* 3: not called by the filter */
-  BlockSeekFn seek;    /* 4 */
-  BlockTellFn tell;    /* 5 */
-  void* unused6;       /* 6: not called by the filter */
-  BlockOpenFn open;    /* 7 */
+  BlockCloseFn close; /* 1 */
+  BlockReadFn read;   /* 2 */
+  void* unused3;      /* 3: not called by the filter */
+  BlockSeekFn seek;   /* 4 */
+  BlockTellFn tell;   /* 5 */
+  void* unused6;      /* 6: not called by the filter */
+  BlockOpenFn open;   /* 7 */
 };
 
 /* Record passed as the name of an open of kind BLOCK_OPEN_BESIDE: the parent file and the base

@@ -53,6 +53,43 @@ VS_BEGIN_C
 /* Format word of SOStoreString */
 #define SO_STRING_FORMAT 0x00030100u
 
+/* Tagged-range classes (SOBeginTaggedRange, SOEndTaggedRange) */
+#define SO_RANGE_PROPERTY 0xA0010004u      /* a document property; record {kind, 0} */
+#define SO_RANGE_PROPERTY_NAME 0x201C0000u /* the name of a property of kind SO_PROP_OTHER */
+#define SO_RANGE_HIDDEN 0xA00A0000u        /* hidden content */
+#define SO_RANGE_HYPERLINK 0x8003000Cu     /* record {title stored, tag-definition word} */
+#define SO_RANGE_BOOKMARK 0x80020008u      /* record {0, name reference} */
+#define SO_RANGE_NOTE_REFERENCE 0x80050000u
+
+/* Property kinds (word 1 of a property range's record) */
+#define SO_PROP_DESCRIPTION 1
+#define SO_PROP_KEYWORDS 2
+#define SO_PROP_AUTHOR 4
+#define SO_PROP_SUBJECT 5
+#define SO_PROP_TITLE 6
+#define SO_PROP_GENERATOR 29
+#define SO_PROP_VERSION 57
+#define SO_PROP_BASE 59
+#define SO_PROP_OTHER 62
+
+/* SOSetAttribute keys */
+#define SO_KEY_CHAR_ATTRIBUTE 8 /* code, 1 on / 0 off, 0 */
+#define SO_KEY_ALIGN 12         /* 1 left, 2 right, 3 centre, 4 justify */
+#define SO_KEY_INDENTS 13       /* left, right, first line in twips */
+#define SO_KEY_AFTER_ALIGN 20   /* 0, 0, 2: sent after every alignment */
+#define SO_KEY_SECTION 27       /* 136, 0, 0 at section start */
+#define SO_KEY_WRAP 88          /* 1170 preformatted, 540 wrapping */
+#define SO_KEY_BACKGROUND 117   /* document background colour */
+#define SO_KEY_TAGDEF_NAME 193  /* kind, string reference: what a tag definition names */
+#define SO_KEY_TAGDEF_END 194
+#define SO_TAGDEF_LINK_TARGET 128
+#define SO_TAGDEF_BOOKMARK_NAME 512
+
+/* Character attribute codes (SO_KEY_CHAR_ATTRIBUTE) */
+#define SO_ATTR_BOLD 2
+#define SO_ATTR_ITALIC 3
+#define SO_ATTR_UNDERLINE 4
+
 /* The generic type in which routines are stored; each is called through its own type below. */
 typedef void (*SORoutine)(void);
 
@@ -128,14 +165,14 @@ typedef struct SOCellFormatRec {
   VS_U32 reserved4;
   VS_U32 reserved8;
   VS_U32 reserved12;
-  VS_U32 width;     /* 16: column width in twips */
-  VS_U32 merge;     /* 20: 1 left, 2 right, 4 above, 8 below */
-  VS_U32 field24;   /* 13 */
-  VS_U32 field28;   /* 255 */
-  VS_U32 backColor; /* 32 */
-  VS_U32 tableBackColor; /* 36 */
-  VS_U32 field40;   /* 0 */
-  VS_U32 alignment; /* 44: 1 left, 2 right, 3 centre */
+  VS_U32 width;           /* 16: column width in twips */
+  VS_U32 merge;           /* 20: 1 left, 2 right, 4 above, 8 below */
+  VS_U32 field24;         /* 13 */
+  VS_U32 field28;         /* 255 */
+  VS_U32 backColor;       /* 32 */
+  VS_U32 tableBackColor;  /* 36 */
+  VS_U32 field40;         /* 0 */
+  VS_U32 alignment;       /* 44: 1 left, 2 right, 3 centre */
   SOBorderSideRec left;   /* 48 */
   SOBorderSideRec right;  /* 68 */
   SOBorderSideRec top;    /* 88 */
@@ -144,23 +181,23 @@ typedef struct SOCellFormatRec {
 
 /* SOPutGraphicObject: 160 bytes. */
 typedef struct SOGraphicRec {
-  VS_U32 size;    /* 0: 160 */
-  VS_U32 hasAlt;  /* 4: 4 with an alternative text, else 0 */
-  VS_U32 field8;  /* 8: 1 */
+  VS_U32 size;   /* 0: 160 */
+  VS_U32 hasAlt; /* 4: 4 with an alternative text, else 0 */
+  VS_U32 field8; /* 8: 1 */
   VS_U32 reserved12;
-  VS_U32 height;  /* 16 */
-  VS_U32 width;   /* 20 */
+  VS_U32 height; /* 16 */
+  VS_U32 width;  /* 20 */
   VS_U32 reserved24[4];
-  VS_U32 height2; /* 40 */
-  VS_U32 width2;  /* 44 */
+  VS_U32 height2;         /* 40 */
+  VS_U32 width2;          /* 44 */
   SOBorderSideRec left;   /* 48 */
   SOBorderSideRec right;  /* 68 */
   SOBorderSideRec top;    /* 88 */
   SOBorderSideRec bottom; /* 108 */
-  VS_U32 sizeUnknown; /* 128: 0 when width and height are known, 4 when not */
-  VS_U32 tagDef;      /* 132: the word written by the host through SOBeginTagDef */
-  VS_U32 field136;    /* 136: 0xFFFFFFFF */
-  VS_U32 altRef;      /* 140: reference of the alternative text, 0xFFFFFFFF when none */
+  VS_U32 sizeUnknown;     /* 128: 0 when width and height are known, 4 when not */
+  VS_U32 tagDef;          /* 132: the word written by the host through SOBeginTagDef */
+  VS_U32 field136;        /* 136: 0xFFFFFFFF */
+  VS_U32 altRef;          /* 140: reference of the alternative text, 0xFFFFFFFF when none */
   VS_U32 reserved144[4];
 } SOGraphicRec;
 

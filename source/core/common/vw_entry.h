@@ -34,19 +34,19 @@ typedef struct CharStream CharStream;
 #define VW_SLOT_COUNT 32
 
 /* Information queries of VwGetInfo. */
-#define VW_INFO_SAVESIZE 1     /* u16: size of the checkpoint area */
-#define VW_INFO_PROCSIZE 2     /* u16 */
-#define VW_INFO_INITSIZE 3     /* u16 */
-#define VW_INFO_4 4            /* u16 */
-#define VW_INFO_5 5            /* u16 */
-#define VW_INFO_FORMATCOUNT 6  /* u16: number of format ids */
-#define VW_INFO_FORMATIDS 7    /* 16 x u16 */
-#define VW_INFO_BUILDDATE 8    /* NUL-terminated string */
-#define VW_INFO_BUILDTIME 9    /* NUL-terminated string */
-#define VW_INFO_10 10          /* u16 */
-#define VW_INFO_11 11          /* u16 */
-#define VW_INFO_BYTEORDER 12   /* u32 0x12345678 in native byte order */
-#define VW_INFO_13 13          /* u32 */
+#define VW_INFO_SAVESIZE 1    /* u16: size of the checkpoint area */
+#define VW_INFO_PROCSIZE 2    /* u16 */
+#define VW_INFO_INITSIZE 3    /* u16 */
+#define VW_INFO_4 4           /* u16 */
+#define VW_INFO_5 5           /* u16 */
+#define VW_INFO_FORMATCOUNT 6 /* u16: number of format ids */
+#define VW_INFO_FORMATIDS 7   /* 16 x u16 */
+#define VW_INFO_BUILDDATE 8   /* NUL-terminated string */
+#define VW_INFO_BUILDTIME 9   /* NUL-terminated string */
+#define VW_INFO_10 10         /* u16 */
+#define VW_INFO_11 11         /* u16 */
+#define VW_INFO_BYTEORDER 12  /* u32 0x12345678 in native byte order */
+#define VW_INFO_13 13         /* u32 */
 #define VW_INFO_FIRST 1
 #define VW_INFO_LAST 13
 

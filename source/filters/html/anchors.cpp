@@ -17,19 +17,7 @@
 
 namespace {
 
-constexpr u32 RANGE_HYPERLINK = 0x8003000C;
-constexpr u32 RANGE_BOOKMARK = 0x80020008;
-constexpr u32 KEY_TAGDEF_NAME = 193;
-constexpr u32 KEY_TAGDEF_END = 194;
-constexpr u32 TAGDEF_LINK_TARGET = 128;
-constexpr u32 TAGDEF_BOOKMARK_NAME = 512;
-constexpr u32 KEY_CHAR_ATTRIBUTE = 8;
-constexpr u32 ATTR_CODE_UNDERLINE = 4;
 constexpr u32 STYLE_UNDERLINE = 0x00040000;
-
-constexpr u32 RF_IN_LINK = 0x0040;
-constexpr u32 RF_BOOKMARK_OPEN = 0x2000;
-constexpr u16 TF_CONTENT = 0x3000;
 
 // bookmarkFlags: the counter's current value was given to an a-name range.
 constexpr u16 BM_COUNTER_TAKEN = 0x0001;
@@ -38,22 +26,18 @@ constexpr u16 BM_COUNTER_TAKEN = 0x0001;
 constexpr u32 WIDE_BUFFER_BYTES = 2048;
 constexpr u32 MAX_STORED_CHARS = WIDE_BUFFER_BYTES / 2 - 1;
 
-bool ReadAttr(u16 attrId, HtmlProc* proc) {
-  return GetAttributeString(attrId, proc->attrValueBuffer, 1023, proc) != 0;
-}
-
 // A tag definition naming a stored string; the host writes its word.
 void DefineTag(u32 kind, u32 ref, u32* word, HtmlProc* proc) {
   SOBeginTagDef(word, proc);
-  SOSetAttribute(KEY_TAGDEF_NAME, kind, ref, 0, proc);
-  SOSetAttribute(KEY_TAGDEF_END, 0, 0, 0, proc);
+  SOSetAttribute(SO_KEY_TAGDEF_NAME, kind, ref, 0, proc);
+  SOSetAttribute(SO_KEY_TAGDEF_END, 0, 0, 0, proc);
 }
 
 // Link text: the link colour and underline.
 void LinkLook(HtmlProc* proc) {
   SOSetTextColor(0, proc->save.linkColor & 0x00FFFFFF, proc);
   proc->save.explicitColour = 1;
-  SOSetAttribute(KEY_CHAR_ATTRIBUTE, ATTR_CODE_UNDERLINE, 1, 0, proc);
+  SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, SO_ATTR_UNDERLINE, 1, 0, proc);
 }
 
 // Back to the look of the text around a link. An underline of the element in force (a u around
@@ -62,7 +46,7 @@ void EndLinkLook(HtmlProc* proc) {
   RestoreTextColor(proc);
   const StyleRec* cur = TagStackGetCurStyle(proc);
   if (cur == nullptr || (cur->CharAttrs & STYLE_UNDERLINE) == 0)
-    SOSetAttribute(KEY_CHAR_ATTRIBUTE, ATTR_CODE_UNDERLINE, 0, 0, proc);
+    SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, SO_ATTR_UNDERLINE, 0, 0, proc);
 }
 
 }  // namespace
@@ -96,25 +80,25 @@ i16 ProcessBeginAnchor(TagStackEntry* /*token*/, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   if ((s.runFlags & RF_IN_LINK) == 0 && ReadAttr(ATTR_HREF, proc)) {
     u32 target = HTMLPutPropertyString(proc->attrValueBuffer, proc);
-    u32 titleRef = ReadAttr(ATTR_TITLE, proc) ? HTMLPutPropertyString(proc->attrValueBuffer, proc)
-                                              : NO_REF;
+    u32 titleRef =
+        ReadAttr(ATTR_TITLE, proc) ? HTMLPutPropertyString(proc->attrValueBuffer, proc) : NO_REF;
     SOTaggedRangeRec record{titleRef != NO_REF ? 1u : 0u, NO_REF};
-    if (target != NO_REF) DefineTag(TAGDEF_LINK_TARGET, target, &record.word2, proc);
+    if (target != NO_REF) DefineTag(SO_TAGDEF_LINK_TARGET, target, &record.word2, proc);
     s.runFlags |= RF_IN_LINK;
     s.linkCounter = static_cast<u16>(s.linkCounter + 1);
-    SOBeginTaggedRange(RANGE_HYPERLINK, s.linkCounter, &record, proc);
+    SOBeginTaggedRange(SO_RANGE_HYPERLINK, s.linkCounter, &record, proc);
     LinkLook(proc);
   }
   if ((s.runFlags & RF_BOOKMARK_OPEN) == 0 && ReadAttr(ATTR_NAME, proc)) {
     s.runFlags |= RF_BOOKMARK_OPEN;
     u32 nameRef = HTMLPutPropertyString(proc->attrValueBuffer, proc);
     u32 scratch = NO_REF;
-    DefineTag(TAGDEF_BOOKMARK_NAME, nameRef, &scratch, proc);
+    DefineTag(SO_TAGDEF_BOOKMARK_NAME, nameRef, &scratch, proc);
     s.bookmarkCounter = static_cast<u16>(s.bookmarkCounter + 1);
     s.bookmarkFlags |= BM_COUNTER_TAKEN;
     s.openBookmark = s.bookmarkCounter;
     SOTaggedRangeRec record{0, nameRef};
-    SOBeginTaggedRange(RANGE_BOOKMARK, s.openBookmark, &record, proc);
+    SOBeginTaggedRange(SO_RANGE_BOOKMARK, s.openBookmark, &record, proc);
   }
   return 0;
 }
@@ -123,11 +107,11 @@ void EndAnchorRanges(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   if (s.runFlags & RF_IN_LINK) {
     EndLinkLook(proc);
-    SOEndTaggedRange(RANGE_HYPERLINK, s.linkCounter, proc);
+    SOEndTaggedRange(SO_RANGE_HYPERLINK, s.linkCounter, proc);
     s.runFlags &= ~RF_IN_LINK;
   }
   if (s.runFlags & RF_BOOKMARK_OPEN) {
-    SOEndTaggedRange(RANGE_BOOKMARK, s.openBookmark, proc);
+    SOEndTaggedRange(SO_RANGE_BOOKMARK, s.openBookmark, proc);
     s.runFlags &= ~RF_BOOKMARK_OPEN;
   }
 }
@@ -142,10 +126,10 @@ void PutElementBookmark(const char* id, HtmlProc* proc) {
   s.bookmarkCounter = static_cast<u16>(s.bookmarkCounter + 1);
   u32 ref = HTMLPutPropertyString(id, proc);
   u32 scratch = NO_REF;
-  DefineTag(TAGDEF_BOOKMARK_NAME, ref, &scratch, proc);
+  DefineTag(SO_TAGDEF_BOOKMARK_NAME, ref, &scratch, proc);
   SOTaggedRangeRec record{0, ref};
-  SOBeginTaggedRange(RANGE_BOOKMARK, n, &record, proc);
-  SOEndTaggedRange(RANGE_BOOKMARK, n, proc);
+  SOBeginTaggedRange(SO_RANGE_BOOKMARK, n, &record, proc);
+  SOEndTaggedRange(SO_RANGE_BOOKMARK, n, proc);
 }
 
 void PutLinkRange(const char* text, bool breakFirst, HtmlProc* proc) {
@@ -154,15 +138,15 @@ void PutLinkRange(const char* text, bool breakFirst, HtmlProc* proc) {
   if (breakFirst && (s.textFlags & TF_CONTENT)) LeaveContentWithParaBreak(proc);
   u32 target = HTMLPutPropertyString(text, proc);
   SOTaggedRangeRec record{0, NO_REF};
-  if (target != NO_REF) DefineTag(TAGDEF_LINK_TARGET, target, &record.word2, proc);
+  if (target != NO_REF) DefineTag(SO_TAGDEF_LINK_TARGET, target, &record.word2, proc);
   s.linkCounter = static_cast<u16>(s.linkCounter + 1);
-  SOBeginTaggedRange(RANGE_HYPERLINK, s.linkCounter, &record, proc);
+  SOBeginTaggedRange(SO_RANGE_HYPERLINK, s.linkCounter, &record, proc);
   LinkLook(proc);
   if (breakAfterBegin && (s.textFlags & TF_CONTENT)) LeaveContentWithParaBreak(proc);
   HtmlPutString(text, proc);
   LeaveContentWithParaBreak(proc);
   EndLinkLook(proc);
-  SOEndTaggedRange(RANGE_HYPERLINK, s.linkCounter, proc);
+  SOEndTaggedRange(SO_RANGE_HYPERLINK, s.linkCounter, proc);
 }
 
 void RestoreTextColor(HtmlProc* proc) {

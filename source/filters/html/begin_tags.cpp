@@ -25,44 +25,8 @@
 
 namespace {
 
-constexpr u16 TF_CONTENT = 0x3000;
-constexpr u16 TF_NO_BEGIN_TAG_YET = 0x0004;
-
-constexpr u32 RF_IN_LINK = 0x00000040;
-constexpr u32 RF_SELECT = 0x00000100;
-constexpr u32 RF_HEAD = 0x00000400;
-constexpr u32 RF_BODY = 0x00000800;
-constexpr u32 RF_HTML = 0x00001000;
-constexpr u32 RF_FRAMESET = 0x00080000;
-constexpr u32 RF_MAP = 0x00100000;
-constexpr u32 RF_APPLET = 0x00200000;
-constexpr u32 RF_STYLE = 0x00400000;
-constexpr u32 RF_COMMENT = 0x01000000;
-constexpr u32 RF_SCRIPT = 0x02000000;
-constexpr u32 RF_TITLE = 0x04000000;
-
-constexpr u32 RANGE_PROPERTY = 0xA0010004;
-constexpr u32 RANGE_PROPERTY_NAME = 0x201C0000;
-constexpr u32 RANGE_HIDDEN = 0xA00A0000;
-
-constexpr u32 PROP_DESCRIPTION = 1;
-constexpr u32 PROP_KEYWORDS = 2;
-constexpr u32 PROP_AUTHOR = 4;
-constexpr u32 PROP_SUBJECT = 5;
-constexpr u32 PROP_TITLE = 6;
-constexpr u32 PROP_GENERATOR = 29;
-constexpr u32 PROP_VERSION = 57;
-constexpr u32 PROP_BASE = 59;
-constexpr u32 PROP_OTHER = 62;
-
-constexpr u8 FONT_RECORD_NUMBER = 42;
-constexpr u32 KEY_BACKGROUND = 117;
 constexpr u32 MAX_ADDRESS_CHARS = 511;
 constexpr u32 BUFFER_BYTES = 1024;
-
-bool ReadAttr(u16 attrId, u16 limit, HtmlProc* proc) {
-  return GetAttributeString(attrId, proc->attrValueBuffer, static_cast<u16>(limit + 1), proc) != 0;
-}
 
 u32 NextNoteNumber(HtmlProc* proc) {
   proc->save.noteCounter += 1;
@@ -71,7 +35,7 @@ u32 NextNoteNumber(HtmlProc* proc) {
 
 void BeginProperty(u32 number, u32 kind, HtmlProc* proc) {
   SOTaggedRangeRec record{kind, 0};
-  SOBeginTaggedRange(RANGE_PROPERTY, number, &record, proc);
+  SOBeginTaggedRange(SO_RANGE_PROPERTY, number, &record, proc);
 }
 
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -89,7 +53,8 @@ const char* FindWord(const char* text, const char* word) {
 // The character-set declaration of a meta tag (http-equiv content-type with a charset in its
 // content). True when it made a set current.
 bool ApplyCharsetDeclaration(HtmlProc* proc) {
-  if (!ReadAttr(ATTR_HTTP_EQUIV, 1022, proc) || ncstrcmp(proc->attrValueBuffer, "content-type") != 0)
+  if (!ReadAttr(ATTR_HTTP_EQUIV, 1022, proc) ||
+      ncstrcmp(proc->attrValueBuffer, "content-type") != 0)
     return false;
   if (!ReadAttr(ATTR_CONTENT, 1022, proc)) return false;
   const char* word = FindWord(proc->attrValueBuffer, "charset");
@@ -108,7 +73,7 @@ bool ApplyCharsetDeclaration(HtmlProc* proc) {
 void BeginBody(Token* token, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   if (s.runFlags & RF_TITLE) {
-    SOEndTaggedRange(RANGE_PROPERTY, s.noteCounter, proc);
+    SOEndTaggedRange(SO_RANGE_PROPERTY, s.noteCounter, proc);
     s.runFlags &= ~RF_TITLE;
     s.textFlags &= static_cast<u16>(~TF_CONTENT);
     s.lastChar = 0;
@@ -131,7 +96,7 @@ void BeginBody(Token* token, HtmlProc* proc) {
   if (ReadAttr(ATTR_BGCOLOR, 15, proc) || ReadAttr(ATTR_RGB, 15, proc)) {
     u32 c = IDColor(proc->attrValueBuffer, proc);
     if (c != s.docBackColor) {
-      SOSetAttribute(KEY_BACKGROUND, c, 0, 0, proc);
+      SOSetAttribute(SO_KEY_BACKGROUND, c, 0, 0, proc);
       s.docBackColor = c;
     }
   }
@@ -161,12 +126,12 @@ void HeadLookAhead(HtmlProc* proc) {
 }
 
 u32 MetaKind(const char* name) {
-  if (ncstrcmp(name, "author") == 0) return PROP_AUTHOR;
-  if (ncstrcmp(name, "description") == 0) return PROP_DESCRIPTION;
-  if (ncstrcmp(name, "keywords") == 0) return PROP_KEYWORDS;
-  if (ncstrcmp(name, "subject") == 0) return PROP_SUBJECT;
-  if (ncstrcmp(name, "generator") == 0) return PROP_GENERATOR;
-  return PROP_OTHER;
+  if (ncstrcmp(name, "author") == 0) return SO_PROP_AUTHOR;
+  if (ncstrcmp(name, "description") == 0) return SO_PROP_DESCRIPTION;
+  if (ncstrcmp(name, "keywords") == 0) return SO_PROP_KEYWORDS;
+  if (ncstrcmp(name, "subject") == 0) return SO_PROP_SUBJECT;
+  if (ncstrcmp(name, "generator") == 0) return SO_PROP_GENERATOR;
+  return SO_PROP_OTHER;
 }
 
 void BeginMeta(HtmlProc* proc) {
@@ -181,14 +146,14 @@ void BeginMeta(HtmlProc* proc) {
     u32 n = NextNoteNumber(proc);
     BeginProperty(n, kind, proc);
     SOSetCharSet(MapCSToSO(proc->save.currentCharSet), proc);
-    if (kind == PROP_OTHER) {
-      SOTaggedRangeRec record{PROP_OTHER, 0};
-      SOBeginTaggedRange(RANGE_PROPERTY_NAME, n, &record, proc);
+    if (kind == SO_PROP_OTHER) {
+      SOTaggedRangeRec record{SO_PROP_OTHER, 0};
+      SOBeginTaggedRange(SO_RANGE_PROPERTY_NAME, n, &record, proc);
       HtmlPutString(name, proc);
-      SOEndTaggedRange(RANGE_PROPERTY_NAME, n, proc);
+      SOEndTaggedRange(SO_RANGE_PROPERTY_NAME, n, proc);
     }
     HtmlPutString(content, proc);
-    SOEndTaggedRange(RANGE_PROPERTY, n, proc);
+    SOEndTaggedRange(SO_RANGE_PROPERTY, n, proc);
   }
   StringDestroy(handle, proc);
 }
@@ -198,16 +163,16 @@ void BeginTitle(HtmlProc* proc) {
   s.runFlags |= RF_TITLE;
   s.textFlags &= static_cast<u16>(~TF_CONTENT);
   s.lastChar = 0;
-  BeginProperty(NextNoteNumber(proc), PROP_TITLE, proc);
+  BeginProperty(NextNoteNumber(proc), SO_PROP_TITLE, proc);
   SOSetCharSet(MapCSToSO(s.currentCharSet), proc);
 }
 
 void BeginHtml(HtmlProc* proc) {
   if (ReadAttr(ATTR_VERSION, 63, proc)) {
     u32 n = NextNoteNumber(proc);
-    BeginProperty(n, PROP_VERSION, proc);
+    BeginProperty(n, SO_PROP_VERSION, proc);
     HtmlPutString(proc->attrValueBuffer, proc);
-    SOEndTaggedRange(RANGE_PROPERTY, n, proc);
+    SOEndTaggedRange(SO_RANGE_PROPERTY, n, proc);
   }
   proc->save.runFlags |= RF_HTML;
 }
@@ -219,17 +184,17 @@ void PutAddressProperty(u32 kind, HtmlProc* proc) {
   const char* p = proc->attrValueBuffer;
   for (u32 i = 0; i < MAX_ADDRESS_CHARS && p[i] != 0; ++i)
     SOPutChar(static_cast<unsigned char>(p[i]), proc);
-  SOEndTaggedRange(RANGE_PROPERTY, n, proc);
+  SOEndTaggedRange(SO_RANGE_PROPERTY, n, proc);
 }
 
 void BeginLink(HtmlProc* proc) {
   if (!ReadAttr(ATTR_REV, 1022, proc) || ncstrcmp(proc->attrValueBuffer, KeywordName(KW_MADE)) != 0)
     return;
-  if (ReadAttr(ATTR_HREF, 1022, proc)) PutAddressProperty(PROP_AUTHOR, proc);
+  if (ReadAttr(ATTR_HREF, 1022, proc)) PutAddressProperty(SO_PROP_AUTHOR, proc);
 }
 
 void BeginHidden(HtmlProc* proc) {
-  SOBeginTaggedRange(RANGE_HIDDEN, NextNoteNumber(proc), nullptr, proc);
+  SOBeginTaggedRange(SO_RANGE_HIDDEN, NextNoteNumber(proc), nullptr, proc);
 }
 
 // The frameset cases; tags of frameset content are handled here only.
@@ -276,7 +241,7 @@ i16 TagCase(Token* token, HtmlProc* proc) {
       BeginTitle(proc);
       return 0;
     case TAG_BASE:
-      if (ReadAttr(ATTR_HREF, 1022, proc)) PutAddressProperty(PROP_BASE, proc);
+      if (ReadAttr(ATTR_HREF, 1022, proc)) PutAddressProperty(SO_PROP_BASE, proc);
       return 0;
     case TAG_LINK:
       BeginLink(proc);
@@ -306,7 +271,8 @@ i16 TagCase(Token* token, HtmlProc* proc) {
       BeginHidden(proc);
       return 0;
     case TAG_AREA:
-      if ((s.runFlags & RF_MAP) && (s.runFlags & RF_IN_LINK) == 0 && ReadAttr(ATTR_HREF, 1022, proc))
+      if ((s.runFlags & RF_MAP) && (s.runFlags & RF_IN_LINK) == 0 &&
+          ReadAttr(ATTR_HREF, 1022, proc))
         PutLinkRange(proc->attrValueBuffer, false, proc);
       return 0;
     case TAG_INC:
@@ -314,7 +280,8 @@ i16 TagCase(Token* token, HtmlProc* proc) {
         PutLinkRange(proc->attrValueBuffer, true, proc);
       return 0;
     case TAG_INPUT:
-      if (ReadAttr(ATTR_TYPE, 1022, proc) && ncstrcmp(proc->attrValueBuffer, KeywordName(KW_TEXT)) == 0 &&
+      if (ReadAttr(ATTR_TYPE, 1022, proc) &&
+          ncstrcmp(proc->attrValueBuffer, KeywordName(KW_TEXT)) == 0 &&
           ReadAttr(ATTR_VALUE, 1022, proc))
         HtmlPutString(proc->attrValueBuffer, proc);
       return 0;

@@ -18,20 +18,7 @@
 
 namespace {
 
-constexpr u16 TF_HAS_TEXT = 0x2000;
-constexpr u16 TF_PENDING_BREAK = 0x1000;
-constexpr u16 TF_CONTENT = 0x3000;
-constexpr u16 TF_LIST_ITEM_BEGUN = 0x0010;
-constexpr u32 RF_CELL_OPEN = 0x8000;
-constexpr u32 RF_FOOTNOTE = 0x800000;
-
-constexpr u16 CELL_ALIGN_LEFT = 0x0001;
-constexpr u16 CELL_ALIGN_CENTRE = 0x0004;
-
 constexpr u16 LIST_KIND_MASK = 0xFFE0;
-constexpr u16 LIST_KIND_DL = 0x0010;
-constexpr u16 LIST_HEADER_MET = 0x1000;
-constexpr u16 LIST_COMPACT = 0x4000;
 
 constexpr u8 ROW_PLAIN = 1;
 constexpr u8 ROW_NOTE = 26;
@@ -41,18 +28,12 @@ constexpr u8 ROW_NOTE_WARNING = 29;
 constexpr u8 ALIGN_CENTRE = 4;
 
 constexpr u32 NOTE_KIND_FOOTNOTE = 1;
-constexpr u32 RANGE_NOTE_REFERENCE = 0x80050000;
-constexpr u32 RANGE_HIDDEN = 0xA00A0000;
 constexpr u32 DEFAULT_IMAGE_BORDER = 30;
 constexpr u16 UNIT_PIXELS = 8;
 constexpr u16 BULLET = 0x2022;
 
 // Half-points of basefont sizes 1 to 7.
 constexpr u16 kBaseFontSizes[7] = {16, 20, 24, 32, 40, 48, 64};
-
-bool ReadAttr(u16 attrId, u16 limit, HtmlProc* proc) {
-  return GetAttributeString(attrId, proc->attrValueBuffer, static_cast<u16>(limit + 1), proc) != 0;
-}
 
 void BreakIfText(HtmlProc* proc) {
   if (proc->save.textFlags & TF_HAS_TEXT) LeaveContentWithParaBreak(proc);
@@ -84,15 +65,15 @@ ListLevelRec* CurrentLevel(HtmlProc* proc) {
 
 void CompactUpdate(ListLevelRec* rec, HtmlProc* proc) {
   if (FindAttribute(ATTR_COMPACT, proc))
-    rec->Flags |= LIST_COMPACT;
+    rec->Flags |= LL_COMPACT;
   else
-    rec->Flags &= static_cast<u16>(~LIST_COMPACT);
+    rec->Flags &= static_cast<u16>(~LL_COMPACT);
 }
 
 void PutGraphicOfAttribute(HtmlProc* proc) {
   if (ReadAttr(ATTR_SRC, 1022, proc))
-    IncludeGraphic(HTMLPutPropertyString(proc->attrValueBuffer, proc), NO_REF,
-                   DEFAULT_IMAGE_BORDER, 0, 0, proc);
+    IncludeGraphic(HTMLPutPropertyString(proc->attrValueBuffer, proc), NO_REF, DEFAULT_IMAGE_BORDER,
+                   0, 0, proc);
 }
 
 // Width and height of an image: pixels unless a units attribute names another unit.
@@ -129,8 +110,8 @@ void BeginParagraph(Token* token, HtmlProc* proc) {
 i16 BeginHeading(Token* token, HtmlProc* proc) {
   BlockStartRule(proc);
   if (ReadAttr(ATTR_SRC, 1022, proc)) {
-    IncludeGraphic(HTMLPutPropertyString(proc->attrValueBuffer, proc), NO_REF,
-                   DEFAULT_IMAGE_BORDER, 0, 0, proc);
+    IncludeGraphic(HTMLPutPropertyString(proc->attrValueBuffer, proc), NO_REF, DEFAULT_IMAGE_BORDER,
+                   0, 0, proc);
   } else if (ReadAttr(ATTR_DINGBAT, 1022, proc)) {
     u16 c = static_cast<unsigned char>(proc->attrValueBuffer[0]);
     if (c == '&' || c == 0) c = BULLET;
@@ -185,10 +166,10 @@ void BeginFootnote(HtmlProc* proc) {
   s.noteCounter += 1;
   u32 n = s.noteCounter;
   SOBeginNote(NOTE_KIND_FOOTNOTE, n, proc);
-  SOBeginTaggedRange(RANGE_NOTE_REFERENCE, n, nullptr, proc);
+  SOBeginTaggedRange(SO_RANGE_NOTE_REFERENCE, n, nullptr, proc);
   HtmlPutString(number, proc);
-  SOEndTaggedRange(RANGE_NOTE_REFERENCE, n, proc);
-  SOBeginTaggedRange(RANGE_HIDDEN, n, nullptr, proc);
+  SOEndTaggedRange(SO_RANGE_NOTE_REFERENCE, n, proc);
+  SOBeginTaggedRange(SO_RANGE_HIDDEN, n, nullptr, proc);
   RestateStyle(proc);
   HtmlPutString(number, proc);
 }
@@ -208,8 +189,8 @@ void BeginImg(HtmlProc* proc) {
   u32 border = DEFAULT_IMAGE_BORDER;
   if (ReadAttr(ATTR_BORDER, 31, proc))
     border = static_cast<u16>(StrToLong(proc->attrValueBuffer, UNIT_PIXELS, proc));
-  u32 alt = ReadAttr(ATTR_ALT, 1022, proc) ? HTMLPutPropertyString(proc->attrValueBuffer, proc)
-                                           : NO_REF;
+  u32 alt =
+      ReadAttr(ATTR_ALT, 1022, proc) ? HTMLPutPropertyString(proc->attrValueBuffer, proc) : NO_REF;
   IncludeGraphic(source, alt, border, width, height, proc);
 }
 
@@ -227,12 +208,12 @@ void BeginDefinitionList(HtmlProc* proc) {
   if (s.listLevel < INT16_MAX) s.listLevel = static_cast<i16>(s.listLevel + 1);
   ListLevelRec* rec = CurrentLevel(proc);
   if (rec != nullptr) {
-    rec->Flags = static_cast<u16>((rec->Flags & LIST_KIND_MASK) | LIST_KIND_DL);
+    rec->Flags = static_cast<u16>((rec->Flags & LIST_KIND_MASK) | LL_DL);
     CompactUpdate(rec, proc);
   }
   if (s.textFlags & TF_CONTENT) {
     LeaveContentWithParaBreak(proc);
-    if (s.listLevel == 0 && rec != nullptr && (rec->Flags & LIST_COMPACT) == 0)
+    if (s.listLevel == 0 && rec != nullptr && (rec->Flags & LL_COMPACT) == 0)
       LeaveContentWithParaBreak(proc);
   }
 }
@@ -270,12 +251,12 @@ void BeginDefinition(HtmlProc* proc) {
   } else if (ListLevelRec* rec = CurrentLevel(proc)) {
     CompactUpdate(rec, proc);
     rec->Counter = static_cast<i16>(rec->Counter + 1);
-    if (rec->Counter > 1 && (rec->Flags & LIST_COMPACT) == 0) LeaveContentWithParaBreak(proc);
+    if (rec->Counter > 1 && (rec->Flags & LL_COMPACT) == 0) LeaveContentWithParaBreak(proc);
   }
 }
 
 void BeginListHeader(HtmlProc* proc) {
-  if (ListLevelRec* rec = CurrentLevel(proc)) rec->Flags |= LIST_HEADER_MET;
+  if (ListLevelRec* rec = CurrentLevel(proc)) rec->Flags |= LL_HEADER;
   proc->save.textFlags &= static_cast<u16>(~TF_LIST_ITEM_BEGUN);
 }
 
@@ -284,8 +265,8 @@ void BeginCenter(Token* token, HtmlProc* proc) {
   if ((s.runFlags & RF_CELL_OPEN) && s.CellCount >= 1) {
     u16 cell = static_cast<u16>(s.CellCount - 1);
     if (cell < MAX_COLUMNS) {
-      proc->CellFlags[cell] &= static_cast<u16>(~CELL_ALIGN_LEFT);
-      proc->CellFlags[cell] |= CELL_ALIGN_CENTRE;
+      proc->CellFlags[cell] &= static_cast<u16>(~CF_ALIGN_LEFT);
+      proc->CellFlags[cell] |= CF_ALIGN_CENTER;
     }
     return;
   }
@@ -329,11 +310,30 @@ void RestateStyle(HtmlProc* proc) {
 
 bool IsTextBlockTag(u8 tagId) {
   switch (tagId) {
-    case TAG_P: case TAG_BR: case TAG_DIV: case TAG_CENTER: case TAG_ADDRESS:
-    case TAG_BLOCKQUOTE: case TAG_L: case TAG_Q:
-    case TAG_H1: case TAG_H2: case TAG_H3: case TAG_H4: case TAG_H5: case TAG_H6:
-    case TAG_NOTE: case TAG_FOOTNOTE: case TAG_BASEFONT: case TAG_IMG: case TAG_IMAGE:
-    case TAG_FIG: case TAG_DL: case TAG_DT: case TAG_DD: case TAG_LH:
+    case TAG_P:
+    case TAG_BR:
+    case TAG_DIV:
+    case TAG_CENTER:
+    case TAG_ADDRESS:
+    case TAG_BLOCKQUOTE:
+    case TAG_L:
+    case TAG_Q:
+    case TAG_H1:
+    case TAG_H2:
+    case TAG_H3:
+    case TAG_H4:
+    case TAG_H5:
+    case TAG_H6:
+    case TAG_NOTE:
+    case TAG_FOOTNOTE:
+    case TAG_BASEFONT:
+    case TAG_IMG:
+    case TAG_IMAGE:
+    case TAG_FIG:
+    case TAG_DL:
+    case TAG_DT:
+    case TAG_DD:
+    case TAG_LH:
       return true;
     default:
       return false;
@@ -374,7 +374,12 @@ i16 ProcessTextBlockTag(Token* token, HtmlProc* proc) {
       PutUnicodeCharacter(0x201C, proc);
       s.lastChar = 0x201C;
       return 0;
-    case TAG_H1: case TAG_H2: case TAG_H3: case TAG_H4: case TAG_H5: case TAG_H6:
+    case TAG_H1:
+    case TAG_H2:
+    case TAG_H3:
+    case TAG_H4:
+    case TAG_H5:
+    case TAG_H6:
       return BeginHeading(token, proc);
     case TAG_NOTE:
       return BeginNote(token, proc);

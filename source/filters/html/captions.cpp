@@ -30,10 +30,6 @@
 namespace {
 
 constexpr u8 CAPTION_STYLE_ROW = 43;  // size 24, bold, typeface 2
-constexpr u16 TF_CONTENT = 0x3000;
-
-constexpr u16 CAPTION_TABLE_LEFT = 0x0100;
-constexpr u16 CAPTION_TABLE_RIGHT = 0x0200;
 
 // The stack index of the entry the caption sender pushed (TagId caption, TokenKind 0; a caption
 // element of the document carries the begin-tag kind), or -1.
@@ -137,9 +133,9 @@ void SendCaption(u32 captionPos, u16 flags, HtmlProc* proc) {
   bool pushed = TagStackPush(&entry, proc) >= 0;
 
   if (proc->save.textFlags & TF_CONTENT) LeaveContentWithParaBreak(proc);
-  if (flags & CAPTION_TABLE_LEFT) {
+  if (flags & TBL_ALIGN_LEFT) {
     SetParaAlign(2, proc);
-  } else if (flags & CAPTION_TABLE_RIGHT) {
+  } else if (flags & TBL_ALIGN_RIGHT) {
     SetParaAlign(8, proc);
   } else {
     SetParaAlign(4, proc);

@@ -1,4 +1,5 @@
-// The buffered reader over the host's BlockFile: a 2048-byte buffer with exact positions, also past the end of data.
+// The buffered reader over the host's BlockFile: a 2048-byte buffer with exact positions, also past
+// the end of data.
 #ifndef VS_CHAR_STREAM_H
 #define VS_CHAR_STREAM_H
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr u32 kMaxItems = 0xFFFF;  // the index 0xFFFF is never handed out
-constexpr u32 kGeometricFrom = 64; // capacity from which growth is geometric
+constexpr u32 kMaxItems = 0xFFFF;   // the index 0xFFFF is never handed out
+constexpr u32 kGeometricFrom = 64;  // capacity from which growth is geometric
 
 // Locks an array that has memory; false (and the lock-failure bit) when that yields nothing.
 bool LockIfNeeded(VArray* array, HtmlProc* proc) {

@@ -34,9 +34,6 @@ constexpr i32 kShiftIn = 0x0F;
 constexpr i32 kEscape = 0x1B;
 constexpr int kEscapeLookAhead = 4;
 
-constexpr u16 TF_SINGLE_SHIFT = 0x0020;
-constexpr u16 TF_RETURN_AT_BREAK = 0x0040;
-
 constexpr u16 ESC_TO_G1 = 0x0001;
 constexpr u16 ESC_TO_G2 = 0x0002;
 constexpr u16 ESC_TO_G3 = 0x0004;
@@ -106,7 +103,7 @@ i32 Escape(HtmlProc* proc) {
   if (hit->flags & ESC_SINGLE_SHIFT) {
     s.textFlags |= TF_SINGLE_SHIFT;
   } else if (hit->flags & ESC_RETURN_AT_BREAK) {
-    s.textFlags |= TF_RETURN_AT_BREAK;
+    s.textFlags |= TF_RETURN_TO_DOCUMENT_SET;
   }
   if (switched) Announce(proc);
   return 0;

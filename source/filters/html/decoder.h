@@ -1,4 +1,5 @@
-// The character decoder: bytes to 16-bit character codes in the current character set, with ISO-2022 switching announced to the host.
+// The character decoder: bytes to 16-bit character codes in the current character set, with
+// ISO-2022 switching announced to the host.
 #ifndef VS_DECODER_H
 #define VS_DECODER_H
 

@@ -15,29 +15,7 @@
 
 namespace {
 
-constexpr u16 TF_HAS_TEXT = 0x2000;
-constexpr u16 TF_PENDING_BREAK = 0x1000;
-constexpr u16 TF_CONTENT = 0x3000;
-constexpr u16 TF_NO_BEGIN_TAG_YET = 0x0004;
-
-constexpr u32 RF_SELECT = 0x00000100;
-constexpr u32 RF_HEAD = 0x00000400;
-constexpr u32 RF_BODY = 0x00000800;
-constexpr u32 RF_HTML = 0x00001000;
-constexpr u32 RF_CELL_OPEN = 0x00008000;
-constexpr u32 RF_FRAMESET = 0x00080000;
-constexpr u32 RF_MAP = 0x00100000;
-constexpr u32 RF_APPLET = 0x00200000;
-constexpr u32 RF_STYLE = 0x00400000;
-constexpr u32 RF_FOOTNOTE = 0x00800000;
-constexpr u32 RF_COMMENT = 0x01000000;
-constexpr u32 RF_SCRIPT = 0x02000000;
-constexpr u32 RF_TITLE = 0x04000000;
-
-constexpr u32 RANGE_PROPERTY = 0xA0010004;
-constexpr u32 RANGE_HIDDEN = 0xA00A0000;
 constexpr u32 INNERMOST_RANGE = 0xFFFFFFFF;
-constexpr u16 LIST_COMPACT = 0x4000;
 
 constexpr u8 ROW_NOTE_CAUTION = 28;
 constexpr u8 ROW_NOTE_WARNING = 29;
@@ -63,7 +41,7 @@ void DecrementListLevel(HtmlProc* proc) {
 void ListEndRule(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   if (s.textFlags & TF_HAS_TEXT) Break(proc);
-  if (s.listLevel == 0 && (s.listLevels[0].Flags & LIST_COMPACT) == 0) Break(proc);
+  if (s.listLevel == 0 && (s.listLevels[0].Flags & LL_COMPACT) == 0) Break(proc);
   DecrementListLevel(proc);
 }
 
@@ -85,7 +63,7 @@ void EndNote(HtmlProc* proc) {
 void EndHidden(u32 bit, HtmlProc* proc) {
   if (proc->save.runFlags & bit) {
     proc->save.runFlags &= ~bit;
-    SOEndTaggedRange(RANGE_HIDDEN, INNERMOST_RANGE, proc);
+    SOEndTaggedRange(SO_RANGE_HIDDEN, INNERMOST_RANGE, proc);
   }
 }
 
@@ -159,18 +137,23 @@ i16 ProcessEndTag(TagStackEntry* t, HtmlProc* proc) {
       break;
     case TAG_FRAMESET:
       if (s.framesetDepth >= 1) {
-        SOEndTaggedRange(RANGE_HIDDEN, INNERMOST_RANGE, proc);
+        SOEndTaggedRange(SO_RANGE_HIDDEN, INNERMOST_RANGE, proc);
         s.framesetDepth = static_cast<u16>(s.framesetDepth - 1);
         if (s.framesetDepth >= 1) s.runFlags |= RF_FRAMESET;
       }
       break;
     case TAG_NOFRAMES:
       if (s.framesetDepth >= 1) {
-        SOEndTaggedRange(RANGE_HIDDEN, INNERMOST_RANGE, proc);
+        SOEndTaggedRange(SO_RANGE_HIDDEN, INNERMOST_RANGE, proc);
         s.runFlags |= RF_FRAMESET;
       }
       break;
-    case TAG_H1: case TAG_H2: case TAG_H3: case TAG_H4: case TAG_H5: case TAG_H6:
+    case TAG_H1:
+    case TAG_H2:
+    case TAG_H3:
+    case TAG_H4:
+    case TAG_H5:
+    case TAG_H6:
       BlockEndRule(proc);
       break;
     case TAG_HEAD:
@@ -208,7 +191,7 @@ i16 ProcessEndTag(TagStackEntry* t, HtmlProc* proc) {
       break;
     case TAG_TITLE:
       if (s.runFlags & RF_TITLE) {
-        SOEndTaggedRange(RANGE_PROPERTY, s.noteCounter, proc);
+        SOEndTaggedRange(SO_RANGE_PROPERTY, s.noteCounter, proc);
         s.runFlags &= ~RF_TITLE;
         s.textFlags &= static_cast<u16>(~TF_CONTENT);
         s.lastChar = 0;

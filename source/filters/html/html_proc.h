@@ -28,6 +28,47 @@ inline constexpr u16 RS_LOCK_FAILED = 0x0200;
 // The bits that stop reading: the end of data and the failures. The stop request does not.
 inline constexpr u16 RS_READ_STOPPERS = RS_END_OF_DATA | RS_NO_MEMORY | RS_LOCK_FAILED;
 
+// ---- run flags (HtmlSave::runFlags) ----
+// The low bits mirror the block flags of the current style; the others are modes set and
+// cleared by the tag handlers.
+inline constexpr u32 RF_PRE = 0x00000001;
+inline constexpr u32 RF_LISTING = 0x00000002;    // tags are text until the listing end tag
+inline constexpr u32 RF_XMP = 0x00000004;        // tags and entities are text until the xmp end tag
+inline constexpr u32 RF_PLAINTEXT = 0x00000008;  // every tag and entity is text
+inline constexpr u32 RF_LIT = 0x00000010;
+inline constexpr u32 RF_PREFORMATTED = 0x0000001F;
+inline constexpr u32 RF_QUOTE_BLOCK = 0x00000020;
+inline constexpr u32 RF_IN_LINK = 0x00000040;        // a hyperlink range is open
+inline constexpr u32 RF_CAPTION_BLOCK = 0x00000080;  // caption-like block: its text is dropped
+inline constexpr u32 RF_SELECT = 0x00000100;
+inline constexpr u32 RF_HEAD = 0x00000400;
+inline constexpr u32 RF_BODY = 0x00000800;
+inline constexpr u32 RF_HTML = 0x00001000;
+inline constexpr u32 RF_BOOKMARK_OPEN = 0x00002000;  // an a-name bookmark range is open
+inline constexpr u32 RF_TABLE = 0x00004000;          // an outermost table is being laid out
+inline constexpr u32 RF_CELL_OPEN = 0x00008000;
+inline constexpr u32 RF_ROW_OPEN = 0x00020000;
+inline constexpr u32 RF_FRAMESET = 0x00080000;  // frameset content is skipped
+inline constexpr u32 RF_MAP = 0x00100000;
+inline constexpr u32 RF_APPLET = 0x00200000;
+inline constexpr u32 RF_STYLE = 0x00400000;
+inline constexpr u32 RF_FOOTNOTE = 0x00800000;
+inline constexpr u32 RF_COMMENT = 0x01000000;
+inline constexpr u32 RF_SCRIPT = 0x02000000;
+inline constexpr u32 RF_TITLE = 0x04000000;          // the title text is being collected
+inline constexpr u32 RF_LITERAL = 0x0400000E;        // markup is shown as text
+inline constexpr u32 RF_SUPPRESS_TEXT = 0x02680080;  // character and entity tokens give nothing
+
+// ---- text flags (HtmlSave::textFlags) ----
+inline constexpr u16 TF_NO_BEGIN_TAG_YET = 0x0004;
+inline constexpr u16 TF_KEEP_TOP_BORDER = 0x0008;  // the next table row keeps its top border
+inline constexpr u16 TF_LIST_ITEM_BEGUN = 0x0010;  // cleared at every paragraph break
+inline constexpr u16 TF_SINGLE_SHIFT = 0x0020;     // a single shift is in force for one character
+inline constexpr u16 TF_RETURN_TO_DOCUMENT_SET = 0x0040;  // at the next paragraph break
+inline constexpr u16 TF_PENDING_BREAK = 0x1000;           // a line or block break is pending
+inline constexpr u16 TF_HAS_TEXT = 0x2000;                // the current paragraph has text
+inline constexpr u16 TF_CONTENT = 0x3000;
+
 // End of data as returned by the decoder and the tokenizer: distinct from every 16-bit unit.
 inline constexpr i32 HTML_EOF = -1;
 
@@ -65,30 +106,30 @@ inline constexpr u8 TOKEN_ENDTAG = 0x08;
 struct Token {
   u8 TagId;
   u8 TokenKind;
-  u16 StyleId;   // 0xFFFF: no style yet
-  u8 StyleIndex; // style-table row; 255: resolved by a custom change record
+  u16 StyleId;    // 0xFFFF: no style yet
+  u8 StyleIndex;  // style-table row; 255: resolved by a custom change record
   u8 spare;
 };
 static_assert(sizeof(Token) == 6, "a token is six bytes");
 using TagStackEntry = Token;
 
 inline constexpr u16 STYLE_NONE = 0xFFFF;
-inline constexpr u32 COLOR_NONE = 0xFF000000u; // no colour inside a StyleRec
-inline constexpr u32 NO_REF = 0xFFFFFFFFu;     // no host reference, no position, no colour
+inline constexpr u32 COLOR_NONE = 0xFF000000u;  // no colour inside a StyleRec
+inline constexpr u32 NO_REF = 0xFFFFFFFFu;      // no host reference, no position, no colour
 
 // ---- styles ----
 struct StyleRec {
   u8 StyleNumber;
-  u8 FontSize; // half-points
+  u8 FontSize;  // half-points
   u8 pad0[2];
-  u32 CharAttrs;   // on bits 16..25; as a change record also off bits 0..9
+  u32 CharAttrs;  // on bits 16..25; as a change record also off bits 0..9
   u32 BlockFlags;
   i16 IndentLevel;
   u8 Typeface;
-  u8 WrapMode; // 0x20 wrapping, 0x40 preformatted
-  u8 Align;    // 2 left, 4 centre, 8 right, 16 justify, 0 none
+  u8 WrapMode;  // 0x20 wrapping, 0x40 preformatted
+  u8 Align;     // 2 left, 4 centre, 8 right, 16 justify, 0 none
   u8 pad1[3];
-  u32 Color;   // 0x00BBGGRR, COLOR_NONE
+  u32 Color;  // 0x00BBGGRR, COLOR_NONE
 };
 static_assert(sizeof(StyleRec) == 24, "a style record is 24 bytes");
 
@@ -107,7 +148,45 @@ struct ListLevelRec {
 };
 static_assert(sizeof(ListLevelRec) == 20, "a list level record is 20 bytes");
 
+// ListLevelRec::Flags: the list kind, the number style, and markers.
+inline constexpr u16 LL_UL = 0x0001;
+inline constexpr u16 LL_OL = 0x0002;
+inline constexpr u16 LL_MENU = 0x0004;
+inline constexpr u16 LL_DIR = 0x0008;
+inline constexpr u16 LL_DL = 0x0010;
+inline constexpr u16 LL_KINDS = 0x001F;
+inline constexpr u16 LL_HEADER = 0x1000;   // a list header (lh) was met; cleared by the next li
+inline constexpr u16 LL_INHERIT = 0x2000;  // numbers include the enclosing levels' numbers
+inline constexpr u16 LL_COMPACT = 0x4000;
+
 // ---- tables ----
+// TableRec::flags
+inline constexpr u16 TBL_RULES_BASIC = 0x0010;  // rules between row groups only
+inline constexpr u16 TBL_RULES_ROWS = 0x0020;
+inline constexpr u16 TBL_RULES_COLS = 0x0040;
+inline constexpr u16 TBL_RULES_ALL = 0x0080;
+inline constexpr u16 TBL_ALIGN_LEFT = 0x0100;
+inline constexpr u16 TBL_ALIGN_RIGHT = 0x0200;
+inline constexpr u16 TBL_ALIGN_CENTER = 0x0400;
+inline constexpr u16 TBL_CAPTION_ABOVE = 0x0800;
+inline constexpr u16 TBL_CAPTION_BELOW = 0x1000;
+inline constexpr u16 TBL_CAPTION_LEFT = 0x2000;
+inline constexpr u16 TBL_CAPTION_RIGHT = 0x4000;
+inline constexpr u16 TBL_CAPTION_ABOVE_OR_BESIDE = 0x6800;
+
+// CellFlags, per column
+inline constexpr u16 CF_ALIGN_LEFT = 0x0001;
+inline constexpr u16 CF_ALIGN_RIGHT = 0x0002;
+inline constexpr u16 CF_ALIGN_CENTER = 0x0004;
+inline constexpr u16 CF_ROWSPAN_ABOVE = 0x0010;  // covered by a row span from the row above
+inline constexpr u16 CF_ROWSPAN_BELOW = 0x0020;  // the row span continues into the next row
+inline constexpr u16 CF_COLSPAN_LEFT = 0x0040;   // covered by a column span from the left
+inline constexpr u16 CF_COLSPAN_RIGHT = 0x0080;  // the column span continues to the right
+inline constexpr u16 CF_MERGE_BITS = 0x00F0;
+inline constexpr u16 CF_HEADER = 0x0100;
+inline constexpr u16 CF_DATA = 0x0200;
+inline constexpr u16 CF_OWN_COLOR = 0x0800;  // CellBackColor holds the cell's own colour
+
 inline constexpr int MAX_COLUMNS = 256;
 struct TableRec {
   u32 startPos;
@@ -149,7 +228,7 @@ inline constexpr int MAX_RECORDED_ATTRIBUTES = 16;
 struct AttrRecord {
   u16 attrId;
   u16 unused;
-  u32 valuePos; // 0: the attribute stands without a value
+  u32 valuePos;  // 0: the attribute stands without a value
 };
 
 inline constexpr int TAG_STACK_SIZE = 40;
@@ -158,7 +237,7 @@ inline constexpr int TAG_STACK_SIZE = 40;
 // Spare bytes at the end of the checkpoint area, for state that later needs to survive a resume.
 inline constexpr std::size_t RESERVED_SAVE_BYTES = 8;
 struct HtmlSave {
-  u32 savedPos; // stream position written by VwStreamTell, read by VwStreamSeek
+  u32 savedPos;  // stream position written by VwStreamTell, read by VwStreamSeek
 
   // decoder and text state
   u16 textFlags;
@@ -236,16 +315,16 @@ struct HtmlProc {
   CharStream* charStream;
   u16 readState;
   u16 documentCharSet;
-  u16 utf16ByteOrder; // 0 not UTF-16; 0xFE little-endian; 0xFF big-endian
+  u16 utf16ByteOrder;  // 0 not UTF-16; 0xFE little-endian; 0xFF big-endian
   u16 formatId;
   u16 lastCharBytes;  // bytes of the last decoded character (rewinding a whole character)
   u16 attrCount;
   AttrRecord attrList[MAX_RECORDED_ATTRIBUTES];
 
-  char* attrValueString; // handle of the 1024-byte attribute-value buffer of a read call
-  char* attrValueBuffer; // its address
+  char* attrValueString;  // handle of the 1024-byte attribute-value buffer of a read call
+  char* attrValueBuffer;  // its address
 
-  u32 sentIndents[3]; // left, right, first line last sent
+  u32 sentIndents[3];  // left, right, first line last sent
 
   TableRec* CurTable;
   u16 TablePercentWidth;
@@ -266,9 +345,9 @@ struct HtmlProc {
 
   ColumnScan columnScan[MAX_COLUMNS];
 
-  u16 sendingCaption; // 1 while a table caption is being converted (it never re-enters itself)
+  u16 sendingCaption;  // 1 while a table caption is being converted (it never re-enters itself)
 
-  SORoutine SoRoutineTable[SO_ROUTINE_COUNT + 1]; // indexed by routine id; slot 0 unused
+  SORoutine SoRoutineTable[SO_ROUTINE_COUNT + 1];  // indexed by routine id; slot 0 unused
   u32 SoUser[2];
   u32 unusedTail[2];
 };

@@ -21,7 +21,7 @@ struct EscapeRec {
 
 struct ColorRec {
   const char* name;
-  u32 value; // 0x00BBGGRR
+  u32 value;  // 0x00BBGGRR
 };
 
 inline constexpr u8 TAGCLASS_BLOCK = 0x01;
@@ -59,7 +59,7 @@ struct CharsetRec {
 inline constexpr int TAG_COUNT = 125;
 inline constexpr int ATTRIBUTE_COUNT = 115;
 inline constexpr int ENTITY_COUNT = 315;
-inline constexpr int KEYWORD_ROWS = 58;   // 13 typeface rows, 36 keywords, 9 units
+inline constexpr int KEYWORD_ROWS = 58;  // 13 typeface rows, 36 keywords, 9 units
 inline constexpr int KEYWORD_FIRST_UNIT = 49;
 inline constexpr int UNIT_COUNT = 9;
 inline constexpr int ESCAPE_COUNT = 16;
@@ -74,7 +74,7 @@ struct HtmlInitTables {
   EscapeRec escapes[ESCAPE_COUNT];
   u16 cp1252[32];
   ColorRec colors[COLOR_COUNT];
-  u16 charWidths[96]; // 0x20 to 0x7E, then 0 for 0x7F
+  u16 charWidths[96];  // 0x20 to 0x7E, then 0 for 0x7F
   TagRec tags[TAG_COUNT];
   AttrRec attributes[ATTRIBUTE_COUNT];
   EntityRec entities[ENTITY_COUNT];
@@ -210,7 +210,8 @@ enum TagId : u8 {
   TAG_UL = 121,
   TAG_VAR = 122,
   TAG_WBR = 123,
-  TAG_XMP = 124,};
+  TAG_XMP = 124,
+};
 
 // Attribute ids.
 enum AttrId : u16 {
@@ -329,7 +330,8 @@ enum AttrId : u16 {
   ATTR_VLINK = 111,
   ATTR_VSPACE = 112,
   ATTR_WIDTH = 113,
-  ATTR_WRAP = 114,};
+  ATTR_WRAP = 114,
+};
 
 // Keyword ids: the rows of the keyword table (row n holds id n for rows 13 to 48).
 enum KeywordId : u16 {
@@ -366,10 +368,10 @@ enum KeywordId : u16 {
   KW_LOWERALPHA = 40,
   KW_UPPERROMAN = 41,
   KW_LOWERROMAN = 42,
-  KW_ROMAN_ONES_UPPER = 43, // "IXCM"
-  KW_ROMAN_ONES_LOWER = 44, // "ixcm"
-  KW_ROMAN_FIVES_UPPER = 45, // "VLD"
-  KW_ROMAN_FIVES_LOWER = 46, // "vld"
+  KW_ROMAN_ONES_UPPER = 43,   // "IXCM"
+  KW_ROMAN_ONES_LOWER = 44,   // "ixcm"
+  KW_ROMAN_FIVES_UPPER = 45,  // "VLD"
+  KW_ROMAN_FIVES_LOWER = 46,  // "vld"
   KW_MIDDLE = 47,
   KW_TEXT = 48,
 };

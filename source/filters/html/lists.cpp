@@ -9,6 +9,7 @@
 #include "anchors.h"
 #include "attr_values.h"
 #include "charset_names.h"
+#include "charsets.h"
 #include "containers.h"
 #include "html_tables.h"
 #include "rules_graphics.h"
@@ -21,12 +22,6 @@
 namespace {
 
 // List kinds (the low bits of ListLevelRec::Flags).
-constexpr u16 LIST_UL = 0x01;
-constexpr u16 LIST_OL = 0x02;
-constexpr u16 LIST_MENU = 0x04;
-constexpr u16 LIST_DIR = 0x08;
-constexpr u16 LIST_DL = 0x10;
-constexpr u16 LIST_KINDS = 0x1F;
 // Number styles.
 constexpr u16 NUM_NONE = 0x40;  // an item type that names no style: decimal
 constexpr u16 NUM_DECIMAL = 0x80;
@@ -36,20 +31,10 @@ constexpr u16 NUM_UPPER_ROMAN = 0x400;
 constexpr u16 NUM_LOWER_ROMAN = 0x800;
 constexpr u16 NUM_STYLES = 0x0FE0;
 // Other bits.
-constexpr u16 LIST_HEADER = 0x1000;
-constexpr u16 LIST_INHERIT = 0x2000;
-constexpr u16 LIST_COMPACT = 0x4000;
 
 constexpr u16 BULLET_DISC = 0x2022;
 constexpr u16 BULLET_CIRCLE = 0x25CB;
 constexpr u16 BULLET_SQUARE = 0x25AA;
-
-constexpr u32 HOST_UNICODE = 0x14B00000u;
-
-constexpr u16 TF_HAS_TEXT = 0x2000;
-constexpr u16 TF_CONTENT = 0x3000;
-constexpr u16 TF_LIST_START = 0x0010;
-constexpr u32 RF_IN_LINK = 0x40;
 
 u16 DefaultBullet(int level) {
   if (level == 0) return BULLET_DISC;
@@ -59,9 +44,6 @@ u16 DefaultBullet(int level) {
 
 // The value of an attribute of the current tag into the shared attribute buffer, at most limit
 // characters; false when the tag does not carry it with a value.
-bool ReadAttr(u16 attrId, u16 limit, HtmlProc* proc) {
-  return GetAttributeString(attrId, proc->attrValueBuffer, static_cast<u16>(limit + 1), proc) != 0;
-}
 
 ListLevelRec* LevelRec(i16 level, HtmlProc* proc) {
   if (level < 0 || level >= LIST_LEVELS) return nullptr;
@@ -113,18 +95,18 @@ u16 DingbatMark(char* value) {
 }
 
 void BeginOrderedLevel(ListLevelRec* r, HtmlProc* proc) {
-  r->Flags = static_cast<u16>((r->Flags & ~LIST_KINDS) | LIST_OL);
+  r->Flags = static_cast<u16>((r->Flags & ~LL_KINDS) | LL_OL);
   r->Skip = 0;
-  r->Flags &= static_cast<u16>(~LIST_HEADER);
+  r->Flags &= static_cast<u16>(~LL_HEADER);
   if (FindAttribute(ATTR_INHERIT, proc)) {
-    r->Flags |= LIST_INHERIT;
+    r->Flags |= LL_INHERIT;
   } else {
-    r->Flags &= static_cast<u16>(~LIST_INHERIT);
+    r->Flags &= static_cast<u16>(~LL_INHERIT);
   }
   if (FindAttribute(ATTR_COMPACT, proc)) {
-    r->Flags |= LIST_COMPACT;
+    r->Flags |= LL_COMPACT;
   } else {
-    r->Flags &= static_cast<u16>(~LIST_COMPACT);
+    r->Flags &= static_cast<u16>(~LL_COMPACT);
   }
   if (ReadAttr(ATTR_START, 32, proc) || ReadAttr(ATTR_SEQNUM, 32, proc)) {
     // The first item gets the start number: the counter stands one below it.
@@ -146,15 +128,15 @@ void BeginOrderedLevel(ListLevelRec* r, HtmlProc* proc) {
 }
 
 void BeginBulletLevel(ListLevelRec* r, HtmlProc* proc) {
-  r->Flags = static_cast<u16>((r->Flags & ~LIST_KINDS) | LIST_UL);
+  r->Flags = static_cast<u16>((r->Flags & ~LL_KINDS) | LL_UL);
   r->Counter = 0;
   if (FindAttribute(ATTR_COMPACT, proc)) {
-    r->Flags |= LIST_COMPACT;
+    r->Flags |= LL_COMPACT;
   } else {
-    r->Flags &= static_cast<u16>(~LIST_COMPACT);
+    r->Flags &= static_cast<u16>(~LL_COMPACT);
   }
   r->ImageRef = 0;
-  r->Flags &= static_cast<u16>(~LIST_HEADER);
+  r->Flags &= static_cast<u16>(~LL_HEADER);
   if (FindAttribute(ATTR_PLAIN, proc)) {
     r->Bullet = 0;
   } else if (ReadAttr(ATTR_SRC, 1022, proc)) {
@@ -215,7 +197,7 @@ i16 ProcessBeginList(TagStackEntry* token, HtmlProc* proc) {
   if (s.listLevel < 0) {
     for (int level = 0; level < LIST_LEVELS; ++level)
       s.listLevels[level].Bullet = DefaultBullet(level);
-  } else if (const ListLevelRec* cur = LevelRec(s.listLevel, proc); cur && (cur->Flags & LIST_DL)) {
+  } else if (const ListLevelRec* cur = LevelRec(s.listLevel, proc); cur && (cur->Flags & LL_DL)) {
     // A list directly inside a definition list starts the bullets afresh below it.
     for (int level = s.listLevel + 1; level < LIST_LEVELS; ++level) {
       s.listLevels[level].Bullet = DefaultBullet(level - s.listLevel - 1);
@@ -237,13 +219,12 @@ i16 ProcessBeginList(TagStackEntry* token, HtmlProc* proc) {
         BeginBulletLevel(r, proc);
         break;
       default:
-        r->Flags =
-            static_cast<u16>((r->Flags & ~LIST_KINDS) | (tag == TAG_MENU ? LIST_MENU : LIST_DIR));
+        r->Flags = static_cast<u16>((r->Flags & ~LL_KINDS) | (tag == TAG_MENU ? LL_MENU : LL_DIR));
         r->Counter = 0;
         break;
     }
   }
-  s.textFlags |= TF_LIST_START;
+  s.textFlags |= TF_LIST_ITEM_BEGUN;
   return 0;
 }
 
@@ -260,11 +241,11 @@ i16 ProcessBeginListItem(TagStackEntry* /*token*/, HtmlProc* proc) {
     // Levels without a record get a plain bullet, written as text.
     PutUnicodeCharacter(BULLET_DISC, proc);
   } else {
-    if (r->Flags & LIST_DL) return 0;
+    if (r->Flags & LL_DL) return 0;
     u16 mark = 0;
     u32 picture = 0;
     r->Counter = static_cast<i16>(static_cast<u16>(r->Counter) + 1u);
-    if (r->Flags & LIST_OL) {
+    if (r->Flags & LL_OL) {
       r->Counter = static_cast<i16>(static_cast<u16>(r->Counter) + static_cast<u16>(r->Skip));
       r->Skip = 0;
       r->ItemFlags = r->Flags;
@@ -280,7 +261,7 @@ i16 ProcessBeginListItem(TagStackEntry* /*token*/, HtmlProc* proc) {
         u16 named = NumberStyle(proc->attrValueBuffer);
         r->ItemFlags = static_cast<u16>((r->ItemFlags & 0xF01F) | (named != 0 ? named : NUM_NONE));
       }
-    } else if (r->Flags & LIST_UL) {
+    } else if (r->Flags & LL_UL) {
       if (r->ImageRef != 0) {
         picture = r->ImageRef;
       } else {
@@ -296,10 +277,10 @@ i16 ProcessBeginListItem(TagStackEntry* /*token*/, HtmlProc* proc) {
         mark = DingbatMark(proc->attrValueBuffer);
         if (mark == 0) mark = r->Bullet;
       }
-    } else if (r->Flags & (LIST_MENU | LIST_DIR)) {
+    } else if (r->Flags & (LL_MENU | LL_DIR)) {
       mark = BULLET_DISC;
     }
-    r->Flags &= static_cast<u16>(~LIST_HEADER);
+    r->Flags &= static_cast<u16>(~LL_HEADER);
 
     // The mark of an item inside a hyperlink is not underlined.
     bool inLink = (s.runFlags & RF_IN_LINK) != 0;
@@ -313,7 +294,7 @@ i16 ProcessBeginListItem(TagStackEntry* /*token*/, HtmlProc* proc) {
     }
     if (inLink) SOSetAttribute(8, 4, 1, 0, proc);
   }
-  s.textFlags |= TF_LIST_START;
+  s.textFlags |= TF_LIST_ITEM_BEGUN;
   s.textFlags &= static_cast<u16>(~TF_CONTENT);
   return 0;
 }
@@ -323,15 +304,15 @@ void PutBullet(u16 mark, HtmlProc* proc) {
   if (mark == 0 || s.listLevel < 0) return;
   s.textFlags |= TF_HAS_TEXT;
   u32 cs = MapCSToSO(s.currentCharSet);
-  bool charSetChanged = cs != HOST_UNICODE;
-  if (charSetChanged) SOSetCharSet(HOST_UNICODE, proc);
+  bool charSetChanged = cs != SO_CS_UNICODE;
+  if (charSetChanged) SOSetCharSet(SO_CS_UNICODE, proc);
   const StyleRec* style = TagStackGetCurStyle(proc);
   u8 typeface = style != nullptr ? style->Typeface : 1;
   bool typefaceChanged = typeface != 1;
   if (typefaceChanged) PutTypeface(1, proc);
 
   if (const ListLevelRec* r = LevelRec(s.listLevel, proc)) {
-    if (r->Flags & LIST_OL) {
+    if (r->Flags & LL_OL) {
       char* handle = nullptr;
       char* buffer = StringCreate(1024, &handle, proc);
       if (buffer == nullptr) return;
@@ -339,7 +320,7 @@ void PutBullet(u16 mark, HtmlProc* proc) {
       HtmlPutString(buffer, proc);
       PutUnicodeCharacter('.', proc);
       StringDestroy(handle, proc);
-    } else if (r->Flags & (LIST_UL | LIST_MENU | LIST_DIR)) {
+    } else if (r->Flags & (LL_UL | LL_MENU | LL_DIR)) {
       PutUnicodeCharacter(mark, proc);
     }
   } else {
@@ -356,7 +337,7 @@ void BuildFmtNumber(u16 level, char* buffer, u16 size, HtmlProc* proc) {
   if (buffer == nullptr || size == 0 || level >= LIST_LEVELS) return;
   size = static_cast<u16>(size - 1);
   const ListLevelRec& r = proc->save.listLevels[level];
-  if (level > 0 && (r.Flags & LIST_INHERIT)) {
+  if (level > 0 && (r.Flags & LL_INHERIT)) {
     BuildFmtNumber(static_cast<u16>(level - 1), buffer, size, proc);
     AppendLimited(buffer, ".", 1, size);
   }

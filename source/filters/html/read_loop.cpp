@@ -24,30 +24,9 @@ namespace {
 constexpr u32 BUFFER_BYTES = 1024;
 constexpr u16 TEXT_LIMIT = 1022;
 
-constexpr u32 RF_PREFORMATTED = 0x0000001F;
-constexpr u32 RF_LISTING = 0x00000002;
-constexpr u32 RF_XMP = 0x00000004;
-constexpr u32 RF_PLAINTEXT = 0x00000008;
 constexpr u32 RF_XMP_OR_PLAINTEXT = RF_XMP | RF_PLAINTEXT;
-constexpr u32 RF_TITLE = 0x04000000;
-constexpr u32 RF_LITERAL = 0x0400000E;
-constexpr u32 RF_SUPPRESS_TEXT = 0x02680080;
-constexpr u32 RF_IN_LINK = 0x00000040;
-constexpr u32 RF_TABLE = 0x00004000;
-constexpr u32 RF_CELL_OPEN = 0x00008000;
 
-constexpr u16 TF_LIST_ITEM_BEGUN = 0x0010;
-constexpr u16 TF_SINGLE_SHIFT = 0x0020;
-constexpr u16 TF_RETURN_TO_DOCUMENT_SET = 0x0040;
-constexpr u16 TF_HAS_TEXT = 0x2000;
-
-constexpr u32 KEY_CHAR_ATTRIBUTE = 8;
-constexpr u32 ATTR_CODE_UNDERLINE = 4;
-constexpr u32 KEY_BACKGROUND = 117;
-
-bool IsEndTag(const Token& t, u8 tagId) {
-  return (t.TokenKind & TOKEN_ENDTAG) && t.TagId == tagId;
-}
+bool IsEndTag(const Token& t, u8 tagId) { return (t.TokenKind & TOKEN_ENDTAG) && t.TagId == tagId; }
 
 // The nearest a element on the stack, or -1.
 i16 OpenAnchorIndex(const HtmlSave& s) {
@@ -81,9 +60,10 @@ void Restate(HtmlProc* proc) {
   const StyleRec* cur = TagStackGetCurStyle(proc);
   if (s.runFlags & RF_IN_LINK) {
     SOSetTextColor(0, s.linkColor & 0x00FFFFFF, proc);
-    SOSetAttribute(KEY_CHAR_ATTRIBUTE, ATTR_CODE_UNDERLINE, 1, 0, proc);
+    SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, SO_ATTR_UNDERLINE, 1, 0, proc);
     i16 anchor = OpenAnchorIndex(s);
-    const StyleRec* atAnchor = anchor >= 0 ? RetrieveStyle(s.tagStack[anchor].StyleId, proc) : nullptr;
+    const StyleRec* atAnchor =
+        anchor >= 0 ? RetrieveStyle(s.tagStack[anchor].StyleId, proc) : nullptr;
     if (cur != nullptr && atAnchor != nullptr && cur->Color != atAnchor->Color &&
         cur->Color != COLOR_NONE)
       SOSetTextColor(0, cur->Color & 0x00FFFFFF, proc);
@@ -95,7 +75,7 @@ void Restate(HtmlProc* proc) {
     RestoreTextColor(proc);
   }
   s.colourShadow = s.textColor;
-  if (s.docBackColor != NO_REF) SOSetAttribute(KEY_BACKGROUND, s.docBackColor, 0, 0, proc);
+  if (s.docBackColor != NO_REF) SOSetAttribute(SO_KEY_BACKGROUND, s.docBackColor, 0, 0, proc);
   CheckParaAlign(proc);
   if (s.paraAlign != 0) SetParaAlign(s.paraAlign, proc);
   SetIndents(proc);
@@ -175,9 +155,8 @@ void HandleMarkup(Token* t, const char* text, HtmlProc* proc) {
     return;
   }
   if (FindAttribute(ATTR_ID, proc)) {
-    const char* id = GetAttributeString(ATTR_ID, proc->attrValueBuffer, 1023, proc)
-                         ? proc->attrValueBuffer
-                         : "";
+    const char* id =
+        GetAttributeString(ATTR_ID, proc->attrValueBuffer, 1023, proc) ? proc->attrValueBuffer : "";
     PutElementBookmark(id, proc);
   }
   if (t->TagId == 0 || (t->TokenKind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) == 0) return;

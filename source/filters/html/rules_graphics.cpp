@@ -12,21 +12,12 @@
 
 namespace {
 
-constexpr u32 RF_IN_LINK = 0x0040;
-constexpr u32 RF_TABLE = 0x4000;
-constexpr u32 RF_CELL_OPEN = 0x8000;
-constexpr u16 TF_CONTENT = 0x3000;
-
 constexpr u32 FULL_WIDTH = 9360;  // 6.5 inches
 
 constexpr u32 PLACE_IN_TABLE = 0x101;
 constexpr u32 PLACE_LEFT = 0x21;
 constexpr u32 PLACE_RIGHT = 0x24;
 constexpr u32 PLACE_CENTRED = 0x80;
-
-bool ReadAttr(u16 attrId, u16 limit, HtmlProc* proc) {
-  return GetAttributeString(attrId, proc->attrValueBuffer, static_cast<u16>(limit + 1), proc) != 0;
-}
 
 // The default width of a rule inside a table: the width of the column of the open cell. With no
 // cell open (right after the table start or a row end) there is no such column.

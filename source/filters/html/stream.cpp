@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "char_stream.h"
 #include "charsets.h"
 #include "containers.h"
 #include "decoder.h"
-#include "char_stream.h"
 #include "html_tables.h"
 #include "so_calls.h"
 #include "styles.h"

@@ -15,16 +15,7 @@ namespace {
 // Host attribute codes of the character attributes k = 0..9.
 constexpr u32 kAttributeCodes[10] = {2, 3, 4, 5, 12, 11, 10, 19, 20, 21};
 
-constexpr u32 KEY_CHAR_ATTRIBUTE = 8;
-constexpr u32 KEY_ALIGN = 12;
-constexpr u32 KEY_INDENTS = 13;
-constexpr u32 KEY_AFTER_ALIGN = 20;
-constexpr u32 KEY_WRAP = 88;
-
-constexpr u32 BLOCK_LITERAL = 0x0F;  // pre, listing, xmp, plaintext
-constexpr u32 BLOCK_QUOTE = 0x20;
-constexpr u16 TEXT_HAS_CONTENT = 0x3000;
-constexpr u16 TEXT_LIST_BEGUN = 0x0010;
+constexpr u32 BLOCK_LITERAL = RF_PRE | RF_LISTING | RF_XMP | RF_PLAINTEXT;
 constexpr u16 LIST_KIND_DL = 0x10;
 
 constexpr i32 kIndentUnit = 540;
@@ -47,14 +38,14 @@ void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc) {
       u32 bit = u32{1} << (16 + k);
       bool was = (old.CharAttrs & bit) != 0;
       bool is = (nw.CharAttrs & bit) != 0;
-      if (was && !is) SOSetAttribute(KEY_CHAR_ATTRIBUTE, kAttributeCodes[k], 0, 0, proc);
-      if (is && !was) SOSetAttribute(KEY_CHAR_ATTRIBUTE, kAttributeCodes[k], 1, 0, proc);
+      if (was && !is) SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, kAttributeCodes[k], 0, 0, proc);
+      if (is && !was) SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, kAttributeCodes[k], 1, 0, proc);
     }
   }
   if (!hasOld || old.FontSize != nw.FontSize) SOSetFontSize(nw.FontSize, proc);
   if (!hasOld || old.Align != nw.Align) SetParaAlign(nw.Align, proc);
   if (!hasOld || (old.WrapMode != nw.WrapMode && ((old.WrapMode ^ nw.WrapMode) & 0x60) != 0))
-    SOSetAttribute(KEY_WRAP, (nw.WrapMode & 0x40) ? 1170 : 540, 0, 0, proc);
+    SOSetAttribute(SO_KEY_WRAP, (nw.WrapMode & 0x40) ? 1170 : 540, 0, 0, proc);
   if (!hasOld || old.Typeface != nw.Typeface) PutTypeface(nw.Typeface, proc);
   if (!hasOld || old.Color != nw.Color) {
     proc->save.textColor = nw.Color;
@@ -69,7 +60,7 @@ void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc) {
     proc->save.runFlags |= nw.BlockFlags;
   }
   if (hasOld && old.IndentLevel == nw.IndentLevel) return;
-  if (proc->save.textFlags & TEXT_HAS_CONTENT) LeaveContentWithParaBreak(proc);
+  if (proc->save.textFlags & TF_CONTENT) LeaveContentWithParaBreak(proc);
   SetIndents(proc);
 }
 
@@ -85,8 +76,8 @@ void SetParaAlign(u8 align, HtmlProc* proc) {
     code = 4;
   else
     return;
-  SOSetAttribute(KEY_ALIGN, code, 0, 0, proc);
-  SOSetAttribute(KEY_AFTER_ALIGN, 0, 0, 2, proc);
+  SOSetAttribute(SO_KEY_ALIGN, code, 0, 0, proc);
+  SOSetAttribute(SO_KEY_AFTER_ALIGN, 0, 0, 2, proc);
 }
 
 void SetIndents(HtmlProc* proc) {
@@ -98,7 +89,7 @@ void SetIndents(HtmlProc* proc) {
 
   if (run & BLOCK_LITERAL) {
     // literal and preformatted blocks: no indents
-  } else if (run & BLOCK_QUOTE) {
+  } else if (run & RF_QUOTE_BLOCK) {
     left = styleIndent * kIndentUnit;
     if (level >= 0) left += (level + 1) * kIndentUnit;
     right = kIndentUnit;
@@ -114,7 +105,7 @@ void SetIndents(HtmlProc* proc) {
     } else {
       left = (level + 1) * kIndentUnit;
       first = left;
-      if (proc->save.textFlags & TEXT_LIST_BEGUN) first -= kHangingIndent;
+      if (proc->save.textFlags & TF_LIST_ITEM_BEGUN) first -= kHangingIndent;
       if (first < 0) first = 0;
     }
   }
@@ -132,5 +123,5 @@ void SetIndents(HtmlProc* proc) {
   proc->sentIndents[0] = values[0];
   proc->sentIndents[1] = values[1];
   proc->sentIndents[2] = values[2];
-  SOSetAttribute(KEY_INDENTS, values[0], values[1], values[2], proc);
+  SOSetAttribute(SO_KEY_INDENTS, values[0], values[1], values[2], proc);
 }

@@ -1,4 +1,5 @@
-// Style differences as host calls: character attributes, size, alignment, wrap mode, typeface, colour, indents.
+// Style differences as host calls: character attributes, size, alignment, wrap mode, typeface,
+// colour, indents.
 #ifndef VS_STYLE_OUTPUT_H
 #define VS_STYLE_OUTPUT_H
 

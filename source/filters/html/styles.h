@@ -4,6 +4,9 @@
 
 #include "html_proc.h"
 
+// The StyleNumber of a change record built from the attributes of a font element.
+inline constexpr u8 FONT_RECORD_NUMBER = 42;
+
 void ApplyStyle(const StyleRec* change, StyleRec* style, HtmlProc* proc);
 u16 StoreStyle(const StyleRec* style, HtmlProc* proc);
 StyleRec* RetrieveStyle(u16 id, HtmlProc* proc);

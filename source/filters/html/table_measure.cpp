@@ -407,7 +407,8 @@ void ComputeWidths(Scan& sc, HtmlProc* proc) {
     }
     if (sc.percentCols == 0) {
       if (sc.specSum != 0) {
-        for (u16 c = 0; c < cols; ++c) rec->colWidth[c] = Clamp32(sc.colWidthSpec[c] * w / sc.specSum);
+        for (u16 c = 0; c < cols; ++c)
+          rec->colWidth[c] = Clamp32(sc.colWidthSpec[c] * w / sc.specSum);
         return;
       }
     } else {
@@ -424,7 +425,8 @@ void ComputeWidths(Scan& sc, HtmlProc* proc) {
     }
     if (cols <= sc.percentCols) {
       if (sc.specSum != 0) {
-        for (u16 c = 0; c < cols; ++c) rec->colWidth[c] = Clamp32(sc.colWidthSpec[c] * w / sc.specSum);
+        for (u16 c = 0; c < cols; ++c)
+          rec->colWidth[c] = Clamp32(sc.colWidthSpec[c] * w / sc.specSum);
         return;
       }
     } else {
@@ -453,7 +455,8 @@ void ComputeWidths(Scan& sc, HtmlProc* proc) {
     rec->width = Clamp32(static_cast<u64>(avail + gaps));
   }
   if (sumMax <= avail) {
-    for (u16 c = 0; c < cols; ++c) rec->colWidth[c] = Clamp32(static_cast<u64>(sc.colMax[c]) * 460 / 1000);
+    for (u16 c = 0; c < cols; ++c)
+      rec->colWidth[c] = Clamp32(static_cast<u64>(sc.colMax[c]) * 460 / 1000);
   } else if (sumMin >= avail) {
     u64 total = static_cast<u64>(gaps);
     for (u16 c = 0; c < cols; ++c) {
@@ -496,8 +499,8 @@ u32 HTMLGetCharWidth(u16 ch, const StyleRec* style) {
   return base * scale / 5520;
 }
 
-u16 PreprocessRowOffCalculations(u16* rowCols, u32 wordWidth, u32 indent, u32* colMin,
-                                 u32* colMax, ColumnScan* lastCell, HtmlProc* proc) {
+u16 PreprocessRowOffCalculations(u16* rowCols, u32 wordWidth, u32 indent, u32* colMin, u32* colMax,
+                                 ColumnScan* lastCell, HtmlProc* proc) {
   TableRec* rec = proc->CurTable;
   if (proc->save.TableDepth != 1 || *rowCols < 1 || rec == nullptr) return 0;
   rec->rows = static_cast<u16>(rec->rows + 1);
@@ -545,7 +548,8 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
         if (v != 0) {
           MeasureEntityChar(sc, static_cast<u16>(v), proc);
         } else {
-          for (const char* p = buffer; *p != 0; ++p) MeasureEntityChar(sc, static_cast<u8>(*p), proc);
+          for (const char* p = buffer; *p != 0; ++p)
+            MeasureEntityChar(sc, static_cast<u8>(*p), proc);
         }
       }
     } else if (token.TagId != 0) {

@@ -5,8 +5,8 @@
 #include "html_proc.h"
 
 u16 PreprocessTableRowsCells(HtmlProc* proc);
-u16 PreprocessRowOffCalculations(u16* rowCols, u32 wordWidth, u32 indent, u32* colMin,
-                                 u32* colMax, ColumnScan* lastCell, HtmlProc* proc);
+u16 PreprocessRowOffCalculations(u16* rowCols, u32 wordWidth, u32 indent, u32* colMin, u32* colMax,
+                                 ColumnScan* lastCell, HtmlProc* proc);
 u32 HTMLGetCharWidth(u16 ch, const StyleRec* style);
 
 #endif

@@ -15,31 +15,8 @@
 namespace {
 
 // CellFlags bits.
-constexpr u16 CF_ALIGN_LEFT = 0x0001;
-constexpr u16 CF_ALIGN_RIGHT = 0x0002;
-constexpr u16 CF_ALIGN_CENTER = 0x0004;
-constexpr u16 CF_ROWSPAN_ABOVE = 0x0010;  // covered by a row span from the row above
-constexpr u16 CF_ROWSPAN_BELOW = 0x0020;  // the row span continues into the next row
-constexpr u16 CF_COLSPAN_LEFT = 0x0040;   // covered by a column span from the left
-constexpr u16 CF_COLSPAN_RIGHT = 0x0080;  // the column span continues to the right
-constexpr u16 CF_MERGE_BITS = CF_ROWSPAN_ABOVE | CF_ROWSPAN_BELOW | CF_COLSPAN_LEFT | CF_COLSPAN_RIGHT;
-constexpr u16 CF_HEADER = 0x0100;
-constexpr u16 CF_DATA = 0x0200;
-constexpr u16 CF_OWN_COLOR = 0x0800;
 
 // TableRec flags read here.
-constexpr u16 TF_RULES_BASIC = 0x0010;
-constexpr u16 TF_RULES_ROWS = 0x0020;
-constexpr u16 TF_RULES_COLS = 0x0040;
-constexpr u16 TF_RULES_ALL = 0x0080;
-constexpr u16 TF_ALIGN_RIGHT = 0x0200;
-constexpr u16 TF_ALIGN_CENTER = 0x0400;
-
-constexpr u32 RF_TABLE = 0x4000;
-constexpr u32 RF_CELL_OPEN = 0x8000;
-constexpr u32 RF_ROW_OPEN = 0x20000;
-constexpr u16 TXT_CONTENT = 0x3000;
-constexpr u16 TXT_KEEP_TOP_BORDER = 0x0008;
 
 // The table's column count, never more than the per-column arrays hold.
 u16 TableColumns(const HtmlProc* proc) {
@@ -151,7 +128,7 @@ i16 ProcessBeginCell(Token* token, HtmlProc* proc) {
 
 void EndTableRow(HtmlProc* proc) {
   HtmlSave& s = proc->save;
-  s.textFlags &= static_cast<u16>(~TXT_CONTENT);
+  s.textFlags &= static_cast<u16>(~TF_CONTENT);
   if (s.runFlags & RF_CELL_OPEN) {
     SOPutBreak(SO_BREAK_CELL, 0, proc);
     s.lastChar = 0;
@@ -181,7 +158,9 @@ void EndTableRow(HtmlProc* proc) {
     row.field3 = 0;
     row.field4 = 1;
     row.cellPadding = table->cellPadding;
-    row.alignment = (table->flags & TF_ALIGN_CENTER) ? 3 : (table->flags & TF_ALIGN_RIGHT) ? 2 : 1;
+    row.alignment = (table->flags & TBL_ALIGN_CENTER)  ? 3
+                    : (table->flags & TBL_ALIGN_RIGHT) ? 2
+                                                       : 1;
     row.columns = table->cols;
     SOPutRowFormat(&row, proc);
 
@@ -213,20 +192,20 @@ void EndTableRow(HtmlProc* proc) {
         cell.bottom.noLine = 1;
         cell.merge |= 8;
       }
-      if (table->flags & TF_RULES_BASIC) {
-        if (s.textFlags & TXT_KEEP_TOP_BORDER) {
-          s.textFlags &= static_cast<u16>(~TXT_KEEP_TOP_BORDER);
+      if (table->flags & TBL_RULES_BASIC) {
+        if (s.textFlags & TF_KEEP_TOP_BORDER) {
+          s.textFlags &= static_cast<u16>(~TF_KEEP_TOP_BORDER);
         } else {
           cell.top.noLine = 1;
         }
         if (s.RowCount != table->rows) cell.bottom.noLine = 1;
-      } else if (table->flags & TF_RULES_ROWS) {
+      } else if (table->flags & TBL_RULES_ROWS) {
         cell.left.noLine = 1;
         cell.right.noLine = 1;
-      } else if (table->flags & TF_RULES_COLS) {
+      } else if (table->flags & TBL_RULES_COLS) {
         cell.top.noLine = 1;
         cell.bottom.noLine = 1;
-      } else if ((table->flags & TF_RULES_ALL) == 0) {
+      } else if ((table->flags & TBL_RULES_ALL) == 0) {
         cell.left.noLine = 1;
         cell.right.noLine = 1;
         cell.top.noLine = 1;
@@ -271,7 +250,7 @@ void EndTableRow(HtmlProc* proc) {
   s.lastChar = 0;
   ForceRowBreak(proc);
   s.runFlags &= ~RF_ROW_OPEN;
-  s.textFlags &= static_cast<u16>(~TXT_CONTENT);
+  s.textFlags &= static_cast<u16>(~TF_CONTENT);
 }
 
 i16 ForceCellBreak(u16 count, HtmlProc* proc) {

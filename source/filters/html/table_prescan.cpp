@@ -42,7 +42,8 @@ u16 FindRecord(u32 pos, HtmlProc* proc) {
   for (u32 slot = HashSlot(pos, cap);; slot = (slot + 1) & (cap - 1)) {
     u32 entry = proc->tableHash[slot];
     if (entry == 0) return 0xFFFF;
-    auto* rec = static_cast<TableRec*>(VAGetItem(static_cast<u16>(entry - 1), &proc->TableArray, proc));
+    auto* rec =
+        static_cast<TableRec*>(VAGetItem(static_cast<u16>(entry - 1), &proc->TableArray, proc));
     if (rec != nullptr && rec->startPos == pos) return static_cast<u16>(entry - 1);
   }
 }
@@ -71,7 +72,8 @@ bool ReserveSlot(HtmlProc* proc) {
     for (u32 slot = 0; slot < old; ++slot) {
       u32 entry = proc->tableHash[slot];
       if (entry == 0) continue;
-      auto* rec = static_cast<TableRec*>(VAGetItem(static_cast<u16>(entry - 1), &proc->TableArray, proc));
+      auto* rec =
+          static_cast<TableRec*>(VAGetItem(static_cast<u16>(entry - 1), &proc->TableArray, proc));
       if (rec != nullptr) InsertSlot(hash, cap, rec->startPos, static_cast<u16>(entry - 1));
     }
     hash[cap] = proc->tableHash[old];
@@ -186,7 +188,8 @@ u16 PreprocessTable(HtmlProc* proc) {
   }
 
   if (FindAttribute(ATTR_BORDER, proc)) {
-    u32 border = GetAttributeString(ATTR_BORDER, value, 1023, proc) ? Low16(StrToLong(value, 0, proc)) : 1;
+    u32 border =
+        GetAttributeString(ATTR_BORDER, value, 1023, proc) ? Low16(StrToLong(value, 0, proc)) : 1;
     rec->border = border * 15;
   } else {
     rec->border = 0;

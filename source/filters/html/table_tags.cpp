@@ -21,16 +21,6 @@
 
 namespace {
 
-constexpr u32 RF_TABLE = 0x4000;
-constexpr u32 RF_CELL_OPEN = 0x8000;
-constexpr u32 RF_ROW_OPEN = 0x20000;
-constexpr u16 TXT_HAS_TEXT = 0x2000;
-constexpr u16 TXT_CONTENT = 0x3000;
-constexpr u16 TXT_KEEP_TOP_BORDER = 0x0008;
-constexpr u16 TXT_BLOCK_ENDED = 0x1000;
-constexpr u16 CAPTION_BELOW = 0x1000;
-constexpr u16 CAPTION_ABOVE_OR_BESIDE = 0x6800;
-
 bool RowOnStack(const HtmlSave& s) {
   for (i16 i = s.tagStackTop; i >= 0 && i < TAG_STACK_SIZE; --i) {
     if (s.tagStack[i].TagId == TAG_TR) return true;
@@ -50,10 +40,10 @@ void BeginTable(HtmlProc* proc) {
     s.listLevel = -1;
     std::memcpy(s.savedListLevels, s.listLevels, sizeof s.savedListLevels);
   }
-  if (s.textFlags & TXT_HAS_TEXT) {
+  if (s.textFlags & TF_HAS_TEXT) {
     LeaveContentWithParaBreak(proc);
   } else {
-    s.textFlags &= static_cast<u16>(~TXT_CONTENT);
+    s.textFlags &= static_cast<u16>(~TF_CONTENT);
   }
   if (nested) {
     s.TableDepth = static_cast<u16>(s.TableDepth + 1);
@@ -75,7 +65,7 @@ void BeginTable(HtmlProc* proc) {
   s.TableDepth = 1;
   s.CellCount = 0;
   s.RowCount = 0;
-  if (table->captionPos != 0 && (table->flags & CAPTION_ABOVE_OR_BESIDE)) {
+  if (table->captionPos != 0 && (table->flags & TBL_CAPTION_ABOVE_OR_BESIDE)) {
     SendCaption(table->captionPos, table->flags, proc);
   }
   SOSetAttribute(12, 1, 0, 0, proc);
@@ -96,7 +86,7 @@ void BeginRow(HtmlProc* proc) {
       s.RowBackColor = s.TableBackColor;
     }
   } else if (s.TableDepth > 1) {
-    if (s.textFlags & TXT_CONTENT) LeaveContentWithParaBreak(proc);  // a nested row
+    if (s.textFlags & TF_CONTENT) LeaveContentWithParaBreak(proc);  // a nested row
   }
 }
 
@@ -117,7 +107,7 @@ i16 BeginCell(Token* token, HtmlProc* proc) {
     TagStackPush(&row, proc);
   }
   if (s.TableDepth == 1) {
-    s.textFlags &= static_cast<u16>(~TXT_CONTENT);
+    s.textFlags &= static_cast<u16>(~TF_CONTENT);
     if (s.CellCount > 0 && (s.runFlags & RF_CELL_OPEN)) {
       SOPutBreak(SO_BREAK_CELL, 0, proc);
       s.lastChar = 0;
@@ -164,7 +154,7 @@ void EndOutermostTable(HtmlProc* proc) {
 
   s.listLevel = -1;
   SOEndTable(proc);
-  if (table != nullptr && table->captionPos != 0 && (table->flags & CAPTION_BELOW)) {
+  if (table != nullptr && table->captionPos != 0 && (table->flags & TBL_CAPTION_BELOW)) {
     SendCaption(table->captionPos, table->flags, proc);
   }
   const StyleRec* cur = TagStackGetCurStyle(proc);
@@ -194,7 +184,7 @@ i16 ProcessBeginTableTag(Token* token, HtmlProc* proc) {
     case TAG_THEAD:
     case TAG_TFOOT:
     case TAG_TBODY:
-      if (s.runFlags & RF_TABLE) s.textFlags |= TXT_KEEP_TOP_BORDER;
+      if (s.runFlags & RF_TABLE) s.textFlags |= TF_KEEP_TOP_BORDER;
       return 0;
     case TAG_TR:
       BeginRow(proc);
@@ -213,7 +203,7 @@ void ProcessEndTableTag(TagStackEntry* t, HtmlProc* proc) {
     case TAG_TD:
     case TAG_TH:
       if ((s.runFlags & RF_TABLE) && s.TableDepth == 1) {
-        s.textFlags &= static_cast<u16>(~TXT_CONTENT);
+        s.textFlags &= static_cast<u16>(~TF_CONTENT);
         if (s.CellCount != 0 && (s.runFlags & RF_CELL_OPEN)) {
           SOPutBreak(SO_BREAK_CELL, 0, proc);
           s.lastChar = 0;
@@ -224,7 +214,7 @@ void ProcessEndTableTag(TagStackEntry* t, HtmlProc* proc) {
     case TAG_TR:
       if ((s.runFlags & RF_TABLE) == 0) break;
       if (s.TableDepth != 1) {
-        if (s.textFlags & TXT_CONTENT) LeaveContentWithParaBreak(proc);
+        if (s.textFlags & TF_CONTENT) LeaveContentWithParaBreak(proc);
       } else if ((s.runFlags & RF_ROW_OPEN) && (s.runFlags & RF_CELL_OPEN) == 0) {
         EndTableRow(proc);
       }
@@ -243,7 +233,7 @@ void ProcessEndTableTag(TagStackEntry* t, HtmlProc* proc) {
           EndOutermostTable(proc);
         }
       }
-      s.textFlags |= TXT_BLOCK_ENDED;
+      s.textFlags |= TF_PENDING_BREAK;
       break;
     default:
       break;

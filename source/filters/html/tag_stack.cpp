@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr u32 RUN_TABLE = 0x4000;
-constexpr u32 RUN_CELL_OPEN = 0x8000;
-constexpr u16 TEXT_HAS_CONTENT = 0x3000;
-
 bool OnStack(i16 index, const HtmlProc* proc) {
   return index >= 0 && index <= proc->save.tagStackTop && proc->save.tagStackTop < TAG_STACK_SIZE;
 }
@@ -148,7 +144,7 @@ void TagStackCheck(Token* t, u16* handled, HtmlProc* proc) {
   const u8 tag = t->TagId;
   const u8 tagClass = TagClass(tag);
   const bool endToken = (t->TokenKind & TOKEN_ENDTAG) != 0;
-  const bool inTable = (proc->save.runFlags & RUN_TABLE) != 0;
+  const bool inTable = (proc->save.runFlags & RF_TABLE) != 0;
 
   if (tagClass & TAGCLASS_IMPLICITEND) {
     switch (tag) {
@@ -170,17 +166,17 @@ void TagStackCheck(Token* t, u16* handled, HtmlProc* proc) {
       case TAG_TD:
       case TAG_TH:
         if (!inTable) return;
-        if (proc->save.TableDepth == 1) proc->save.textFlags &= ~TEXT_HAS_CONTENT;
+        if (proc->save.TableDepth == 1) proc->save.textFlags &= ~TF_CONTENT;
         CloseUntil(IsTableOrRow, handled, proc);
         return;
       case TAG_TR:
-        if (!inTable || (endToken && (proc->save.runFlags & RUN_CELL_OPEN))) return;
-        if (proc->save.TableDepth == 1) proc->save.textFlags &= ~TEXT_HAS_CONTENT;
+        if (!inTable || (endToken && (proc->save.runFlags & RF_CELL_OPEN))) return;
+        if (proc->save.TableDepth == 1) proc->save.textFlags &= ~TF_CONTENT;
         CloseUntil(IsTable, handled, proc);
         return;
       case TAG_TABLE:
         if (!inTable || !endToken) return;
-        proc->save.textFlags &= ~TEXT_HAS_CONTENT;
+        proc->save.textFlags &= ~TF_CONTENT;
         CloseDownTo(FindTag(proc, TAG_TABLE), handled, proc);
         return;
       default:

@@ -6,18 +6,10 @@
 #include "charsets.h"
 #include "so_calls.h"
 
-namespace {
-
-constexpr u16 TF_HAS_CONTENT = 0x2000;
-constexpr u16 TF_HAS_CONTENT2 = 0x1000;
-constexpr u16 TF_CLEARED_AT_BREAK = 0x0010;
-constexpr u16 TF_RETURN_AT_BREAK = 0x0040;
-constexpr u32 RF_IN_TABLE = 0x4000;
-
-}  // namespace
+namespace {}  // namespace
 
 void PutUnicodeCharacter(u16 ch, HtmlProc* proc) {
-  proc->save.textFlags |= TF_HAS_CONTENT;
+  proc->save.textFlags |= TF_HAS_TEXT;
   const u32 host = MapCSToSO(proc->save.currentCharSet);
   if (host != SO_CS_UNICODE) SOSetCharSet(SO_CS_UNICODE, proc);
   SOPutChar(ch, proc);
@@ -25,7 +17,7 @@ void PutUnicodeCharacter(u16 ch, HtmlProc* proc) {
 }
 
 void HtmlPutString(const char* text, HtmlProc* proc) {
-  proc->save.textFlags |= TF_HAS_CONTENT;
+  proc->save.textFlags |= TF_HAS_TEXT;
   if (text != nullptr) {
     for (const char* p = text; *p != 0; ++p) {
       const u8 byte = static_cast<u8>(*p);
@@ -42,15 +34,15 @@ void HtmlPutString(const char* text, HtmlProc* proc) {
 u16 LeaveContentWithParaBreak(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   s.textFlags =
-      static_cast<u16>(s.textFlags & ~(TF_HAS_CONTENT | TF_HAS_CONTENT2 | TF_CLEARED_AT_BREAK));
+      static_cast<u16>(s.textFlags & ~(TF_HAS_TEXT | TF_PENDING_BREAK | TF_LIST_ITEM_BEGUN));
   s.lastChar = 0;
   u16 result = SOPutBreak(1, 0, proc);
-  if (s.runFlags & RF_IN_TABLE) result = 0;  // a stop is never taken inside a laid-out table
+  if (s.runFlags & RF_TABLE) result = 0;  // a stop is never taken inside a laid-out table
   if (result == 1) proc->readState |= RS_STOP;
-  if (s.textFlags & TF_RETURN_AT_BREAK) {
+  if (s.textFlags & TF_RETURN_TO_DOCUMENT_SET) {
     s.currentCharSet = proc->documentCharSet;
     SOSetCharSet(MapCSToSO(s.currentCharSet), proc);
-    s.textFlags = static_cast<u16>(s.textFlags & ~TF_RETURN_AT_BREAK);
+    s.textFlags = static_cast<u16>(s.textFlags & ~TF_RETURN_TO_DOCUMENT_SET);
   }
   return result;
 }

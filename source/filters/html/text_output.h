@@ -1,4 +1,5 @@
-// Text emission: one Unicode character, a byte string, a paragraph break that notices a stop request.
+// Text emission: one Unicode character, a byte string, a paragraph break that notices a stop
+// request.
 #ifndef VS_TEXT_OUTPUT_H
 #define VS_TEXT_OUTPUT_H
 

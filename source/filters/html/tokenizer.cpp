@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr u32 RF_LITERAL_MODES = 0x0400000Eu;  // listing, xmp, plaintext, title
-
 constexpr const char* kNameExtras = ":-_";
 constexpr const char* kNumericExtras = "#";
 constexpr const char* kDeclarationExtras = "!:-_";
@@ -287,7 +285,7 @@ void consumeTagAttributes(char* text, u16* length, u16 limit, HtmlProc* proc) {
 u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) {
   if (HTMLPeekChar(2, proc) == '-' && HTMLPeekChar(3, proc) == '-') {
     for (int i = 0; i < 3; ++i) Store(text, length, limit, HTMLGetChar(proc), proc);
-    if (proc->save.runFlags & RF_LITERAL_MODES) return TAG_COMMENT_START;
+    if (proc->save.runFlags & RF_LITERAL) return TAG_COMMENT_START;
     // The comment ends at the first ">" after the first "--" that follows the opening.
     while (!Stopped(proc)) {
       consumeDataUntilDelimeters(text, length, limit, "-", 1, proc);

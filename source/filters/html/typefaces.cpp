@@ -19,7 +19,6 @@ constexpr u16 MAX_TYPEFACES = 255;
 // Half-points of the font size steps 0 to 10.
 constexpr u8 kSizeSteps[11] = {12, 16, 20, 24, 32, 40, 48, 64, 72, 84, 96};
 constexpr i32 kDefaultStep = 3;
-constexpr u8 FONT_RECORD_NUMBER = 42;
 
 bool FormatHasFontNumbers(const HtmlProc* proc) {
   return proc->formatId == 1101 || proc->formatId == 1182;
