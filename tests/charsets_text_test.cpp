@@ -59,6 +59,8 @@ TEST(CharsetsText, DocumentsReadBackAsTheirText) {
       {"code page 1250", 1109, "CP1250", nullptr, "", "Příliš žluťoučký kůň úpěl ďábelské ódy."},
       {"ISO-2022-JP by declaration", 1101, "ISO-2022-JP", "iso-2022-jp", "",
        "漢字とかなの文 and ASCII 混在。"},
+      {"ISO-2022-KR by declaration", 1101, "ISO-2022-KR", "iso-2022-kr", "",
+       "한국어 텍스트 and ASCII."},
       {"ISO 8859-2 by declaration", 1101, "ISO-8859-2", "iso-8859-2", "", "Zażółć gęślą jaźń."},
       {"UTF-8 by declaration", 1101, "UTF-8", "utf-8", "", "Grüße, ελληνικά, 日本語 “quoted”."},
       {"UTF-16 little-endian", 1181, "UTF-16LE", nullptr, "\xFF\xFE",

@@ -202,12 +202,14 @@ i32 HTMLGetChar(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   if (b == kShiftOut) {
     s.currentCharSet = s.g1CharSet;
+    s.shiftedOutSet = s.g1CharSet;
     Announce(proc);
     proc->lastCharBytes = 0;
     return 0;
   }
   if (b == kShiftIn) {
     s.currentCharSet = proc->documentCharSet;
+    s.shiftedOutSet = 0;
     Announce(proc);
     proc->lastCharBytes = 0;
     return 0;
@@ -224,10 +226,19 @@ i32 HTMLGetChar(HtmlProc* proc) {
     case CS_UTF8:
       if (b < 0x80) return b;
       return Utf8(proc, b);
-    case CS_SHIFT_JIS:
-    case CS_BIG5:
     case CS_GB2312:
-    case CS_KSC5601: {
+    case CS_KSC5601:
+      if (s.shiftedOutSet == set && b >= 0x21 && b <= 0x7E) {
+        // Shifted out: the 7-bit form of the set. The host is given the usual 8-bit codes.
+        i32 t = GetByte(proc);
+        if (t < 0) return CutShort(proc, 1);
+        if (t < 0x21 || t > 0x7E) return Broken(proc, 1);
+        proc->lastCharBytes = 2;
+        return ((b | 0x80) << 8) | (t | 0x80);
+      }
+      [[fallthrough]];
+    case CS_SHIFT_JIS:
+    case CS_BIG5: {
       if (!IsDoubleByteLead(set, b)) return b;
       i32 t = GetByte(proc);
       if (t < 0) return CutShort(proc, 1);

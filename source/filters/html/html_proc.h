@@ -235,7 +235,7 @@ inline constexpr int TAG_STACK_SIZE = 40;
 
 // ---- the checkpoint area ----
 // Spare bytes at the end of the checkpoint area, for state that later needs to survive a resume.
-inline constexpr std::size_t RESERVED_SAVE_BYTES = 8;
+inline constexpr std::size_t RESERVED_SAVE_BYTES = 6;
 struct HtmlSave {
   u32 savedPos;  // stream position written by VwStreamTell, read by VwStreamSeek
 
@@ -301,6 +301,10 @@ struct HtmlSave {
   u8 explicitColour;
   u16 paraAlignStyle;
   u32 colourShadow;
+
+  // The set that a shift-out made current: while it stays current, a 94 x 94 double-byte set
+  // (KS C 5601, GB 2312) arrives in its 7-bit form, two bytes of 0x21 to 0x7E per character.
+  u16 shiftedOutSet;
 
   u8 reserved[RESERVED_SAVE_BYTES];
 };
