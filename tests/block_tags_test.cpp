@@ -78,7 +78,7 @@ TEST(BlockTags, Headings) {
 TEST(BlockTags, NotesOpenAndCloseWithRulesOfTheirRole) {
   const std::vector<std::string> expected = {
       "SOSetParaSpacing(3, 72, 72, 144)",
-      "SOPutRuleBorder({2, 545, 0, 0xFFFFFFB8, 0, 0, 0, 0}, 0xFF000000, 255, 9360, 72)",
+      "SOPutRuleBorder({2, 545, 0, 0xFFFFFFB8, 0, 0, 0, 0}, 0, 255, 9360, 72)",
       "SOPutBreak(1, 0)",
       "SOSetParaSpacing(1, 0, 0, 0)",
       "SOSetAttribute(8, 2, 1, 0)",
@@ -87,7 +87,7 @@ TEST(BlockTags, NotesOpenAndCloseWithRulesOfTheirRole) {
       "SOPutChar(110)",
       "SOPutBreak(1, 0)",
       "SOSetParaSpacing(3, 72, 72, 144)",
-      "SOPutRuleBorder({2, 545, 0, 0xFFFFFFB8, 0, 0, 0, 0}, 0xFF000000, 255, 9360, 72)",
+      "SOPutRuleBorder({2, 545, 0, 0xFFFFFFB8, 0, 0, 0, 0}, 0, 255, 9360, 72)",
       "SOPutBreak(1, 0)",
       "SOSetParaSpacing(1, 0, 0, 0)",
       "SOSetAttribute(8, 2, 0, 0)",

@@ -291,7 +291,8 @@ void PutNoteRule(u32 thickness, HtmlProc* proc) {
   rule.field[2] = 0;
   rule.field[3] = 0u - thickness;
   SOSetParaSpacing(3, thickness, 72, 144, proc);
-  SOPutRuleBorder(&rule, proc->save.textColor, 255, 9360, thickness, proc);
+  // The colour last sent: textColor holds the "no colour" marker when the style has none.
+  SOPutRuleBorder(&rule, proc->save.textColor & 0x00FFFFFFu, 255, 9360, thickness, proc);
   LeaveContentWithParaBreak(proc);
   SOSetParaSpacing(1, 0, 0, 0, proc);
 }
