@@ -13,50 +13,12 @@
 #include "charsets.h"
 #include "decoder.h"
 #include "html_proc.h"
+#include "memory_file.h"
 #include "tokenizer.h"
 #include "vocabulary.h"
 #include "vw_entry.h"
 
 namespace {
-
-// A BlockFile over a memory buffer.
-struct MemoryFile {
-  BlockFile ops;
-  const std::uint8_t* data;
-  std::uint32_t size;
-  std::uint32_t pos;
-};
-
-MemoryFile* Of(BlockFile* f) { return reinterpret_cast<MemoryFile*>(f); }
-
-int MemClose(BlockFile*) { return 0; }
-
-int MemRead(BlockFile* f, void* dest, VS_U16 count, VS_U32* got) {
-  MemoryFile* m = Of(f);
-  std::uint32_t left = m->pos < m->size ? m->size - m->pos : 0;
-  std::uint32_t n = count < left ? count : left;
-  if (n != 0) std::memcpy(dest, m->data + m->pos, n);
-  m->pos += n;
-  *got = n;
-  return 0;
-}
-
-int MemSeek(BlockFile* f, VS_U16 origin, VS_I32 offset) {
-  MemoryFile* m = Of(f);
-  std::int64_t target = origin == BLOCK_SEEK_END
-                            ? static_cast<std::int64_t>(m->size) + offset
-                            : static_cast<std::int64_t>(static_cast<std::uint32_t>(offset));
-  if (target < 0) return -1;
-  m->pos = target > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(target);
-  return 0;
-}
-
-int MemTell(BlockFile* f, VS_U32* pos) {
-  *pos = Of(f)->pos;
-  return 0;
-}
-
-int MemOpen(BlockFile**, VS_U16, const void*, VS_U16) { return -1; }
 
 struct SetChoice {
   u16 set;
@@ -80,14 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t choice = data[0];
   const SetChoice& set = kSets[choice % (sizeof kSets / sizeof kSets[0])];
 
-  MemoryFile file{};
-  file.ops.close = MemClose;
-  file.ops.read = MemRead;
-  file.ops.seek = MemSeek;
-  file.ops.tell = MemTell;
-  file.ops.open = MemOpen;
-  file.data = data + 1;
-  file.size = static_cast<std::uint32_t>(size - 1);
+  MemoryFile file(data + 1, static_cast<std::uint32_t>(size - 1));
 
   HtmlProc* proc = VwAllocProc();
   if (proc == nullptr) return 0;

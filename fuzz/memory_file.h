@@ -1,0 +1,52 @@
+// A BlockFile over a memory buffer, for the fuzz targets (which link the filter alone, without
+// the host library).
+#ifndef VSHTML_FUZZ_MEMORY_FILE_H
+#define VSHTML_FUZZ_MEMORY_FILE_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "blockfile.h"
+
+struct MemoryFile {
+  BlockFile ops;
+  const std::uint8_t* data;
+  std::uint32_t size;
+  std::uint32_t pos;
+
+  static MemoryFile* Of(BlockFile* f) { return reinterpret_cast<MemoryFile*>(f); }
+
+  static int Close(BlockFile*) { return 0; }
+
+  static int Read(BlockFile* f, void* dest, VS_U16 count, VS_U32* got) {
+    MemoryFile* m = Of(f);
+    std::uint32_t left = m->pos < m->size ? m->size - m->pos : 0;
+    std::uint32_t n = count < left ? count : left;
+    if (n != 0) std::memcpy(dest, m->data + m->pos, n);
+    m->pos += n;
+    *got = n;
+    return 0;
+  }
+
+  static int Seek(BlockFile* f, VS_U16 origin, VS_I32 offset) {
+    MemoryFile* m = Of(f);
+    std::int64_t target = origin == BLOCK_SEEK_END
+                              ? static_cast<std::int64_t>(m->size) + offset
+                              : static_cast<std::int64_t>(static_cast<std::uint32_t>(offset));
+    if (target < 0) return -1;
+    m->pos = target > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(target);
+    return 0;
+  }
+
+  static int Tell(BlockFile* f, VS_U32* pos) {
+    *pos = Of(f)->pos;
+    return 0;
+  }
+
+  static int Open(BlockFile**, VS_U16, const void*, VS_U16) { return -1; }
+
+  MemoryFile(const std::uint8_t* bytes, std::uint32_t length)
+      : ops{Close, Read, nullptr, Seek, Tell, nullptr, Open}, data(bytes), size(length), pos(0) {}
+};
+
+#endif
