@@ -125,6 +125,19 @@ TEST(TableTags, ListAfterANestedTable) {
   EXPECT_FALSE(After(plain, "SOEndTable()").empty());
 }
 
+// Filler rows at the table end complete the spans still open, but never more rows than the table
+// has had: an absurd rowspan in a small wide table cannot make the filter send millions of rows.
+TEST(TableTags, RowSpansBeyondTheTableAreBounded) {
+  auto rowsOf = [](const std::string& html) {
+    Lines lines = Structure(html);
+    return std::count(lines.begin(), lines.end(), "row format");
+  };
+  EXPECT_EQ(rowsOf("<table><tr><td rowspan=2>a<td>b</table>"), 2);
+  EXPECT_EQ(rowsOf("<table><tr><td>a<tr><td rowspan=3>b</table>"), 4);
+  // two rows of its own, then two filler rows and the last one that closes the spans
+  EXPECT_EQ(rowsOf("<table cols=256><tr><td>a<tr><td rowspan=65535>b</table>"), 5);
+}
+
 // A host that stops at row breaks gets each row in a read call of its own.
 TEST(TableTags, RowBreakStops) {
   Lines trace = vstest::Trace("<table><tr><td>a<tr><td>b</table>", 1101, true);

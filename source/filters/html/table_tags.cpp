@@ -143,7 +143,13 @@ void EndOutermostTable(HtmlProc* proc) {
   if (n < 1) {
     if (s.runFlags & RF_ROW_OPEN) EndTableRow(proc);
   } else {
-    for (u16 i = 1; i < n; ++i) {
+    // Filler rows complete the row spans still open. A span that claims more rows than the table
+    // has had (rowspan=65535 in a small table) gets no more filler rows than the table's own
+    // rows, so that a few bytes cannot make the filter send millions of empty rows.
+    u16 owed = static_cast<u16>(n - 1);
+    const u16 limit = s.RowCount > 0 ? s.RowCount : 1;
+    if (owed > limit) owed = limit;
+    for (u16 i = 0; i < owed; ++i) {
       ForceCellBreak(cols, proc);
       EndTableRow(proc);
     }
