@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "blockfile.h"
+#include "vw_entry.h"
 
 struct MemoryFile {
   BlockFile ops;
@@ -48,5 +49,19 @@ struct MemoryFile {
   MemoryFile(const std::uint8_t* bytes, std::uint32_t length)
       : ops{Close, Read, nullptr, Seek, Tell, nullptr, Open}, data(bytes), size(length), pos(0) {}
 };
+
+// An instance bound to the file, as a host sets one up; null (and nothing left allocated) when
+// memory runs out.
+inline HtmlProc* OpenInstance(MemoryFile* file, CharStream** stream) {
+  HtmlProc* proc = VwAllocProc();
+  if (proc == nullptr) return nullptr;
+  *stream = nullptr;
+  VwLocalUp(&file->ops, stream, proc);
+  if (*stream == nullptr) {
+    VwFreeProc(proc);
+    return nullptr;
+  }
+  return proc;
+}
 
 #endif

@@ -44,14 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MemoryFile file(data + 1, static_cast<std::uint32_t>(size - 1));
 
-  HtmlProc* proc = VwAllocProc();
-  if (proc == nullptr) return 0;
   CharStream* stream = nullptr;
-  VwLocalUp(&file.ops, &stream, proc);
-  if (stream == nullptr) {
-    VwFreeProc(proc);
-    return 0;
-  }
+  HtmlProc* proc = OpenInstance(&file, &stream);
+  if (proc == nullptr) return 0;
   proc->documentCharSet = set.set;
   proc->save.currentCharSet = set.set;
   proc->utf16ByteOrder = set.byteOrder;

@@ -176,21 +176,20 @@ void EndTableRow(HtmlProc* proc) {
       SetSide(&cell.right, table->border, lineColour);
       SetSide(&cell.top, table->border, lineColour);
       SetSide(&cell.bottom, table->border, lineColour);
-      if (flags & CF_COLSPAN_LEFT) {
-        cell.left.noLine = 1;
-        cell.merge |= 1;
-      }
-      if (flags & CF_COLSPAN_RIGHT) {
-        cell.right.noLine = 1;
-        cell.merge |= 2;
-      }
-      if (flags & CF_ROWSPAN_ABOVE) {
-        cell.top.noLine = 1;
-        cell.merge |= 4;
-      }
-      if (flags & CF_ROWSPAN_BELOW) {
-        cell.bottom.noLine = 1;
-        cell.merge |= 8;
+      // A side where the cell merges with its neighbour has no line.
+      const struct {
+        u16 flag;
+        SOBorderSideRec* side;
+        u32 merge;
+      } kMerges[] = {{CF_COLSPAN_LEFT, &cell.left, 1},
+                     {CF_COLSPAN_RIGHT, &cell.right, 2},
+                     {CF_ROWSPAN_ABOVE, &cell.top, 4},
+                     {CF_ROWSPAN_BELOW, &cell.bottom, 8}};
+      for (const auto& m : kMerges) {
+        if (flags & m.flag) {
+          m.side->noLine = 1;
+          cell.merge |= m.merge;
+        }
       }
       if (table->flags & TBL_RULES_BASIC) {
         if (s.textFlags & TF_KEEP_TOP_BORDER) {
