@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "char_stream.h"
+#include "input/char_stream.h"
 #include "charsets.h"
-#include "decoder.h"
+#include "input/decoder.h"
 #include "html_proc.h"
 #include "memory_file.h"
-#include "tokenizer.h"
-#include "vocabulary.h"
+#include "lexing/tokenizer.h"
+#include "lexing/vocabulary.h"
 #include "vw_entry.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Stored strings, hyperlink ranges and bookmark ranges.
-#include "anchors.h"
+#include "elements/anchors.h"
 
 #include <gtest/gtest.h>
 

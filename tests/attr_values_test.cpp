@@ -1,9 +1,9 @@
 // Lengths, units and colours from attribute values.
-#include "attr_values.h"
+#include "lexing/attr_values.h"
 
 #include <gtest/gtest.h>
 
-#include "html_tables.h"
+#include "tables/html_tables.h"
 #include "vw_entry.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The buffered reader: positions across the buffer edge and past the end of data, seeks inside
 // and outside the buffer, and opening a second file by name or beside the current one.
-#include "char_stream.h"
+#include "input/char_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Character-set names and the host codes of the filter's codes.
-#include "charset_names.h"
+#include "input/charset_names.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "charsets.h"
-#include "html_tables.h"
+#include "tables/html_tables.h"
 
 namespace {
 

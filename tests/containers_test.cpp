@@ -1,6 +1,6 @@
 // Growable arrays and heap text buffers: growth, the read-state failure bits, and the limit of
 // 16-bit indexes.
-#include "containers.h"
+#include "base/containers.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "char_stream.h"
+#include "input/char_stream.h"
 #include "host.h"
 #include "html_proc.h"
-#include "so_calls.h"
+#include "base/so_calls.h"
 #include "vw_entry.h"
 
 namespace {

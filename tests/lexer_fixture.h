@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "charsets.h"
-#include "decoder.h"
+#include "input/decoder.h"
 #include "host.h"
 #include "html_proc.h"
-#include "tokenizer.h"
+#include "lexing/tokenizer.h"
 #include "vw_entry.h"
 
 namespace lexertest {

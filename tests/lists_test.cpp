@@ -1,5 +1,5 @@
 // Lists: item numbers in every style, bullets, nesting, and the levels without a record.
-#include "lists.h"
+#include "elements/lists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Horizontal rules and graphic objects: the records the host receives.
-#include "rules_graphics.h"
+#include "elements/rules_graphics.h"
 
 #include <gtest/gtest.h>
 

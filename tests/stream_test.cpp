@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "char_stream.h"
+#include "input/char_stream.h"
 #include "charsets.h"
 #include "doc_trace.h"
 #include "host.h"
 #include "html_proc.h"
-#include "html_tables.h"
+#include "tables/html_tables.h"
 #include "support.h"
 #include "vw_entry.h"
 

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "containers.h"
+#include "base/containers.h"
 #include "host.h"
 #include "html_proc.h"
-#include "html_tables.h"
+#include "tables/html_tables.h"
 #include "so_routines.h"
-#include "styles.h"
-#include "tag_stack.h"
-#include "tokenizer.h"
-#include "typefaces.h"
+#include "styles/styles.h"
+#include "styles/tag_stack.h"
+#include "lexing/tokenizer.h"
+#include "styles/typefaces.h"
 #include "vw_entry.h"
 
 namespace stylefix {

@@ -1,5 +1,5 @@
 // Style change output: what a push or pop sends, alignment codes, and paragraph indents.
-#include "style_output.h"
+#include "styles/style_output.h"
 
 #include "style_fixture.h"
 #include "support.h"

@@ -1,7 +1,7 @@
 // Row and cell measurement: the character widths and the column widths that the pre-scan of a
 // table leaves in its record, read through the real tokenizer from a document that starts with
 // the table's begin tag.
-#include "table_measure.h"
+#include "tables/table_measure.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "style_fixture.h"
-#include "table_prescan.h"
+#include "tables/table_prescan.h"
 
 namespace {
 

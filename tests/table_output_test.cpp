@@ -5,7 +5,7 @@
 //   R <indent> <padding> <alignment> <columns>                    the row format
 //   C <width> m<merge bits> a<alignment> <sides>                  a cell format, sides LRTB with
 //                                                                 "-" for a side without line
-#include "table_output.h"
+#include "tables/table_output.h"
 
 #include <gtest/gtest.h>
 

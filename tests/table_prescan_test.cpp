@@ -1,12 +1,12 @@
 // The table pre-scan: the table-level attributes in the record, and finding the record of a table
 // met again (a resume) by its start position.
-#include "table_prescan.h"
+#include "tables/table_prescan.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "decoder.h"
+#include "input/decoder.h"
 #include "style_fixture.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The tag stack: pushes and pops with their style changes, and the implied-close rules.
 #include <sstream>
 
-#include "end_tags.h"
+#include "elements/end_tags.h"
 #include "style_fixture.h"
-#include "vocabulary.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Text emission: a Unicode character in any set, byte strings, and the paragraph break with its
 // stop request and the return from an ISO-2022 switch.
-#include "text_output.h"
+#include "styles/text_output.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "lexer_fixture.h"
-#include "vocabulary.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 

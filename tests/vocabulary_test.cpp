@@ -1,6 +1,6 @@
 // The tag, attribute and entity lookups over every row of their tables, numeric references, and
 // the string helpers.
-#include "vocabulary.h"
+#include "lexing/vocabulary.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "char_stream.h"
+#include "input/char_stream.h"
 #include "html_proc.h"
 
 namespace {

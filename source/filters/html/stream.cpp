@@ -8,16 +8,16 @@
 #include <cstddef>
 #include <cstring>
 
-#include "char_stream.h"
+#include "input/char_stream.h"
 #include "charsets.h"
-#include "containers.h"
-#include "decoder.h"
-#include "html_tables.h"
-#include "so_calls.h"
-#include "styles.h"
-#include "table_prescan.h"
-#include "tag_stack.h"
-#include "typefaces.h"
+#include "base/containers.h"
+#include "input/decoder.h"
+#include "tables/html_tables.h"
+#include "base/so_calls.h"
+#include "styles/styles.h"
+#include "tables/table_prescan.h"
+#include "styles/tag_stack.h"
+#include "styles/typefaces.h"
 #include "vw_entry.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The exported read-only tables: the format table HtmlOverlayId and the table block HtmlInit.
 // Each table of HtmlInit is kept in a fragment of its own, included here in the block's order.
-#include "html_tables.h"
+#include "tables/html_tables.h"
 
 extern "C" {
 
@@ -28,17 +28,17 @@ static_assert(sizeof(HtmlOverlayRec) == 44, "a format row is 44 bytes");
 constexpr HtmlInitTables HtmlInit = {
 // The fragments follow the order of the fields of HtmlInitTables.
 // clang-format off
-#include "vsd_utf8.inc"
-#include "vsd_keywords.inc"
-#include "vsd_escapes.inc"
-#include "vsd_cp1252.inc"
-#include "vsd_colors.inc"
-#include "vsd_widths.inc"
-#include "vsd_tags.inc"
-#include "vsd_attributes.inc"
-#include "vsd_entities.inc"
-#include "vsd_styles.inc"
-#include "vsd_charsets.inc"
+#include "data/vsd_utf8.inc"
+#include "data/vsd_keywords.inc"
+#include "data/vsd_escapes.inc"
+#include "data/vsd_cp1252.inc"
+#include "data/vsd_colors.inc"
+#include "data/vsd_widths.inc"
+#include "data/vsd_tags.inc"
+#include "data/vsd_attributes.inc"
+#include "data/vsd_entities.inc"
+#include "data/vsd_styles.inc"
+#include "data/vsd_charsets.inc"
     // clang-format on
 };
 

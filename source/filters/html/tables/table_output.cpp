@@ -1,16 +1,16 @@
 // Cell and row output of a laid-out table: the attributes of td and th, the empty cells that stand
 // for columns covered by spans, and at each row end the row format, one cell format per column and
 // the row break.
-#include "table_output.h"
+#include "tables/table_output.h"
 
 #include <cstring>
 
-#include "attr_values.h"
-#include "html_tables.h"
-#include "so_calls.h"
-#include "styles.h"
-#include "tag_stack.h"
-#include "vocabulary.h"
+#include "lexing/attr_values.h"
+#include "tables/html_tables.h"
+#include "base/so_calls.h"
+#include "styles/styles.h"
+#include "styles/tag_stack.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 

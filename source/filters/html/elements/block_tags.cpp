@@ -1,20 +1,20 @@
 // The begin tags that shape running text. Each case runs with the tag's attributes recorded and
 // either derives the element's style itself (a custom change record) or asks the dispatcher to
 // select the tag's table style (result 1).
-#include "block_tags.h"
+#include "elements/block_tags.h"
 
 #include <cstdint>
 
-#include "anchors.h"
-#include "attr_values.h"
-#include "html_tables.h"
-#include "rules_graphics.h"
-#include "so_calls.h"
-#include "style_output.h"
-#include "styles.h"
-#include "tag_stack.h"
-#include "text_output.h"
-#include "vocabulary.h"
+#include "elements/anchors.h"
+#include "lexing/attr_values.h"
+#include "tables/html_tables.h"
+#include "elements/rules_graphics.h"
+#include "base/so_calls.h"
+#include "styles/style_output.h"
+#include "styles/styles.h"
+#include "styles/tag_stack.h"
+#include "styles/text_output.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 

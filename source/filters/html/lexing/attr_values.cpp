@@ -1,11 +1,11 @@
 // Attribute values as numbers: StrToLong (lengths, counts, hexadecimal numbers), IDUnits (unit
 // keywords) and IDColor (colour names and hexadecimal colours). Pure functions of their text
 // (and of the base font size for "em"); they never fail and never allocate.
-#include "attr_values.h"
+#include "lexing/attr_values.h"
 
-#include "html_tables.h"
-#include "name_lookup.h"
-#include "vocabulary.h"
+#include "tables/html_tables.h"
+#include "lexing/name_lookup.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ struct ColorRows {
   ColorRec colors[COLOR_COUNT];
 };
 constexpr KeywordRows kKeywordRows = {
-#include "vsd_keywords.inc"
+#include "data/vsd_keywords.inc"
 };
 constexpr ColorRows kColorRows = {
-#include "vsd_colors.inc"
+#include "data/vsd_colors.inc"
 };
 
 constexpr int Folded(const char* a, const char* b) { return CompareFolded(a, b); }

@@ -7,20 +7,20 @@
 // last word holds index + 1 of the free record, the one whose startPos is 0xFFFFFFFF (a table met
 // after the end of data), of which there is never more than one. The lookup therefore costs the
 // same however many tables are recorded.
-#include "table_prescan.h"
+#include "tables/table_prescan.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "attr_values.h"
-#include "containers.h"
-#include "decoder.h"
-#include "html_tables.h"
-#include "styles.h"
-#include "table_measure.h"
-#include "tag_stack.h"
-#include "vocabulary.h"
+#include "lexing/attr_values.h"
+#include "base/containers.h"
+#include "input/decoder.h"
+#include "tables/html_tables.h"
+#include "styles/styles.h"
+#include "tables/table_measure.h"
+#include "styles/tag_stack.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 

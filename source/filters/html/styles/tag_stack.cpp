@@ -4,13 +4,13 @@
 //
 // Index 0 holds the base entry (tag 0, the document's base style). It is never popped or
 // removed: every walk down the stack stops above it.
-#include "tag_stack.h"
+#include "styles/tag_stack.h"
 
-#include "end_tags.h"
-#include "html_tables.h"
-#include "style_output.h"
-#include "styles.h"
-#include "vocabulary.h"
+#include "elements/end_tags.h"
+#include "tables/html_tables.h"
+#include "styles/style_output.h"
+#include "styles/styles.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Typefaces: the names behind typeface ids (id = array index + 1), their selection on the host,
 // and the font tag, whose size, face and color attributes make a custom style change record.
-#include "typefaces.h"
+#include "styles/typefaces.h"
 
 #include <cstring>
 
-#include "attr_values.h"
-#include "containers.h"
-#include "html_tables.h"
-#include "so_calls.h"
-#include "styles.h"
-#include "vocabulary.h"
+#include "lexing/attr_values.h"
+#include "base/containers.h"
+#include "tables/html_tables.h"
+#include "base/so_calls.h"
+#include "styles/styles.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // on an empty buffer at the end of data leaves remaining one lower each time, so the position
 // grows by one per failed read and a relative seek back by the number of attempts returns to
 // exactly where the reader started.
-#include "char_stream.h"
+#include "input/char_stream.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,13 +2,13 @@
 // element in force changes, the old and the new style are compared field by field and only what
 // differs is sent. Indents are computed from the top style, the list state and the blockquote
 // depth, and sent only when they change.
-#include "style_output.h"
+#include "styles/style_output.h"
 
-#include "so_calls.h"
-#include "styles.h"
-#include "tag_stack.h"
-#include "text_output.h"
-#include "typefaces.h"
+#include "base/so_calls.h"
+#include "styles/styles.h"
+#include "styles/tag_stack.h"
+#include "styles/text_output.h"
+#include "styles/typefaces.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 // that "textarea" (112) stands before "text" (113), so the tag lookup searches a name-ordered
 // index of the rows that is computed at compile time. The order of all three is checked when
 // the filter is compiled.
-#include "vocabulary.h"
+#include "lexing/vocabulary.h"
 
 #include <array>
 
-#include "decoder.h"
-#include "name_lookup.h"
-#include "tokenizer.h"
+#include "input/decoder.h"
+#include "lexing/name_lookup.h"
+#include "lexing/tokenizer.h"
 
 namespace {
 
@@ -27,13 +27,13 @@ struct EntityRows {
   EntityRec entities[ENTITY_COUNT];
 };
 constexpr TagRows kTagRows = {
-#include "vsd_tags.inc"
+#include "data/vsd_tags.inc"
 };
 constexpr AttributeRows kAttributeRows = {
-#include "vsd_attributes.inc"
+#include "data/vsd_attributes.inc"
 };
 constexpr EntityRows kEntityRows = {
-#include "vsd_entities.inc"
+#include "data/vsd_entities.inc"
 };
 
 constexpr bool TagIdsAreRows() {

@@ -18,14 +18,14 @@
 // 0x40, a JIS byte outside 0x21 to 0x7E) is never taken into it: the incomplete character gives
 // 0 and that byte is read again as the start of the next one, so markup after broken text is
 // not swallowed. An overlong UTF-8 form gives 0 as well.
-#include "decoder.h"
+#include "input/decoder.h"
 
-#include "char_stream.h"
-#include "charset_names.h"
+#include "input/char_stream.h"
+#include "input/charset_names.h"
 #include "charsets.h"
-#include "html_tables.h"
-#include "so_calls.h"
-#include "vocabulary.h"
+#include "tables/html_tables.h"
+#include "base/so_calls.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 

@@ -2,22 +2,22 @@
 // its begin tag pre-scans and measures the whole table, moves the input back to just after the tag
 // and begins the table; rows and cells then go out row by row. A table inside a cell only raises
 // the nesting depth: its rows and cells become text of the enclosing cell.
-#include "table_tags.h"
+#include "tables/table_tags.h"
 
 #include <cstring>
 
-#include "attr_values.h"
-#include "captions.h"
-#include "decoder.h"
-#include "html_tables.h"
-#include "so_calls.h"
-#include "style_output.h"
-#include "styles.h"
-#include "table_output.h"
-#include "table_prescan.h"
-#include "tag_stack.h"
-#include "text_output.h"
-#include "vocabulary.h"
+#include "lexing/attr_values.h"
+#include "tables/captions.h"
+#include "input/decoder.h"
+#include "tables/html_tables.h"
+#include "base/so_calls.h"
+#include "styles/style_output.h"
+#include "styles/styles.h"
+#include "tables/table_output.h"
+#include "tables/table_prescan.h"
+#include "styles/tag_stack.h"
+#include "styles/text_output.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 

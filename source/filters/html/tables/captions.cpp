@@ -13,19 +13,19 @@
 // opened and did not close are closed before the caption's paragraph ends, so that nothing of
 // the caption's style outlives it. A stop requested by the host while the caption is converted
 // stays pending for the read loop: the caption is always converted whole.
-#include "captions.h"
+#include "tables/captions.h"
 
-#include "begin_tags.h"
-#include "containers.h"
-#include "decoder.h"
-#include "end_tags.h"
-#include "html_tables.h"
-#include "so_calls.h"
-#include "style_output.h"
-#include "styles.h"
-#include "tag_stack.h"
-#include "text_output.h"
-#include "tokenizer.h"
+#include "elements/begin_tags.h"
+#include "base/containers.h"
+#include "input/decoder.h"
+#include "elements/end_tags.h"
+#include "tables/html_tables.h"
+#include "base/so_calls.h"
+#include "styles/style_output.h"
+#include "styles/styles.h"
+#include "styles/tag_stack.h"
+#include "styles/text_output.h"
+#include "lexing/tokenizer.h"
 
 namespace {
 

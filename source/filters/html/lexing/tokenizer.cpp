@@ -10,14 +10,14 @@
 // limit, and the buffer stays NUL-terminated; it must hold limit + 1 bytes. A character of 0 (a
 // shift or escape sequence, an unusable byte) is not stored, so that a stored text is never
 // cut short.
-#include "tokenizer.h"
+#include "lexing/tokenizer.h"
 
 #include <cstring>
 
 #include "charsets.h"
-#include "decoder.h"
-#include "html_tables.h"
-#include "vocabulary.h"
+#include "input/decoder.h"
+#include "tables/html_tables.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 

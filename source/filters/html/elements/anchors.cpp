@@ -4,16 +4,16 @@
 // an a-name counts it up first and takes the new value (a-names from 1). Mixed in one document the
 // two rules would give two ranges the same number, so an a-name marks the counter's value as taken
 // and the next element id steps over it; each a-name remembers its own number for its end.
-#include "anchors.h"
+#include "elements/anchors.h"
 
 #include <cstring>
 
-#include "containers.h"
-#include "html_tables.h"
-#include "so_calls.h"
-#include "tag_stack.h"
-#include "text_output.h"
-#include "vocabulary.h"
+#include "base/containers.h"
+#include "tables/html_tables.h"
+#include "base/so_calls.h"
+#include "styles/tag_stack.h"
+#include "styles/text_output.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 

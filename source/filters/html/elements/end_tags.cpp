@@ -1,17 +1,17 @@
 // What an element's end means for the output: paragraph ends, closing the ranges its begin tag
 // opened, list levels, and clearing the mode bits of runFlags. The caller pops the element
 // afterwards; the pop sends the style change. Table, row and cell ends have handlers of their own.
-#include "end_tags.h"
+#include "elements/end_tags.h"
 
-#include "anchors.h"
-#include "block_tags.h"
-#include "html_tables.h"
-#include "so_calls.h"
-#include "style_output.h"
-#include "table_tags.h"
-#include "tag_stack.h"
-#include "text_output.h"
-#include "vocabulary.h"
+#include "elements/anchors.h"
+#include "elements/block_tags.h"
+#include "tables/html_tables.h"
+#include "base/so_calls.h"
+#include "styles/style_output.h"
+#include "tables/table_tags.h"
+#include "styles/tag_stack.h"
+#include "styles/text_output.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 

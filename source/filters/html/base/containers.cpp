@@ -4,7 +4,7 @@
 // addressed; HTMLUnlockAll drops the cached pointers. Items are referred to by a 16-bit index,
 // and 0xFFFF means "none" to every caller, so an array never holds more than 0xFFFF items
 // (indexes 0 to 0xFFFE).
-#include "containers.h"
+#include "base/containers.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,7 +4,7 @@
 #define VS_VOCABULARY_H
 
 #include "html_proc.h"
-#include "html_tables.h"
+#include "tables/html_tables.h"
 
 u8 IDTag(const char* name);
 u16 IDAttrib(const char* name);

@@ -2,26 +2,26 @@
 // head with its character-set look-ahead, html, meta, title, base, link), the frameset, the mode
 // tags, links and forms. Text-block tags, tables, lists, rules, anchors and fonts have handlers
 // of their own; the frame selects the element's table style when a case asks for it.
-#include "begin_tags.h"
+#include "elements/begin_tags.h"
 
 #include <cstring>
 
-#include "anchors.h"
-#include "attr_values.h"
-#include "block_tags.h"
-#include "charset_names.h"
-#include "containers.h"
-#include "decoder.h"
-#include "html_tables.h"
-#include "lists.h"
-#include "rules_graphics.h"
-#include "so_calls.h"
-#include "styles.h"
-#include "table_tags.h"
-#include "text_output.h"
-#include "tokenizer.h"
-#include "typefaces.h"
-#include "vocabulary.h"
+#include "elements/anchors.h"
+#include "lexing/attr_values.h"
+#include "elements/block_tags.h"
+#include "input/charset_names.h"
+#include "base/containers.h"
+#include "input/decoder.h"
+#include "tables/html_tables.h"
+#include "elements/lists.h"
+#include "elements/rules_graphics.h"
+#include "base/so_calls.h"
+#include "styles/styles.h"
+#include "tables/table_tags.h"
+#include "styles/text_output.h"
+#include "lexing/tokenizer.h"
+#include "styles/typefaces.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Horizontal rules (a paragraph of their own carrying a rule border) and graphic objects (an
 // inline record that refers to the image source by a stored string).
-#include "rules_graphics.h"
+#include "elements/rules_graphics.h"
 
 #include <cstring>
 
-#include "attr_values.h"
-#include "html_tables.h"
-#include "so_calls.h"
-#include "text_output.h"
-#include "vocabulary.h"
+#include "lexing/attr_values.h"
+#include "tables/html_tables.h"
+#include "base/so_calls.h"
+#include "styles/text_output.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 // Widths of text are in width units; twips = units x 460 / 1000. Products and sums are formed in
 // 64 bits (saturating in 32 bits where a value is kept), so that they equal the 32-bit results for
 // tables of ordinary size and stay sound for any other.
-#include "table_measure.h"
+#include "tables/table_measure.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "attr_values.h"
-#include "containers.h"
-#include "decoder.h"
-#include "html_tables.h"
-#include "tag_stack.h"
-#include "tokenizer.h"
-#include "vocabulary.h"
+#include "lexing/attr_values.h"
+#include "base/containers.h"
+#include "input/decoder.h"
+#include "tables/html_tables.h"
+#include "styles/tag_stack.h"
+#include "lexing/tokenizer.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 

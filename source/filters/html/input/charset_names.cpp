@@ -1,10 +1,10 @@
 // Character-set names (meta declarations) and the host's codes for the filter's codes.
-#include "charset_names.h"
+#include "input/charset_names.h"
 
 #include <charsets.h>
 
-#include "html_tables.h"
-#include "name_lookup.h"
+#include "tables/html_tables.h"
+#include "lexing/name_lookup.h"
 
 u16 QueryCharsetTable(const char* name) {
   if (name == nullptr) return CS_UNICODE;

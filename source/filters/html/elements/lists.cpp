@@ -1,23 +1,23 @@
 // Lists: one record per nesting level (levels 0 to 9); at each item the mark of the item is
 // written at the start of its paragraph: a bullet character, a picture, or a formatted number
 // followed by "." and a tab.
-#include "lists.h"
+#include "elements/lists.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "anchors.h"
-#include "attr_values.h"
-#include "charset_names.h"
+#include "elements/anchors.h"
+#include "lexing/attr_values.h"
+#include "input/charset_names.h"
 #include "charsets.h"
-#include "containers.h"
-#include "html_tables.h"
-#include "rules_graphics.h"
-#include "so_calls.h"
-#include "tag_stack.h"
-#include "text_output.h"
-#include "typefaces.h"
-#include "vocabulary.h"
+#include "base/containers.h"
+#include "tables/html_tables.h"
+#include "elements/rules_graphics.h"
+#include "base/so_calls.h"
+#include "styles/tag_stack.h"
+#include "styles/text_output.h"
+#include "styles/typefaces.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 

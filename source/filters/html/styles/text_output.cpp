@@ -1,10 +1,10 @@
 // Text emission: one Unicode character whatever the current character set, a byte string, and
 // the ordinary paragraph break that notices a stop request and ends a pending ISO-2022 switch.
-#include "text_output.h"
+#include "styles/text_output.h"
 
-#include "charset_names.h"
+#include "input/charset_names.h"
 #include "charsets.h"
-#include "so_calls.h"
+#include "base/so_calls.h"
 
 namespace {}  // namespace
 

@@ -7,16 +7,16 @@
 // proc->styleHash: word 0 holds the number of array items it covers (items 0 to n-1, in order),
 // words 1 to styleHashCapacity are the slots, each 0 (empty) or a style id + 1. The table is
 // never more than half full, so every probe sequence ends at an empty slot.
-#include "styles.h"
+#include "styles/styles.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "containers.h"
-#include "html_tables.h"
-#include "style_output.h"
-#include "tag_stack.h"
-#include "vocabulary.h"
+#include "base/containers.h"
+#include "tables/html_tables.h"
+#include "styles/style_output.h"
+#include "styles/tag_stack.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 
