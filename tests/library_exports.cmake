@@ -23,8 +23,12 @@ string(REPLACE "\n" ";" lines "${out}")
 set(found)
 foreach(line ${lines})
   # "ADDRESS TYPE NAME", NAME possibly with a version suffix
+  # AddressSanitizer adds an ODR indicator "__odr_asan.NAME" beside every exported variable.
   if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^ @]+)")
-    list(APPEND found ${CMAKE_MATCH_1})
+    set(name ${CMAKE_MATCH_1})
+    if(NOT name MATCHES "^__odr_asan")
+      list(APPEND found ${name})
+    endif()
   endif()
 endforeach()
 list(SORT found)
