@@ -109,8 +109,13 @@ struct RunResult {
 RunResult Vshtml(const Case& c, const std::string& command, bool stops) {
   std::string line = Quote(std::string(VSHTML_BINARY_DIR) + "/vshtml") + " " + command;
   if (stops) line += " --stop-at-breaks";
-  for (const std::string& option : Options(c, command)) line += " " + Quote(option);
-  line += " " + Quote(c.document.string()) + " 2>/dev/null";
+  for (const std::string& option : Options(c, command)) {
+    line += ' ';
+    line += Quote(option);
+  }
+  line += ' ';
+  line += Quote(c.document.string());
+  line += " 2>/dev/null";
   RunResult run;
   FILE* pipe = popen(line.c_str(), "r");
   if (pipe == nullptr) return run;
