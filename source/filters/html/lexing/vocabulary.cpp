@@ -149,7 +149,8 @@ u16 IDAttrib(const char* name) {
   if (name == nullptr) return ATTR_NONE;
   int i = FindSortedName(
       name, ATTRIBUTE_COUNT, [](int k) { return HtmlInit.attributes[k].name; }, Folded);
-  return i < 0 ? static_cast<u16>(ATTR_NONE) : HtmlInit.attributes[i].id;
+  if (i < 0) return CompareFolded(name, "charset") == 0 ? ATTR_CHARSET : ATTR_NONE;
+  return HtmlInit.attributes[i].id;
 }
 
 EntityValue EntityCodePoints(const char* name, bool semicolon) {

@@ -7,6 +7,7 @@
 #include "tables/html_tables.h"
 
 u8 IDTag(const char* name);
+// The attribute table's id for a name, ATTR_CHARSET for "charset", 0 when unknown.
 u16 IDAttrib(const char* name);
 // The text after "&" without ";": a named entity (case significant) or a numeric reference; a
 // value beyond U+FFFF gives U+FFFD.
