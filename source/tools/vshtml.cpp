@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host.h"
+#include "vs_html_version.h"
 #include "vw_entry.h"
 
 namespace {
@@ -19,11 +20,6 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // a document could not be read or converted, or a write failed
 constexpr int kExitUsage = 2;   // bad command line
-
-// TODO(version): take the project's version from the version header once it is on main.
-#ifndef VSHTML_VERSION_STRING
-#define VSHTML_VERSION_STRING "0.0.0"
-#endif
 
 enum class Command { None, Trace, Text, Info };
 
@@ -126,7 +122,7 @@ const Option kOptions[] = {
      }},
     {"help", 'h', nullptr, "show this help",
      [](const std::string&, Settings& s, std::string*) { return s.help = true; }},
-    {"version", 'V', nullptr, "show the version",
+    {"version", 'V', nullptr, "show the version of vshtml and the filter",
      [](const std::string&, Settings& s, std::string*) { return s.version = true; }},
 };
 
@@ -400,7 +396,7 @@ int Run(const std::vector<std::string>& args) {
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
   }
   if (s.version) {
-    std::printf("vshtml %s\n", VSHTML_VERSION_STRING);
+    std::fputs("vshtml (vs_html) " VS_HTML_VERSION_STRING "\n", stdout);
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
   }
   if (s.command == Command::None) {

@@ -8,8 +8,19 @@
 
 u8 IDTag(const char* name);
 u16 IDAttrib(const char* name);
-// The text after "&" without ";": a named entity (case significant) or a numeric reference.
+// The text after "&" without ";": a named entity (case significant) or a numeric reference; a
+// value beyond U+FFFF gives U+FFFD.
 u16 IDEntity(const char* name);
+// The code points of a reference (0 for none): the filter's own entity table first, then the
+// HTML standard's named references, of which the ones that need a ";" count only when semicolon;
+// numeric references up to U+10FFFF. Only a standard reference has a second code point.
+struct EntityValue {
+  u32 first;
+  u16 second;
+};
+EntityValue EntityCodePoints(const char* name, bool semicolon);
+// The second code point of the reference an entity token's text ("&name;") names, or 0.
+u16 EntitySecondCodePoint(const char* text);
 u16 FindAttribute(u16 attrId, HtmlProc* proc);
 // 1 and the value in buffer when the current tag has the attribute with a value; else 0.
 u16 GetAttributeString(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc);
