@@ -16,7 +16,7 @@
 
 #include "charsets.h"
 #include "input/decoder.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "lexing/vocabulary.h"
 
 namespace {

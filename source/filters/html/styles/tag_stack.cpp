@@ -7,7 +7,7 @@
 #include "styles/tag_stack.h"
 
 #include "elements/end_tags.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "styles/style_output.h"
 #include "styles/styles.h"
 #include "lexing/vocabulary.h"
@@ -120,12 +120,6 @@ i16 TagStackPeek(u8* tagId, u8* kind, u16* styleId, u8* styleIndex, HtmlProc* pr
   if (styleId) *styleId = e.StyleId;
   if (styleIndex) *styleIndex = e.StyleIndex;
   return top;
-}
-
-StyleRec* TagStackGetCurStyle(HtmlProc* proc) {
-  u16 id = STYLE_NONE;
-  TagStackPeek(nullptr, nullptr, &id, nullptr, proc);
-  return RetrieveStyle(id, proc);
 }
 
 void TagStackRemoveElement(i16 index, HtmlProc* proc) {

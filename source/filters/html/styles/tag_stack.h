@@ -7,7 +7,6 @@
 i16 TagStackPush(TagStackEntry* e, HtmlProc* proc);
 i16 TagStackPop(TagStackEntry* e, HtmlProc* proc);
 i16 TagStackPeek(u8* tagId, u8* kind, u16* styleId, u8* styleIndex, HtmlProc* proc);
-StyleRec* TagStackGetCurStyle(HtmlProc* proc);
 void TagStackRemoveElement(i16 index, HtmlProc* proc);
 void TagStackCheck(Token* t, u16* handled, HtmlProc* proc);
 

@@ -19,7 +19,7 @@
 #include "base/containers.h"
 #include "input/decoder.h"
 #include "elements/end_tags.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "base/so_calls.h"
 #include "styles/style_output.h"
 #include "styles/styles.h"

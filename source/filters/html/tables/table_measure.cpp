@@ -15,10 +15,12 @@
 #include "lexing/attr_values.h"
 #include "base/containers.h"
 #include "input/decoder.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "styles/tag_stack.h"
 #include "lexing/tokenizer.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
+#include "styles/styles.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "lexing/attr_values.h"
 #include "tables/captions.h"
 #include "input/decoder.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "base/so_calls.h"
 #include "styles/style_output.h"
 #include "styles/styles.h"
@@ -17,6 +17,7 @@
 #include "tables/table_prescan.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
 
 namespace {
