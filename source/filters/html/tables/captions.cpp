@@ -26,6 +26,7 @@
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
 #include "lexing/tokenizer.h"
+#include "elements/implied_closes.h"
 
 namespace {
 

@@ -24,7 +24,6 @@
 
 namespace {
 
-using u64 = std::uint64_t;
 using i64 = std::int64_t;
 
 constexpr u16 NO_REQUEST = 100;  // ColWidthSpec value that stands for no requested width

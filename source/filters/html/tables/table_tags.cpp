@@ -22,13 +22,6 @@
 
 namespace {
 
-bool RowOnStack(const HtmlSave& s) {
-  for (i16 i = s.tagStackTop; i >= 0 && i < TAG_STACK_SIZE; --i) {
-    if (s.tagStack[i].TagId == TAG_TR) return true;
-  }
-  return false;
-}
-
 void BeginTable(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   s.runFlags |= RF_TABLE;
@@ -97,7 +90,7 @@ i16 BeginCell(Token* token, HtmlProc* proc) {
     s.runFlags &= ~RF_CELL_OPEN;
     return 0;
   }
-  if (!RowOnStack(s)) {
+  if (TagStackFind(proc, TAG_TR) < 0) {
     // A cell without a row opens one.
     TagStackEntry row{};
     row.TagId = TAG_TR;
