@@ -75,6 +75,17 @@ const TokenCase kTokenCases[] = {
     {"&", {"&/&"}},
     {"&lt", {"e:003C/&lt"}},
     {"&#xFFFF;z", {"e:FFFF/&#xFFFF;", "c:z"}},
+    // a numeric reference ends at the first character that is no digit of its base
+    {"&#41BAR", {"e:0029/&#41", "c:B", "c:A", "c:R"}},
+    {"&#x41ZOO", {"e:0041/&#x41", "c:Z", "c:O", "c:O"}},
+    {"&#x4g;", {"e:0004/&#x4", "c:g", "c:;"}},
+    {"&#x;", {"&/&", "c:#", "c:x", "c:;"}},
+    // script and style content is text up to its own end tag, never markup
+    {"<script>for(i=0;i<n;i++){}</script >x", {"<98:<script>", ">98:</script >", "c:x"}},
+    {"<SCRIPT>a='<!'</scripty></ScRiPt>", {"<98:<SCRIPT>", ">98:</ScRiPt>"}},
+    {"<style>a<b{}</script></STYLE/>", {"<104:<style>", ">104:</STYLE/>"}},
+    {"<script>if (a<!b)", {"<98:<script>"}},
+    {"<script>a</script", {"<98:<script>"}},  // an end tag cut off by the end is content
     // a character that ends a name is read again whole
     {"&amp\xC3\xA9", {"&/&amp", "c:00E9"}, CS_UTF8},
     {"<b\xE2\x80\x99", {"c:<", "c:b", "c:2019"}, CS_UTF8},
@@ -91,6 +102,12 @@ TEST(Tokenizer, CommentInsideALiteralModeIsATokenOfItsOwn) {
   Instance in("<!-- x -->");
   in.proc->save.runFlags = 0x04;  // xmp
   EXPECT_EQ(in.Tokens(), (Tokens{"!1:<!--", "c: ", "c:x", "c: ", "c:-", "c:-", "c:>"}));
+}
+
+TEST(Tokenizer, ScriptInsideALiteralModeIsMarkupShownAsText) {
+  Instance in("<script>a<b>");
+  in.proc->save.runFlags = 0x04;  // xmp
+  EXPECT_EQ(in.Tokens(), (Tokens{"<98:<script>", "c:a", "<13:<b>"}));
 }
 
 TEST(Tokenizer, TheEndIsDistinctFromEveryCharacter) {

@@ -624,7 +624,11 @@ std::vector<std::string> Table::Draw() {
         const std::string& text = cellLine.text;
         const int room = std::max(0, group.width - DisplayWidth(text));
         const int before = cellLine.align == 2 ? room : cellLine.align == 3 ? room / 2 : 0;
-        line += " " + Spaces(before) + text + Spaces(room - before) + " |";
+        line += ' ';
+        line += Spaces(before);
+        line += text;
+        line += Spaces(room - before);
+        line += " |";
       }
       out.push_back(line);
     }
@@ -1115,8 +1119,13 @@ std::string Renderer::Result() {
   }
   if (options_.links && !linkTargets_.empty()) {
     std::vector<std::string> lines{"Links:"};
-    for (std::size_t i = 0; i < linkTargets_.size(); ++i)
-      lines.push_back("[" + std::to_string(i + 1) + "] " + linkTargets_[i]);
+    for (std::size_t i = 0; i < linkTargets_.size(); ++i) {
+      std::string line = "[";
+      line += std::to_string(i + 1);
+      line += "] ";
+      line += linkTargets_[i];
+      lines.push_back(std::move(line));
+    }
     section(std::move(lines));
   }
 

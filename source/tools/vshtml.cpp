@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host.h"
+#include "vs_html_version.h"
 #include "vw_entry.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr int kExitUsage = 2;   // bad command line
 const char kUsage[] =
     "usage: vshtml trace|text [options] FILE|-\n"
     "       vshtml info\n"
-    "       vshtml --help\n"
+    "       vshtml --help | --version\n"
     "\n"
     "Converts an HTML document with the vs_html filter and shows what the filter said.\n"
     "\n"
@@ -39,6 +40,7 @@ const char kUsage[] =
     "  --links            text: number the links and list their targets at the end\n"
     "  -o FILE            write the output to FILE instead of standard output\n"
     "  -h, --help         show this help\n"
+    "  --version          show the version of vshtml and the filter\n"
     "\n"
     "FILE is the document to read; - reads standard input.\n";
 
@@ -159,6 +161,10 @@ int main(int argc, char** argv) {
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      return kExitOk;
+    }
+    if (a == "--version") {
+      std::fputs("vshtml (vs_html) " VS_HTML_VERSION_STRING "\n", stdout);
       return kExitOk;
     }
   }

@@ -16,13 +16,13 @@
 
 #include "charsets.h"
 #include "input/decoder.h"
+#include "base/name_lookup.h"
 #include "data/html_tables.h"
 #include "lexing/vocabulary.h"
 
 namespace {
 
 constexpr const char* kNameExtras = ":-_";
-constexpr const char* kNumericExtras = "#";
 constexpr const char* kDeclarationExtras = "!:-_";
 constexpr const char* kAttributeNameEnds = " \"=\n\r\t>\b";
 constexpr const char* kUnquotedValueEnds = "\n\r\t\b &>";
@@ -137,6 +137,30 @@ char* consumeTextWithAdditionalChars(char* text, u16* length, u16 limit, const c
   return name;
 }
 
+// A numeric reference's name after "&": "#", an "x" or "X" for a hexadecimal one, then the digits
+// of its base. The character after the last digit is text.
+char* ReadNumericName(char* text, u16* length, u16 limit, HtmlProc* proc) {
+  const u16 start = *length;
+  char* name = Here(text, length);
+  Store(text, length, limit, HTMLGetChar(proc), proc);  // "#"
+  i32 c = HTMLPeekChar(1, proc);
+  const bool hex = c == 'x' || c == 'X';
+  if (hex && !Stopped(proc)) Store(text, length, limit, HTMLGetChar(proc), proc);
+  while (!Stopped(proc) && *length < limit) {
+    c = HTMLGetChar(proc);
+    const bool digit =
+        c >= 0 && c < 128 &&
+        (hex ? HexDigitValue(static_cast<char>(c)) >= 0 : IsDecimalDigit(static_cast<char>(c)));
+    if (!digit) {
+      HTMLRewindChar(1, proc);
+      break;
+    }
+    Store(text, length, limit, c, proc);
+  }
+  if (proc->readState & RS_END_OF_DATA) *length = start;
+  return name;
+}
+
 struct EntityResult {
   u16 code;
   bool known;
@@ -151,8 +175,9 @@ EntityResult ReadEntity(char* text, u16 limit, HtmlProc* proc) {
   u16 code = 0;
   i32 d = HTMLPeekChar(1, proc);
   if (!Stopped(proc) && d != HTML_EOF) {
-    const char* name = consumeTextWithAdditionalChars(
-        text, &length, limit, d == '#' ? kNumericExtras : kNameExtras, proc);
+    const char* name =
+        d == '#' ? ReadNumericName(text, &length, limit, proc)
+                 : consumeTextWithAdditionalChars(text, &length, limit, kNameExtras, proc);
     code = IDEntity(name);
   }
   if (code != 0) {
@@ -369,6 +394,41 @@ void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
   }
 }
 
+// After "<": "/" and the name (any letter case), then a blank, "/" or ">". Reads nothing.
+bool EndTagFollows(const char* name, HtmlProc* proc) {
+  bool match = HTMLPeekChar(1, proc) == '/';
+  u16 n = 2;
+  for (; match && name[n - 2] != 0; ++n) {
+    i32 c = HTMLPeekChar(n, proc);
+    match = c > 0 && c < 128 && FoldAscii(static_cast<u8>(c)) == name[n - 2];
+  }
+  if (match) {
+    i32 c = HTMLPeekChar(n, proc);
+    match = IsBlank(c) || c == '\f' || c == '/' || c == '>';
+  }
+  ClearEndOfData(proc);
+  return match;
+}
+
+// The content of script and style is text up to its own end tag, never markup; the end of data
+// ends it too (met again by the next read). Nothing of it is stored: it produces no output.
+void SkipRawText(u8 tagId, HtmlProc* proc) {
+  const char* name = tagId == TAG_SCRIPT ? "script" : "style";
+  while (!Stopped(proc)) {
+    const u32 at = HTMLGetFilePos(proc);
+    i32 c = HTMLGetChar(proc);
+    if (c == HTML_EOF) {
+      ClearEndOfData(proc);
+      HTMLSetFilePos(at, proc);
+      return;
+    }
+    if (c == '<' && EndTagFollows(name, proc)) {
+      HTMLSetFilePos(at, proc);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 char* consumeDataUntilDelimeters(char* text, u16* length, u16 limit, const char* delimiters,
@@ -434,6 +494,10 @@ i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   }
   if (c == '<') {
     consumeTag(token, text, limit, proc);
+    if (token->TokenKind == TOKEN_BEGINTAG &&
+        (token->TagId == TAG_SCRIPT || token->TagId == TAG_STYLE) &&
+        (proc->save.runFlags & RF_LITERAL) == 0)
+      SkipRawText(token->TagId, proc);
     return 0x003C;
   }
   token->TokenKind = TOKEN_CHAR;
