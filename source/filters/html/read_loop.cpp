@@ -75,11 +75,17 @@ void Restate(HtmlProc* proc) {
   SetIndents(proc);
 }
 
-void PutSurvivingChar(u16 ch, HtmlProc* proc) {
+// A character beyond U+FFFF (UTF-8 only) goes out as its surrogate pair.
+void PutSurvivingChar(u32 ch, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   s.textFlags |= TF_HAS_TEXT;
-  SOPutChar(ch, proc);
-  s.lastChar = ch;
+  if (ch > 0xFFFF) {
+    PutUnicodeCharacter(ch, proc);
+    ch = 0xFFFD;
+  } else {
+    SOPutChar(static_cast<u16>(ch), proc);
+  }
+  s.lastChar = static_cast<u16>(ch);
   if (s.textFlags & TF_SINGLE_SHIFT) {
     s.currentCharSet = proc->documentCharSet;
     SOSetCharSet(MapCSToSO(s.currentCharSet), proc);
@@ -87,11 +93,11 @@ void PutSurvivingChar(u16 ch, HtmlProc* proc) {
   }
 }
 
-bool IsBlank(u16 ch, bool tabIsBlank) {
+bool IsBlank(u32 ch, bool tabIsBlank) {
   return ch == ' ' || ch == '\r' || ch == '\n' || (tabIsBlank && ch == '\t');
 }
 
-void HandleChar(u16 ch, HtmlProc* proc) {
+void HandleChar(u32 ch, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   u32 rf = s.runFlags;
   if (rf & RF_SUPPRESS_TEXT) return;
@@ -121,13 +127,15 @@ void HandleChar(u16 ch, HtmlProc* proc) {
   PutSurvivingChar(ch, proc);
 }
 
-void HandleEntity(u16 value, const char* text, HtmlProc* proc) {
+void HandleEntity(u32 value, const char* text, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   if (s.runFlags & RF_SUPPRESS_TEXT) return;
   s.textFlags |= TF_HAS_TEXT;
   if (value != 0 && (s.runFlags & RF_XMP_OR_PLAINTEXT) == 0) {
     PutUnicodeCharacter(value, proc);
-    s.lastChar = value;
+    const u16 second = EntitySecondCodePoint(text);
+    if (second != 0) PutUnicodeCharacter(second, proc);
+    s.lastChar = static_cast<u16>(value > 0xFFFF ? 0xFFFD : value);
   } else {
     HtmlPutString(text, proc);
   }
@@ -226,9 +234,9 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
       break;
     }
     if (t.TokenKind & TOKEN_CHAR) {
-      HandleChar(static_cast<u16>(ch), proc);
+      HandleChar(static_cast<u32>(ch), proc);
     } else if (t.TokenKind == TOKEN_ENTITY) {
-      HandleEntity(static_cast<u16>(ch), text, proc);
+      HandleEntity(static_cast<u32>(ch), text, proc);
     } else {
       HandleMarkup(&t, text, proc);
     }

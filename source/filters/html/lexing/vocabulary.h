@@ -8,8 +8,19 @@
 
 u8 IDTag(const char* name);
 u16 IDAttrib(const char* name);
-// The text after "&" without ";": a named entity (case significant) or a numeric reference.
+// The text after "&" without ";": a named entity (case significant) or a numeric reference; a
+// value beyond U+FFFF gives U+FFFD.
 u16 IDEntity(const char* name);
+// The code points of a reference (0 for none): the filter's own entity table first, then the
+// HTML standard's named references, of which the ones that need a ";" count only when semicolon;
+// numeric references up to U+10FFFF. Only a standard reference has a second code point.
+struct EntityValue {
+  u32 first;
+  u16 second;
+};
+EntityValue EntityCodePoints(const char* name, bool semicolon);
+// The second code point of the reference an entity token's text ("&name;") names, or 0.
+u16 EntitySecondCodePoint(const char* text);
 // Class bits and style row of a tag id (0 for ids outside the table).
 inline u8 TagClass(u8 tagId) { return tagId < TAG_COUNT ? HtmlInit.tags[tagId].tagClass : 0; }
 inline u8 TagStyle(u8 tagId) { return tagId < TAG_COUNT ? HtmlInit.tags[tagId].style : 0; }

@@ -18,11 +18,17 @@ constexpr u32 MAX_STORED_CHARS = WIDE_BUFFER_BYTES / 2 - 1;
 
 }  // namespace
 
-void PutUnicodeCharacter(u16 ch, HtmlProc* proc) {
+void PutUnicodeCharacter(u32 ch, HtmlProc* proc) {
   proc->save.textFlags |= TF_HAS_TEXT;
   const u32 host = MapCSToSO(proc->save.currentCharSet);
   if (host != SO_CS_UNICODE) SOSetCharSet(SO_CS_UNICODE, proc);
-  SOPutChar(ch, proc);
+  if (ch > 0xFFFF) {
+    const u32 v = ch - 0x10000;
+    SOPutChar(static_cast<u16>(0xD800 + ((v >> 10) & 0x3FF)), proc);
+    SOPutChar(static_cast<u16>(0xDC00 + (v & 0x3FF)), proc);
+  } else {
+    SOPutChar(static_cast<u16>(ch), proc);
+  }
   if (host != SO_CS_UNICODE) SOSetCharSet(host, proc);
 }
 

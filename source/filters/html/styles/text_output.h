@@ -5,7 +5,8 @@
 
 #include "html_proc.h"
 
-void PutUnicodeCharacter(u16 ch, HtmlProc* proc);
+// ch is a Unicode code point; one beyond U+FFFF goes to the host as a UTF-16 surrogate pair.
+void PutUnicodeCharacter(u32 ch, HtmlProc* proc);
 void HtmlPutString(const char* text, HtmlProc* proc);
 u16 LeaveContentWithParaBreak(HtmlProc* proc);
 

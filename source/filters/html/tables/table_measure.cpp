@@ -76,6 +76,9 @@ void CloseRun(Scan& sc) {
   sc.wordWidth = 0;
 }
 
+// A character beyond U+FFFF measures as any other character outside ASCII.
+u16 Bmp(i32 v) { return static_cast<u16>(v > 0xFFFF ? 0xFFFD : v); }
+
 void MeasureText(Scan& sc, u16 c, HtmlProc* proc) {
   u32 w = HTMLGetCharWidth(c, &sc.style) * 72 / 100;
   if (c == '\n' || c == '\r') {
@@ -543,11 +546,11 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
     i32 v = consumeNextToken(&token, buffer, 1022, proc);
     if (v == HTML_EOF || (proc->readState & RS_READ_STOPPERS) != 0) break;
     if (token.TokenKind & TOKEN_CHAR) {
-      if (sc.cell != nullptr && sc.inCell && v != 0) MeasureText(sc, static_cast<u16>(v), proc);
+      if (sc.cell != nullptr && sc.inCell && v != 0) MeasureText(sc, Bmp(v), proc);
     } else if (token.TokenKind & TOKEN_ENTITY) {
       if (sc.cell != nullptr && sc.inCell) {
         if (v != 0) {
-          MeasureEntityChar(sc, static_cast<u16>(v), proc);
+          MeasureEntityChar(sc, Bmp(v), proc);
         } else {
           for (const char* p = buffer; *p != 0; ++p)
             MeasureEntityChar(sc, static_cast<u8>(*p), proc);
