@@ -13,7 +13,7 @@
 #include "base/containers.h"
 #include "input/charset_names.h"
 #include "input/decoder.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "base/so_calls.h"
 #include "styles/styles.h"
 #include "tables/table_prescan.h"
