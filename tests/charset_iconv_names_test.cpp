@@ -10,7 +10,7 @@
 #include <string>
 
 #include "input/charset_names.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "so_charset_names.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lexer_fixture.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
 
 namespace {
@@ -69,7 +70,8 @@ const TokenCase kTokenCases[] = {
     {"&#38;", {"&/&#38;"}},
     {"&#;", {"&/&", "c:#", "c:;"}},
     {"&cos;", {"&/&", "c:c", "c:o", "c:s", "c:;"}},
-    {"&AMP;", {"&/&", "c:A", "c:M", "c:P", "c:;"}},
+    {"&AMp;", {"&/&", "c:A", "c:M", "c:p", "c:;"}},
+    {"&AMP;", {"&/&AMP;"}},  // one of the HTML standard's references
     {"& x", {"&/&", "c: ", "c:x"}},
     {"&", {"&/&"}},
     {"&lt", {"e:003C/&lt"}},
@@ -91,7 +93,18 @@ const TokenCase kTokenCases[] = {
     {"&lt\x82\xA0", {"e:003C/&lt", "c:82A0"}, CS_SHIFT_JIS},
     {"<b>\xEF\xBF\xBF", {"<13:<b>", "c:FFFF"}, CS_UTF8},
     // bytes that only look like something else never stall a step
-    {"<p a=1\xC0\xA0z b=\"\xE0\x80\xA2\">", {"<87:<p a=1z b=\"\">"}, CS_UTF8},
+    {"<p a=1\xC0\xA0z b=\"\xE0\x80\xA2\">",
+     {"<87:<p a=1\xEF\xBF\xBDz b=\"\xEF\xBF\xBD\">"},
+     CS_UTF8},
+    // characters beyond U+FFFF
+    {"\xF0\x9F\x98\x80&#x1F600;&#128512&Kopf;&Kopf",
+     {"c:1F600", "e:1F600/&#x1F600;", "e:1F600/&#128512", "e:1D542/&Kopf;", "&/&", "c:K", "c:o",
+      "c:p", "c:f"},
+     CS_UTF8},
+    {"&#x110000;&#xD83D;", {"e:FFFD/&#x110000;", "e:FFFD/&#xD83D;"}},
+    {"<p title='\xF0\x9F\x98\x80&#x1F600;'>",
+     {"<87:<p title='\xF0\x9F\x98\x80&#x1F600'>"},
+     CS_UTF8},
 };
 
 INSTANTIATE_TEST_SUITE_P(Documents, Tokenize, ::testing::ValuesIn(kTokenCases),

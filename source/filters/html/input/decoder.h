@@ -5,8 +5,8 @@
 
 #include "html_proc.h"
 
-// The next character (0 to 0xFFFF); 0 for a shift, an escape sequence or an unusable byte;
-// HTML_EOF at the end of data.
+// The next character (0 to 0xFFFF; in UTF-8 up to 0x10FFFF); 0 for a shift, an escape sequence
+// or an unusable byte; HTML_EOF at the end of data.
 i32 HTMLGetChar(HtmlProc* proc);
 // The n-th unit ahead without consuming it; HTML_EOF past the end.
 i32 HTMLPeekChar(u16 n, HtmlProc* proc);

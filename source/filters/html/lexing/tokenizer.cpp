@@ -16,9 +16,9 @@
 
 #include "charsets.h"
 #include "input/decoder.h"
-#include "lexing/name_lookup.h"
+#include "base/name_lookup.h"
+#include "data/html_tables.h"
 #include "lexing/vocabulary.h"
-#include "tables/html_tables.h"
 
 namespace {
 
@@ -60,15 +60,19 @@ inline bool IsNameChar(i32 c, const char* extra) {
 // at all. entity: c is a Unicode value from a reference rather than a decoded code; outside the
 // Unicode documents and code page 1252 only its low 8 bits can be stored.
 void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entity = false) {
-  u8 bytes[3];
+  u8 bytes[4];
   int n = 0;
-  const u32 u = static_cast<u32>(c) & 0xFFFF;
+  const u32 u = static_cast<u32>(c) <= 0x10FFFF ? static_cast<u32>(c) : 0;
   const u16 set = proc->save.currentCharSet;
   if (u < 0x80) {
     bytes[n++] = static_cast<u8>(u);
   } else if (proc->utf16ByteOrder != 0 || set == CS_UTF8) {
     if (u < 0x800) {
       bytes[n++] = static_cast<u8>(0xC0 | (u >> 6));
+    } else if (u > 0xFFFF) {
+      bytes[n++] = static_cast<u8>(0xF0 | (u >> 18));
+      bytes[n++] = static_cast<u8>(0x80 | ((u >> 12) & 0x3F));
+      bytes[n++] = static_cast<u8>(0x80 | ((u >> 6) & 0x3F));
     } else {
       bytes[n++] = static_cast<u8>(0xE0 | (u >> 12));
       bytes[n++] = static_cast<u8>(0x80 | ((u >> 6) & 0x3F));
@@ -162,7 +166,7 @@ char* ReadNumericName(char* text, u16* length, u16 limit, HtmlProc* proc) {
 }
 
 struct EntityResult {
-  u16 code;
+  u32 code;
   bool known;
 };
 
@@ -172,13 +176,13 @@ EntityResult ReadEntity(char* text, u16 limit, HtmlProc* proc) {
   Here(text, &length);
   const u32 back = HTMLGetFilePos(proc);
   Store(text, &length, limit, '&', proc);
-  u16 code = 0;
+  u32 code = 0;
   i32 d = HTMLPeekChar(1, proc);
   if (!Stopped(proc) && d != HTML_EOF) {
     const char* name =
         d == '#' ? ReadNumericName(text, &length, limit, proc)
                  : consumeTextWithAdditionalChars(text, &length, limit, kNameExtras, proc);
-    code = IDEntity(name);
+    code = EntityCodePoints(name, HTMLPeekChar(1, proc) == ';').first;
   }
   if (code != 0) {
     if (HTMLPeekChar(1, proc) == ';') {
@@ -207,7 +211,7 @@ void ValueEntity(char* text, u16* length, u16 limit, u16 keepRaw, HtmlProc* proc
       Store(text, length, limit, '&', proc);
     }
   } else {
-    Store(text, length, limit, e.known ? e.code : '&', proc, true);
+    Store(text, length, limit, e.known ? static_cast<i32>(e.code) : '&', proc, true);
   }
 }
 
@@ -490,7 +494,7 @@ i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
     token->TokenKind = TOKEN_ENTITY;
     EntityResult e = ReadEntity(text, limit, proc);
     if (e.code == 0x0026) token->TokenKind |= TOKEN_CHAR;
-    return e.code;
+    return static_cast<i32>(e.code);
   }
   if (c == '<') {
     consumeTag(token, text, limit, proc);
