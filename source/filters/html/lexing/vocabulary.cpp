@@ -11,6 +11,7 @@
 #include <array>
 
 #include "input/decoder.h"
+#include "lexing/name_hash.h"
 #include "lexing/name_lookup.h"
 #include "lexing/tokenizer.h"
 
@@ -90,6 +91,14 @@ static_assert(NamesSorted(
                   TAG_COUNT, [](int i) { return kTagRows.tags[kTagOrder[i]].name; }, Folded),
               "every tag name appears once");
 
+// Tag and attribute names are found by a perfect hash over their folded names.
+constexpr auto kTagHash = name_hash::Build<TAG_COUNT, 512, 64>(
+    [](int i) { return kTagRows.tags[i].name; }, true);
+static_assert(kTagHash.ok, "every tag name has a slot of its own");
+constexpr auto kAttributeHash = name_hash::Build<ATTRIBUTE_COUNT, 512, 64>(
+    [](int i) { return kAttributeRows.attributes[i].name; }, true);
+static_assert(kAttributeHash.ok, "every attribute name has a slot of its own");
+
 constexpr u32 kLastCodePoint = 0x10FFFF;
 constexpr u32 kReplacement = 0xFFFD;
 
@@ -138,18 +147,22 @@ void strToLwr(char* s) {
   for (; *s != 0; ++s) *s = static_cast<char>(FoldAscii(static_cast<u8>(*s)));
 }
 
-u8 IDTag(const char* name) {
-  if (name == nullptr || name[0] == 0) return TAG_NONE;
-  int i = FindSortedName(
-      name, TAG_COUNT, [](int k) { return HtmlInit.tags[kTagOrder[k]].name; }, Folded);
-  return i < 0 ? static_cast<u8>(TAG_NONE) : HtmlInit.tags[kTagOrder[i]].id;
+u8 IDTagN(const char* name, u32 length) {
+  int i = name_hash::Find(
+      kTagHash, name, length, [](int k) { return HtmlInit.tags[k].name; }, true);
+  return i < 0 ? static_cast<u8>(TAG_NONE) : HtmlInit.tags[i].id;
 }
 
-u16 IDAttrib(const char* name) {
-  if (name == nullptr) return ATTR_NONE;
-  int i = FindSortedName(
-      name, ATTRIBUTE_COUNT, [](int k) { return HtmlInit.attributes[k].name; }, Folded);
+u16 IDAttribN(const char* name, u32 length) {
+  int i = name_hash::Find(
+      kAttributeHash, name, length, [](int k) { return HtmlInit.attributes[k].name; }, true);
   return i < 0 ? static_cast<u16>(ATTR_NONE) : HtmlInit.attributes[i].id;
+}
+
+u8 IDTag(const char* name) { return name == nullptr ? static_cast<u8>(TAG_NONE) : IDTagN(name, hstrlen(name)); }
+
+u16 IDAttrib(const char* name) {
+  return name == nullptr ? static_cast<u16>(ATTR_NONE) : IDAttribN(name, hstrlen(name));
 }
 
 EntityValue EntityCodePoints(const char* name, bool semicolon) {
