@@ -1,4 +1,5 @@
 // Stored strings, hyperlink ranges and bookmark ranges.
+#include "base/name_lookup.h"
 #include "elements/anchors.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "doc_trace.h"
 #include "html_proc.h"
 #include "vw_entry.h"
+#include "styles/text_output.h"
 
 namespace {
 

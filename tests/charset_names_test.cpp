@@ -7,7 +7,7 @@
 #include <string>
 
 #include "charsets.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 
 namespace {
 

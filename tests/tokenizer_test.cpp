@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lexer_fixture.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
 
 namespace {

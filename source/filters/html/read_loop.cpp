@@ -8,7 +8,7 @@
 #include "input/charset_names.h"
 #include "base/containers.h"
 #include "elements/end_tags.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "base/so_calls.h"
 #include "styles/style_output.h"
 #include "styles/styles.h"
@@ -16,8 +16,10 @@
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
 #include "lexing/tokenizer.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
 #include "vw_entry.h"
+#include "elements/implied_closes.h"
 
 namespace {
 
@@ -27,14 +29,6 @@ constexpr u16 TEXT_LIMIT = 1022;
 constexpr u32 RF_XMP_OR_PLAINTEXT = RF_XMP | RF_PLAINTEXT;
 
 bool IsEndTag(const Token& t, u8 tagId) { return (t.TokenKind & TOKEN_ENDTAG) && t.TagId == tagId; }
-
-// The nearest a element on the stack, or -1.
-i16 OpenAnchorIndex(const HtmlSave& s) {
-  i16 top = s.tagStackTop < TAG_STACK_SIZE ? s.tagStackTop : static_cast<i16>(TAG_STACK_SIZE - 1);
-  for (i16 i = top; i >= 0; --i)
-    if (s.tagStack[i].TagId == TAG_A) return i;
-  return -1;
-}
 
 // The p alignment is valid while the elements in force keep the alignment they had at that p:
 // any element with another alignment sends its own, and its end sends the old one back.
@@ -61,7 +55,7 @@ void Restate(HtmlProc* proc) {
   if (s.runFlags & RF_IN_LINK) {
     SOSetTextColor(0, s.linkColor & 0x00FFFFFF, proc);
     SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, SO_ATTR_UNDERLINE, 1, 0, proc);
-    i16 anchor = OpenAnchorIndex(s);
+    i16 anchor = TagStackFind(proc, TAG_A);
     const StyleRec* atAnchor =
         anchor >= 0 ? RetrieveStyle(s.tagStack[anchor].StyleId, proc) : nullptr;
     if (cur != nullptr && atAnchor != nullptr && cur->Color != atAnchor->Color &&

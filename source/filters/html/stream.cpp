@@ -12,7 +12,7 @@
 #include "charsets.h"
 #include "base/containers.h"
 #include "input/decoder.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "base/so_calls.h"
 #include "styles/styles.h"
 #include "tables/table_prescan.h"

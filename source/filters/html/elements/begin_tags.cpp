@@ -12,7 +12,7 @@
 #include "input/charset_names.h"
 #include "base/containers.h"
 #include "input/decoder.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "elements/lists.h"
 #include "elements/rules_graphics.h"
 #include "base/so_calls.h"
@@ -20,7 +20,8 @@
 #include "tables/table_tags.h"
 #include "styles/text_output.h"
 #include "lexing/tokenizer.h"
-#include "styles/typefaces.h"
+#include "elements/inline_tags.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <charsets.h>
 
-#include "tables/html_tables.h"
-#include "lexing/name_lookup.h"
+#include "data/html_tables.h"
+#include "base/name_lookup.h"
 
 u16 QueryCharsetTable(const char* name) {
   if (name == nullptr) return CS_UNICODE;

@@ -23,9 +23,9 @@
 #include "input/char_stream.h"
 #include "input/charset_names.h"
 #include "charsets.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "base/so_calls.h"
-#include "lexing/vocabulary.h"
+#include "base/name_lookup.h"
 
 namespace {
 

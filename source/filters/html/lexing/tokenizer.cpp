@@ -16,8 +16,8 @@
 
 #include "charsets.h"
 #include "input/decoder.h"
-#include "tables/html_tables.h"
-#include "lexing/name_lookup.h"
+#include "base/name_lookup.h"
+#include "data/html_tables.h"
 #include "lexing/vocabulary.h"
 
 namespace {

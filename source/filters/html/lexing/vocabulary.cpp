@@ -1,5 +1,4 @@
-// Name lookups over the tag, attribute and entity tables, the attributes recorded for the last
-// tag, and the small string helpers the lookups use.
+// Name lookups over the tag, attribute and entity tables.
 //
 // The attribute and entity rows are in the order of their lookup's comparison, and a binary
 // search over the rows finds them. The tag rows are in id order, which is name order except
@@ -10,10 +9,8 @@
 
 #include <array>
 
-#include "input/decoder.h"
-#include "lexing/name_hash.h"
-#include "lexing/name_lookup.h"
-#include "lexing/tokenizer.h"
+#include "base/name_hash.h"
+#include "base/name_lookup.h"
 
 namespace {
 
@@ -128,25 +125,6 @@ const StandardEntity* FindStandardEntity(const char* name, bool semicolon) {
 
 }  // namespace
 
-int ncstrcmp(const char* a, const char* b) { return CompareFolded(a, b); }
-
-int hstrcmp(const char* a, const char* b) { return CompareExact(a, b); }
-
-int hstrcmpn(const char* a, const char* b, int n) {
-  if (n <= 0) return 0;
-  return CompareExact(a, b, n);
-}
-
-u32 hstrlen(const char* s) {
-  u32 n = 0;
-  while (s[n] != 0) ++n;
-  return n;
-}
-
-void strToLwr(char* s) {
-  for (; *s != 0; ++s) *s = static_cast<char>(FoldAscii(static_cast<u8>(*s)));
-}
-
 u8 IDTagN(const char* name, u32 length) {
   int i = name_hash::Find(
       kTagHash, name, length, [](int k) { return HtmlInit.tags[k].name; }, true);
@@ -159,7 +137,9 @@ u16 IDAttribN(const char* name, u32 length) {
   return i < 0 ? static_cast<u16>(ATTR_NONE) : HtmlInit.attributes[i].id;
 }
 
-u8 IDTag(const char* name) { return name == nullptr ? static_cast<u8>(TAG_NONE) : IDTagN(name, hstrlen(name)); }
+u8 IDTag(const char* name) {
+  return name == nullptr ? static_cast<u8>(TAG_NONE) : IDTagN(name, hstrlen(name));
+}
 
 u16 IDAttrib(const char* name) {
   return name == nullptr ? static_cast<u16>(ATTR_NONE) : IDAttribN(name, hstrlen(name));
@@ -194,42 +174,4 @@ u16 EntitySecondCodePoint(const char* text) {
 u16 IDEntity(const char* name) {
   const u32 v = EntityCodePoints(name, true).first;
   return static_cast<u16>(v > 0xFFFF ? kReplacement : v);
-}
-
-u16 FindAttribute(u16 attrId, HtmlProc* proc) {
-  u16 count = proc->attrCount > MAX_RECORDED_ATTRIBUTES ? MAX_RECORDED_ATTRIBUTES : proc->attrCount;
-  for (u16 i = 0; i < count; ++i) {
-    if (proc->attrList[i].attrId == attrId) return 1;
-  }
-  return 0;
-}
-
-u16 GetAttributeString(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc) {
-  if (buffer == nullptr || bufferSize == 0) return 0;
-  buffer[0] = 0;
-  u16 count = proc->attrCount > MAX_RECORDED_ATTRIBUTES ? MAX_RECORDED_ATTRIBUTES : proc->attrCount;
-  const AttrRecord* hit = nullptr;
-  for (u16 i = 0; i < count; ++i) {
-    if (proc->attrList[i].attrId == attrId && proc->attrList[i].valuePos != 0) {
-      hit = &proc->attrList[i];
-      break;
-    }
-  }
-  if (hit == nullptr) return 0;
-
-  // The value is read again from the document. The position, the byte count of the last
-  // character and the end-of-data bit are put back afterwards, so that asking for a value never
-  // moves the reader, also when a look-ahead had already met the end of data.
-  const u16 endBit = proc->readState & RS_END_OF_DATA;
-  const u16 lastBytes = proc->lastCharBytes;
-  proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
-  const u32 back = HTMLGetFilePos(proc);
-  HTMLSetFilePos(hit->valuePos, proc);
-  u16 length = 0;
-  consumeAttributeValue(buffer, &length, static_cast<u16>(bufferSize - 1), 0, proc);
-  buffer[length] = 0;
-  HTMLSetFilePos(back, proc);
-  proc->readState = static_cast<u16>((proc->readState & ~RS_END_OF_DATA) | endBit);
-  proc->lastCharBytes = lastBytes;
-  return 1;
 }

@@ -1,10 +1,10 @@
-// Name lookups over the tag, attribute and entity tables, the recorded attributes of the last tag,
-// and small string helpers.
+// Name lookups over the tag, attribute and entity tables, and the class and style row of a tag.
 #ifndef VS_VOCABULARY_H
 #define VS_VOCABULARY_H
 
 #include "html_proc.h"
-#include "tables/html_tables.h"
+#include "base/name_lookup.h"
+#include "data/html_tables.h"
 
 u8 IDTag(const char* name);
 u16 IDAttrib(const char* name);
@@ -24,22 +24,6 @@ struct EntityValue {
 EntityValue EntityCodePoints(const char* name, bool semicolon);
 // The second code point of the reference an entity token's text ("&name;") names, or 0.
 u16 EntitySecondCodePoint(const char* text);
-u16 FindAttribute(u16 attrId, HtmlProc* proc);
-// 1 and the value in buffer when the current tag has the attribute with a value; else 0.
-u16 GetAttributeString(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc);
-// Reads the current tag's attribute into the attribute-value buffer of the read call, at most
-// limit characters; whether the tag has it with a value.
-inline bool ReadAttr(u16 attrId, u16 limit, HtmlProc* proc) {
-  return GetAttributeString(attrId, proc->attrValueBuffer, static_cast<u16>(limit + 1), proc) != 0;
-}
-inline bool ReadAttr(u16 attrId, HtmlProc* proc) { return ReadAttr(attrId, 1022, proc); }
-
-int ncstrcmp(const char* a, const char* b);
-int hstrcmp(const char* a, const char* b);
-int hstrcmpn(const char* a, const char* b, int n);
-u32 hstrlen(const char* s);
-void strToLwr(char* s);
-
 // Class bits and style row of a tag id (0 for ids outside the table).
 inline u8 TagClass(u8 tagId) { return tagId < TAG_COUNT ? HtmlInit.tags[tagId].tagClass : 0; }
 inline u8 TagStyle(u8 tagId) { return tagId < TAG_COUNT ? HtmlInit.tags[tagId].style : 0; }

@@ -10,4 +10,7 @@ void PutUnicodeCharacter(u32 ch, HtmlProc* proc);
 void HtmlPutString(const char* text, HtmlProc* proc);
 u16 LeaveContentWithParaBreak(HtmlProc* proc);
 
+// The host reference of a string, or 0xFFFFFFFF when it is empty or no memory was available.
+u32 HTMLPutPropertyString(const char* text, HtmlProc* proc);
+
 #endif

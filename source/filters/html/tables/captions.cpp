@@ -19,13 +19,14 @@
 #include "base/containers.h"
 #include "input/decoder.h"
 #include "elements/end_tags.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "base/so_calls.h"
 #include "styles/style_output.h"
 #include "styles/styles.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
 #include "lexing/tokenizer.h"
+#include "elements/implied_closes.h"
 #include "lexing/vocabulary.h"
 
 namespace {

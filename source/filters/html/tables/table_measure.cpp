@@ -15,14 +15,15 @@
 #include "lexing/attr_values.h"
 #include "base/containers.h"
 #include "input/decoder.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "styles/tag_stack.h"
 #include "lexing/tokenizer.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
+#include "styles/styles.h"
 
 namespace {
 
-using u64 = std::uint64_t;
 using i64 = std::int64_t;
 
 constexpr u16 NO_REQUEST = 100;  // ColWidthSpec value that stands for no requested width
