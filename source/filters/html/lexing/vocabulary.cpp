@@ -134,7 +134,14 @@ u8 IDTagN(const char* name, u32 length) {
 u16 IDAttribN(const char* name, u32 length) {
   int i = name_hash::Find(
       kAttributeHash, name, length, [](int k) { return HtmlInit.attributes[k].name; }, true);
-  return i < 0 ? static_cast<u16>(ATTR_NONE) : HtmlInit.attributes[i].id;
+  if (i < 0) {
+    constexpr char kCharset[] = "charset";
+    bool charset = length == sizeof kCharset - 1;
+    for (u32 k = 0; charset && k < length; ++k)
+      charset = FoldAscii(static_cast<u8>(name[k])) == static_cast<u8>(kCharset[k]);
+    return charset ? ATTR_CHARSET : ATTR_NONE;
+  }
+  return HtmlInit.attributes[i].id;
 }
 
 u8 IDTag(const char* name) {
