@@ -15,6 +15,7 @@
 #include "html_proc.h"
 #include "memory_file.h"
 #include "lexing/tokenizer.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
 #include "vw_entry.h"
 

@@ -1,4 +1,5 @@
 // Stored strings, hyperlink ranges and bookmark ranges.
+#include "base/name_lookup.h"
 #include "elements/anchors.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "doc_trace.h"
 #include "html_proc.h"
 #include "vw_entry.h"
+#include "styles/text_output.h"
 
 namespace {
 
@@ -88,9 +90,9 @@ TEST(Anchors, BookmarkNumbersNeverCollide) {
       unsigned n = 0;
       char rec[64];
       if (std::sscanf(line.c_str(), "SOBeginTaggedRange(0x80020008, %u, %63s", &n, rec) == 2)
-        ranges.push_back("B" + std::to_string(n));
+        ranges.push_back(std::string("B").append(std::to_string(n)));
       else if (std::sscanf(line.c_str(), "SOEndTaggedRange(0x80020008, %u)", &n) == 1)
-        ranges.push_back("E" + std::to_string(n));
+        ranges.push_back(std::string("E").append(std::to_string(n)));
     }
     EXPECT_EQ(ranges, c.ranges) << c.doc;
   }

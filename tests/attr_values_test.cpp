@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "vw_entry.h"
 
 namespace {

@@ -23,7 +23,9 @@ TEST(ManyStyles, SeventyThousandFontColoursConvertCompletely) {
     char element[64];
     std::snprintf(element, sizeof element, "<font color=\"#%06X\">w%d</font> ", Rgb(i), i);
     document += element;
-    expected += "w" + std::to_string(i) + (i + 1 < kElements ? " " : "");
+    expected += 'w';
+    expected += std::to_string(i);
+    if (i + 1 < kElements) expected += ' ';
   }
   document += "</p></body></html>";
 

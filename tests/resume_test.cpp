@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> Documents() {
   std::vector<std::string> paths;
-  for (const char* dir : {"/examples", "/tests/documents"}) {
+  for (const char* dir : {"/examples", "/tests/cases/documents"}) {
     const fs::path root = fs::path(VSHTML_SOURCE_DIR) / fs::path(dir).relative_path();
     if (!fs::is_directory(root)) continue;
     for (const auto& entry : fs::directory_iterator(root))

@@ -9,7 +9,7 @@
 #include "doc_trace.h"
 #include "host.h"
 #include "html_proc.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "support.h"
 #include "vw_entry.h"
 

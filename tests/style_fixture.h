@@ -16,7 +16,7 @@
 #include "base/containers.h"
 #include "host.h"
 #include "html_proc.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "so_routines.h"
 #include "styles/styles.h"
 #include "styles/tag_stack.h"

@@ -3,6 +3,7 @@
 
 #include "style_fixture.h"
 #include "support.h"
+#include "styles/style_output.h"
 
 namespace {
 

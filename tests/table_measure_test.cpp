@@ -120,10 +120,10 @@ TEST_F(Measure, MultiByteTextBreaksAnywhere) {
   TableRec utf8 = Scan(doc, 0x3026);  // three characters of 504 units
   EXPECT_EQ(Widths(utf8), std::vector<u32>{360});
   EXPECT_EQ(utf8.width, 360u);
-  // The same bytes in code page 1252: one unbreakable run of eight characters (0x9E has none).
+  // The same bytes in code page 1252: one unbreakable run of nine characters.
   TableRec single = Scan(doc, 0x9000);
-  EXPECT_EQ(Widths(single), std::vector<u32>{1854});
-  EXPECT_EQ(single.width, 1854u);
+  EXPECT_EQ(Widths(single), std::vector<u32>{2086});
+  EXPECT_EQ(single.width, 2086u);
 }
 
 TEST_F(Measure, RequestedWidths) {

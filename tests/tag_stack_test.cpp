@@ -4,6 +4,7 @@
 #include "elements/end_tags.h"
 #include "style_fixture.h"
 #include "lexing/vocabulary.h"
+#include "elements/implied_closes.h"
 
 namespace {
 

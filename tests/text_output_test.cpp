@@ -24,6 +24,16 @@ TEST(PutUnicodeCharacter, SwitchesToUnicodeOnlyWhenNeeded) {
   EXPECT_EQ(cp1252.proc->save.lastChar, 'x') << "lastChar is the caller's";
 }
 
+TEST(PutUnicodeCharacter, BeyondSixteenBitsIsASurrogatePairInsideTheSwitch) {
+  Instance sjis("", CS_SHIFT_JIS);
+  PutUnicodeCharacter(0x1F600, sjis.proc);
+  EXPECT_EQ(sjis.log.calls,
+            (Calls{"charset 14B00000", "char D83D", "char DE00", "charset 13A40000"}));
+  Instance utf8("", CS_UTF8);
+  PutUnicodeCharacter(0x10FFFF, utf8.proc);
+  EXPECT_EQ(utf8.log.calls, (Calls{"char DBFF", "char DFFF"}));
+}
+
 TEST(HtmlPutString, BytesAndLineFeeds) {
   Instance in("");
   in.proc->save.lastChar = 'q';

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lexer_fixture.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
 
 namespace {
@@ -69,18 +70,41 @@ const TokenCase kTokenCases[] = {
     {"&#38;", {"&/&#38;"}},
     {"&#;", {"&/&", "c:#", "c:;"}},
     {"&cos;", {"&/&", "c:c", "c:o", "c:s", "c:;"}},
-    {"&AMP;", {"&/&", "c:A", "c:M", "c:P", "c:;"}},
+    {"&AMp;", {"&/&", "c:A", "c:M", "c:p", "c:;"}},
+    {"&AMP;", {"&/&AMP;"}},  // one of the HTML standard's references
     {"& x", {"&/&", "c: ", "c:x"}},
     {"&", {"&/&"}},
     {"&lt", {"e:003C/&lt"}},
     {"&#xFFFF;z", {"e:FFFF/&#xFFFF;", "c:z"}},
+    // a numeric reference ends at the first character that is no digit of its base
+    {"&#41BAR", {"e:0029/&#41", "c:B", "c:A", "c:R"}},
+    {"&#x41ZOO", {"e:0041/&#x41", "c:Z", "c:O", "c:O"}},
+    {"&#x4g;", {"e:0004/&#x4", "c:g", "c:;"}},
+    {"&#x;", {"&/&", "c:#", "c:x", "c:;"}},
+    // script and style content is text up to its own end tag, never markup
+    {"<script>for(i=0;i<n;i++){}</script >x", {"<98:<script>", ">98:</script >", "c:x"}},
+    {"<SCRIPT>a='<!'</scripty></ScRiPt>", {"<98:<SCRIPT>", ">98:</ScRiPt>"}},
+    {"<style>a<b{}</script></STYLE/>", {"<104:<style>", ">104:</STYLE/>"}},
+    {"<script>if (a<!b)", {"<98:<script>"}},
+    {"<script>a</script", {"<98:<script>"}},  // an end tag cut off by the end is content
     // a character that ends a name is read again whole
     {"&amp\xC3\xA9", {"&/&amp", "c:00E9"}, CS_UTF8},
     {"<b\xE2\x80\x99", {"c:<", "c:b", "c:2019"}, CS_UTF8},
     {"&lt\x82\xA0", {"e:003C/&lt", "c:82A0"}, CS_SHIFT_JIS},
     {"<b>\xEF\xBF\xBF", {"<13:<b>", "c:FFFF"}, CS_UTF8},
     // bytes that only look like something else never stall a step
-    {"<p a=1\xC0\xA0z b=\"\xE0\x80\xA2\">", {"<87:<p a=1z b=\"\">"}, CS_UTF8},
+    {"<p a=1\xC0\xA0z b=\"\xE0\x80\xA2\">",
+     {"<87:<p a=1\xEF\xBF\xBDz b=\"\xEF\xBF\xBD\">"},
+     CS_UTF8},
+    // characters beyond U+FFFF
+    {"\xF0\x9F\x98\x80&#x1F600;&#128512&Kopf;&Kopf",
+     {"c:1F600", "e:1F600/&#x1F600;", "e:1F600/&#128512", "e:1D542/&Kopf;", "&/&", "c:K", "c:o",
+      "c:p", "c:f"},
+     CS_UTF8},
+    {"&#x110000;&#xD83D;", {"e:FFFD/&#x110000;", "e:FFFD/&#xD83D;"}},
+    {"<p title='\xF0\x9F\x98\x80&#x1F600;'>",
+     {"<87:<p title='\xF0\x9F\x98\x80&#x1F600'>"},
+     CS_UTF8},
 };
 
 INSTANTIATE_TEST_SUITE_P(Documents, Tokenize, ::testing::ValuesIn(kTokenCases),
@@ -90,6 +114,12 @@ TEST(Tokenizer, CommentInsideALiteralModeIsATokenOfItsOwn) {
   Instance in("<!-- x -->");
   in.proc->save.runFlags = 0x04;  // xmp
   EXPECT_EQ(in.Tokens(), (Tokens{"!1:<!--", "c: ", "c:x", "c: ", "c:-", "c:-", "c:>"}));
+}
+
+TEST(Tokenizer, ScriptInsideALiteralModeIsMarkupShownAsText) {
+  Instance in("<script>a<b>");
+  in.proc->save.runFlags = 0x04;  // xmp
+  EXPECT_EQ(in.Tokens(), (Tokens{"<98:<script>", "c:a", "<13:<b>"}));
 }
 
 TEST(Tokenizer, TheEndIsDistinctFromEveryCharacter) {

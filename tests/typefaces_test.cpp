@@ -2,6 +2,7 @@
 #include <string>
 
 #include "style_fixture.h"
+#include "elements/inline_tags.h"
 
 namespace {
 

@@ -27,8 +27,11 @@ TEST(Tables, EveryAttributeRowIsFoundByItsName) {
 }
 
 TEST(Tables, EveryEntityRowIsFoundByItsName) {
-  for (const EntityRec& row : HtmlInit.entities)
-    EXPECT_EQ(IDEntity(row.name), row.code) << row.name;
+  for (const EntityRec& row : HtmlInit.entities) {
+    if (row.code != 0) {
+      EXPECT_EQ(IDEntity(row.name), row.code) << row.name;
+    }
+  }
 }
 
 TEST(Tables, RowsThatShowTheContent) {
@@ -70,23 +73,68 @@ TEST(Lookup, NamesThatAreNotInTheTables) {
   EXPECT_EQ(IDAttrib("checked"), 14);
   EXPECT_EQ(IDAttrib("HREF"), 43);
   EXPECT_EQ(IDAttrib("hre"), 0);
-  EXPECT_EQ(IDEntity("AMP"), 0) << "entity names are case-sensitive";
+  EXPECT_EQ(IDEntity("AMp"), 0) << "entity names are case-sensitive";
   EXPECT_EQ(IDEntity("amp"), 0x0026);
   EXPECT_EQ(IDEntity("Aelig"), 0x00C6);
   EXPECT_EQ(IDEntity("AElig"), 0x00C6);
-  for (const char* zero : {"cos", "cong", "varrho", "tanh", ""})
-    EXPECT_EQ(IDEntity(zero), 0) << zero;
+  for (const char* zero : {"cos", "tanh", "sinh", "log", ""}) EXPECT_EQ(IDEntity(zero), 0) << zero;
+}
+
+// The filter's own rows keep their values; a name they have no value for is looked up among the
+// HTML standard's references, of which most count only with their ";".
+TEST(Lookup, TheStandardsReferencesWhereTheFilterHasNone) {
+  struct {
+    const char* name;
+    bool semicolon;
+    u32 first;
+    u16 second;
+  } cases[] = {
+      {"lang", true, 0x003C, 0},
+      {"lowbar", true, 0x0097, 0},
+      {"prime", true, 0x0027, 0},
+      {"euro", true, 0x20AC, 0},
+      {"OElig", true, 0x0152, 0},
+      {"Scaron", true, 0x0160, 0},
+      {"Kopf", true, 0x1D542, 0},
+      {"Kopf", false, 0, 0},
+      {"AMP", false, 0x0026, 0},
+      {"Eacute", false, 0x00C9, 0},
+      {"cong", true, 0x2245, 0},
+      {"varrho", true, 0x03F1, 0},
+      {"NotEqualTilde", true, 0x2242, 0x0338},
+      {"fjlig", true, 'f', 'j'},
+      {"cos", true, 0, 0},
+      {"kopf", true, 0x1D55C, 0},
+      {"Kopfx", true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EntityValue v = EntityCodePoints(c.name, c.semicolon);
+    EXPECT_EQ(v.first, c.first) << c.name;
+    EXPECT_EQ(v.second, c.second) << c.name;
+  }
+  EXPECT_EQ(IDEntity("Kopf"), 0xFFFD) << "16 bits at most";
+  EXPECT_EQ(EntitySecondCodePoint("&NotEqualTilde;"), 0x0338);
+  EXPECT_EQ(EntitySecondCodePoint("&lang;"), 0);
+  EXPECT_EQ(EntitySecondCodePoint("&#x2242;"), 0);
 }
 
 TEST(Lookup, NumericReferences) {
   struct {
     const char* name;
     u16 code;
-  } cases[] = {{"#65", 0x41},   {"#x41", 0x41},  {"#X41", 0x41},      {"#x4g", 0x04},
-               {"#65536", 0},   {"#65537", 1},   {"#xFFFFF", 0xFFFF}, {"#xffff", 0xFFFF},
-               {"#", 0},        {"#x", 0},       {"#0", 0},           {"#a1", 0},
-               {"#169;", 0xA9}, {"#00065", 0x41}};
+  } cases[] = {{"#65", 0x41},      {"#x41", 0x41},      {"#X41", 0x41},     {"#x4g", 0x04},
+               {"#65536", 0xFFFD}, {"#xFFFFF", 0xFFFD}, {"#xffff", 0xFFFF}, {"#", 0},
+               {"#x", 0},          {"#0", 0},           {"#a1", 0},         {"#169;", 0xA9},
+               {"#00065", 0x41}};
   for (const auto& c : cases) EXPECT_EQ(IDEntity(c.name), c.code) << c.name;
+  // The whole range of code points; beyond it, and surrogates, the replacement character.
+  struct {
+    const char* name;
+    u32 code;
+  } wide[] = {{"#x1F600", 0x1F600}, {"#128512", 0x1F600}, {"#x10FFFF", 0x10FFFF},
+              {"#65536", 0x10000},  {"#x110000", 0xFFFD}, {"#99999999999999", 0xFFFD},
+              {"#xD800", 0xFFFD},   {"#57343", 0xFFFD},   {"#x000000041", 0x41}};
+  for (const auto& c : wide) EXPECT_EQ(EntityCodePoints(c.name, true).first, c.code) << c.name;
 }
 
 TEST(Strings, Comparisons) {

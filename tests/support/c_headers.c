@@ -4,11 +4,15 @@
 #include "so_routines.h"
 #include "vs_types.h"
 #include "vw_entry.h"
+#include "vs_html/vs_html_version.h"
 
 _Static_assert(sizeof(HtmlOverlayRec) == 44, "a format row is 44 bytes");
 _Static_assert(sizeof(SOTaggedRangeRec) == 8, "a tagged-range record is two words");
 _Static_assert(sizeof(SORowFormatRec) == 28, "a row format is seven words");
 _Static_assert(sizeof(SORuleRec) == 32, "a rule record is eight words");
+_Static_assert(VS_HTML_VERSION == VS_HTML_VERSION_MAJOR * 10000 + VS_HTML_VERSION_MINOR * 100 +
+                                       VS_HTML_VERSION_PATCH,
+               "the version number");
 _Static_assert(SO_CS_UNICODE == 0x14B00000u, "the host's Unicode code");
 
 /* Something for the linker to keep. */

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "html_proc.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 
 namespace hostile {
 

@@ -8,7 +8,7 @@
 #include "input/charset_names.h"
 #include "base/containers.h"
 #include "elements/end_tags.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "base/so_calls.h"
 #include "styles/style_output.h"
 #include "styles/styles.h"
@@ -16,8 +16,10 @@
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
 #include "lexing/tokenizer.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
 #include "vw_entry.h"
+#include "elements/implied_closes.h"
 
 namespace {
 
@@ -27,14 +29,6 @@ constexpr u16 TEXT_LIMIT = 1022;
 constexpr u32 RF_XMP_OR_PLAINTEXT = RF_XMP | RF_PLAINTEXT;
 
 bool IsEndTag(const Token& t, u8 tagId) { return (t.TokenKind & TOKEN_ENDTAG) && t.TagId == tagId; }
-
-// The nearest a element on the stack, or -1.
-i16 OpenAnchorIndex(const HtmlSave& s) {
-  i16 top = s.tagStackTop < TAG_STACK_SIZE ? s.tagStackTop : static_cast<i16>(TAG_STACK_SIZE - 1);
-  for (i16 i = top; i >= 0; --i)
-    if (s.tagStack[i].TagId == TAG_A) return i;
-  return -1;
-}
 
 // The p alignment is valid while the elements in force keep the alignment they had at that p:
 // any element with another alignment sends its own, and its end sends the old one back.
@@ -61,7 +55,7 @@ void Restate(HtmlProc* proc) {
   if (s.runFlags & RF_IN_LINK) {
     SOSetTextColor(0, s.linkColor & 0x00FFFFFF, proc);
     SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, SO_ATTR_UNDERLINE, 1, 0, proc);
-    i16 anchor = OpenAnchorIndex(s);
+    i16 anchor = TagStackFind(proc, TAG_A);
     const StyleRec* atAnchor =
         anchor >= 0 ? RetrieveStyle(s.tagStack[anchor].StyleId, proc) : nullptr;
     if (cur != nullptr && atAnchor != nullptr && cur->Color != atAnchor->Color &&
@@ -81,11 +75,17 @@ void Restate(HtmlProc* proc) {
   SetIndents(proc);
 }
 
-void PutSurvivingChar(u16 ch, HtmlProc* proc) {
+// A character beyond U+FFFF (UTF-8 only) goes out as its surrogate pair.
+void PutSurvivingChar(u32 ch, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   s.textFlags |= TF_HAS_TEXT;
-  SOPutChar(ch, proc);
-  s.lastChar = ch;
+  if (ch > 0xFFFF) {
+    PutUnicodeCharacter(ch, proc);
+    ch = 0xFFFD;
+  } else {
+    SOPutChar(static_cast<u16>(ch), proc);
+  }
+  s.lastChar = static_cast<u16>(ch);
   if (s.textFlags & TF_SINGLE_SHIFT) {
     s.currentCharSet = proc->documentCharSet;
     SOSetCharSet(MapCSToSO(s.currentCharSet), proc);
@@ -93,11 +93,11 @@ void PutSurvivingChar(u16 ch, HtmlProc* proc) {
   }
 }
 
-bool IsBlank(u16 ch, bool tabIsBlank) {
+bool IsBlank(u32 ch, bool tabIsBlank) {
   return ch == ' ' || ch == '\r' || ch == '\n' || (tabIsBlank && ch == '\t');
 }
 
-void HandleChar(u16 ch, HtmlProc* proc) {
+void HandleChar(u32 ch, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   u32 rf = s.runFlags;
   if (rf & RF_SUPPRESS_TEXT) return;
@@ -127,13 +127,15 @@ void HandleChar(u16 ch, HtmlProc* proc) {
   PutSurvivingChar(ch, proc);
 }
 
-void HandleEntity(u16 value, const char* text, HtmlProc* proc) {
+void HandleEntity(u32 value, const char* text, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   if (s.runFlags & RF_SUPPRESS_TEXT) return;
   s.textFlags |= TF_HAS_TEXT;
   if (value != 0 && (s.runFlags & RF_XMP_OR_PLAINTEXT) == 0) {
     PutUnicodeCharacter(value, proc);
-    s.lastChar = value;
+    const u16 second = EntitySecondCodePoint(text);
+    if (second != 0) PutUnicodeCharacter(second, proc);
+    s.lastChar = static_cast<u16>(value > 0xFFFF ? 0xFFFD : value);
   } else {
     HtmlPutString(text, proc);
   }
@@ -232,9 +234,9 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
       break;
     }
     if (t.TokenKind & TOKEN_CHAR) {
-      HandleChar(static_cast<u16>(ch), proc);
+      HandleChar(static_cast<u32>(ch), proc);
     } else if (t.TokenKind == TOKEN_ENTITY) {
-      HandleEntity(static_cast<u16>(ch), text, proc);
+      HandleEntity(static_cast<u32>(ch), text, proc);
     } else {
       HandleMarkup(&t, text, proc);
     }

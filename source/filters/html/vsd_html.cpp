@@ -1,6 +1,6 @@
 // The exported read-only tables: the format table HtmlOverlayId and the table block HtmlInit.
 // Each table of HtmlInit is kept in a fragment of its own, included here in the block's order.
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 
 extern "C" {
 

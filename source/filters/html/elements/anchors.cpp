@@ -9,11 +9,14 @@
 #include <cstring>
 
 #include "base/containers.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "base/so_calls.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
+#include "styles/style_output.h"
+#include "styles/styles.h"
 
 namespace {
 
@@ -21,10 +24,6 @@ constexpr u32 STYLE_UNDERLINE = 0x00040000;
 
 // bookmarkFlags: the counter's current value was given to an a-name range.
 constexpr u16 BM_COUNTER_TAKEN = 0x0001;
-
-// Room for 1023 characters and the terminator.
-constexpr u32 WIDE_BUFFER_BYTES = 2048;
-constexpr u32 MAX_STORED_CHARS = WIDE_BUFFER_BYTES / 2 - 1;
 
 // A tag definition naming a stored string; the host writes its word.
 void DefineTag(u32 kind, u32 ref, u32* word, HtmlProc* proc) {
@@ -51,30 +50,6 @@ void EndLinkLook(HtmlProc* proc) {
 
 }  // namespace
 
-u16* wsstrcpy(u16* dest, const char* src) {
-  u16* d = dest;
-  while ((*d++ = static_cast<unsigned char>(*src++)) != 0) {
-  }
-  return dest;
-}
-
-u32 HTMLPutPropertyString(const char* text, HtmlProc* proc) {
-  std::size_t n = std::strlen(text);
-  if (n == 0) return NO_REF;
-  // Callers read at most 1022 characters; anything longer is cut to what the buffer holds.
-  if (n > MAX_STORED_CHARS) n = MAX_STORED_CHARS;
-  char* handle = nullptr;
-  char* memory = StringCreate(WIDE_BUFFER_BYTES, &handle, proc);
-  if (memory == nullptr) return NO_REF;
-  u16* wide = reinterpret_cast<u16*>(memory);
-  for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(text[i]);
-  wide[n] = 0;
-  // A host without a string store leaves the reference as "none".
-  u32 reference = NO_REF;
-  SOStoreString(wide, SO_STRING_FORMAT, static_cast<u32>(n), &reference, proc);
-  StringDestroy(handle, proc);
-  return reference;
-}
 
 i16 ProcessBeginAnchor(TagStackEntry* /*token*/, HtmlProc* proc) {
   HtmlSave& s = proc->save;
@@ -149,23 +124,4 @@ void PutLinkRange(const char* text, bool breakFirst, HtmlProc* proc) {
   SOEndTaggedRange(SO_RANGE_HYPERLINK, s.linkCounter, proc);
 }
 
-void RestoreTextColor(HtmlProc* proc) {
-  HtmlSave& s = proc->save;
-  const StyleRec* cur = TagStackGetCurStyle(proc);
-  if (cur != nullptr && cur->Color != COLOR_NONE) {
-    SOSetTextColor(0, cur->Color & 0x00FFFFFF, proc);
-    s.explicitColour = 1;
-  } else {
-    SOSetTextColor(s.textColorMode, s.textColor & 0x00FFFFFF, proc);
-    s.explicitColour = 0;
-  }
-  s.colourShadow = s.textColor;
-}
 
-void NoteTextColor(HtmlProc* proc) {
-  HtmlSave& s = proc->save;
-  if (s.textColor != s.colourShadow) {
-    s.explicitColour = 1;
-    s.colourShadow = s.textColor;
-  }
-}

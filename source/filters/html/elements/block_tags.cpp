@@ -7,13 +7,14 @@
 
 #include "elements/anchors.h"
 #include "lexing/attr_values.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "elements/rules_graphics.h"
 #include "base/so_calls.h"
 #include "styles/style_output.h"
 #include "styles/styles.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
 
 namespace {
@@ -284,30 +285,7 @@ void BlockStartRule(HtmlProc* proc) {
   LeaveContentWithParaBreak(proc);
 }
 
-void PutNoteRule(u32 thickness, HtmlProc* proc) {
-  SORuleRec rule{};
-  rule.field[0] = 2;
-  rule.field[1] = 0x221;
-  rule.field[2] = 0;
-  rule.field[3] = 0u - thickness;
-  SOSetParaSpacing(3, thickness, 72, 144, proc);
-  // The colour last sent: textColor holds the "no colour" marker when the style has none.
-  SOPutRuleBorder(&rule, proc->save.textColor & 0x00FFFFFFu, 255, 9360, thickness, proc);
-  LeaveContentWithParaBreak(proc);
-  SOSetParaSpacing(1, 0, 0, 0, proc);
-}
 
-void RestateStyle(HtmlProc* proc) {
-  // The restatement re-sends formatting only: with the content bits hidden, a changed indent
-  // does not end the paragraph.
-  u16 content = proc->save.textFlags & TF_CONTENT;
-  proc->save.textFlags &= static_cast<u16>(~TF_CONTENT);
-  UpdateStyle(proc);
-  proc->save.textFlags |= content;
-  // The style's colour went out explicitly.
-  proc->save.explicitColour = 1;
-  proc->save.colourShadow = proc->save.textColor;
-}
 
 bool IsTextBlockTag(u8 tagId) {
   switch (tagId) {

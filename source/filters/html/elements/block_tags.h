@@ -15,10 +15,4 @@ i16 ProcessTextBlockTag(Token* token, HtmlProc* proc);
 // Two paragraph breaks after a paragraph with text, one after a pending line break, else none.
 void BlockStartRule(HtmlProc* proc);
 
-// Re-sends the whole current style without ending the paragraph (a restatement sends no content).
-void RestateStyle(HtmlProc* proc);
-
-// The rule that opens and closes a note: thickness 1, 36 or 72.
-void PutNoteRule(u32 thickness, HtmlProc* proc);
-
 #endif

@@ -5,13 +5,15 @@
 
 #include "elements/anchors.h"
 #include "elements/block_tags.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "base/so_calls.h"
 #include "styles/style_output.h"
 #include "tables/table_tags.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
 #include "lexing/vocabulary.h"
+#include "elements/rules_graphics.h"
+#include "styles/styles.h"
 
 namespace {
 

@@ -11,13 +11,15 @@
 #include "input/charset_names.h"
 #include "charsets.h"
 #include "base/containers.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "elements/rules_graphics.h"
 #include "base/so_calls.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
 #include "styles/typefaces.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
+#include "styles/styles.h"
 
 namespace {
 

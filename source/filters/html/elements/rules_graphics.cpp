@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "lexing/attr_values.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "base/so_calls.h"
 #include "styles/text_output.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
 
 namespace {
@@ -120,4 +121,17 @@ void IncludeGraphic(u32 source, u32 alt, u32 border, u32 width, u32 height, Html
 
   SOPutGraphicObject(&g, proc);
   proc->save.lastChar = 1;
+}
+
+void PutNoteRule(u32 thickness, HtmlProc* proc) {
+  SORuleRec rule{};
+  rule.field[0] = 2;
+  rule.field[1] = 0x221;
+  rule.field[2] = 0;
+  rule.field[3] = 0u - thickness;
+  SOSetParaSpacing(3, thickness, 72, 144, proc);
+  // The colour last sent: textColor holds the "no colour" marker when the style has none.
+  SOPutRuleBorder(&rule, proc->save.textColor & 0x00FFFFFFu, 255, 9360, thickness, proc);
+  LeaveContentWithParaBreak(proc);
+  SOSetParaSpacing(1, 0, 0, 0, proc);
 }

@@ -7,4 +7,7 @@
 i16 ProcessBeginHR(TagStackEntry* token, HtmlProc* proc);
 void IncludeGraphic(u32 source, u32 alt, u32 border, u32 width, u32 height, HtmlProc* proc);
 
+// The rule that opens and closes a note: thickness 1, 36 or 72.
+void PutNoteRule(u32 thickness, HtmlProc* proc);
+
 #endif

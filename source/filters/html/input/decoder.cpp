@@ -17,15 +17,15 @@
 // continue a character (a UTF-8 byte that is no continuation byte, a double-byte trail below
 // 0x40, a JIS byte outside 0x21 to 0x7E) is never taken into it: the incomplete character gives
 // 0 and that byte is read again as the start of the next one, so markup after broken text is
-// not swallowed. An overlong UTF-8 form gives 0 as well.
+// not swallowed. In UTF-8 such a sequence gives U+FFFD instead (see Utf8).
 #include "input/decoder.h"
 
 #include "input/char_stream.h"
 #include "input/charset_names.h"
 #include "charsets.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "base/so_calls.h"
-#include "lexing/vocabulary.h"
+#include "base/name_lookup.h"
 
 namespace {
 
@@ -33,6 +33,8 @@ constexpr i32 kShiftOut = 0x0E;
 constexpr i32 kShiftIn = 0x0F;
 constexpr i32 kEscape = 0x1B;
 constexpr int kEscapeLookAhead = 4;
+constexpr i32 kReplacement = 0xFFFD;
+constexpr u32 kLastCodePoint = 0x10FFFF;
 
 constexpr u16 ESC_TO_G1 = 0x0001;
 constexpr u16 ESC_TO_G2 = 0x0002;
@@ -155,6 +157,10 @@ bool IsDoubleByteLead(u16 set, i32 b) {
 // of the double-byte sets.
 constexpr i32 kLowestTrail = 0x40;
 
+// A UTF-8 sequence gives its code point (up to U+10FFFF). A sequence that is cut short or broken,
+// an overlong form, a surrogate code point and a value above U+10FFFF give U+FFFD; so no
+// character below 0x80 ever comes from more than one byte, and markup delimiters are always the
+// bytes they look like.
 i32 Utf8(HtmlProc* proc, i32 b) {
   u32 n = HtmlInit.utf8Lengths[b - 0x80];
   if (n == 0) {
@@ -164,15 +170,21 @@ i32 Utf8(HtmlProc* proc, i32 b) {
   u32 value = static_cast<u32>(b) & HtmlInit.utf8Masks[n];
   for (u32 i = 1; i < n; ++i) {
     i32 c = GetByte(proc);
-    if (c < 0) return CutShort(proc, static_cast<u16>(i));
-    if ((c & 0xC0) != 0x80) return Broken(proc, static_cast<u16>(i));
+    if (c < 0) {
+      CutShort(proc, static_cast<u16>(i));
+      return kReplacement;
+    }
+    if ((c & 0xC0) != 0x80) {
+      Broken(proc, static_cast<u16>(i));
+      return kReplacement;
+    }
     value = (value << 6) | (static_cast<u32>(c) & 0x3F);
   }
   proc->lastCharBytes = static_cast<u16>(n);
-  if (n >= 4) return 0xFFFD;
-  // An overlong form is unusable: no character below 0x80 comes from more than one byte, so
-  // markup delimiters are always the bytes they look like.
-  if (value < (n == 2 ? 0x80u : 0x800u)) return 0;
+  constexpr u32 kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (n > 4 || value < kShortest[n] || value > kLastCodePoint ||
+      (value >= 0xD800 && value <= 0xDFFF))
+    return kReplacement;
   return static_cast<i32>(value);
 }
 
@@ -186,7 +198,7 @@ i32 Utf16(HtmlProc* proc, i32 b) {
 
 }  // namespace
 
-i32 HTMLGetChar(HtmlProc* proc) {
+i32 HTMLGetCharGeneral(HtmlProc* proc) {
   if (proc->readState & RS_END_OF_DATA) {
     proc->lastCharBytes = 0;
     return HTML_EOF;
@@ -269,7 +281,7 @@ i32 HTMLGetChar(HtmlProc* proc) {
   }
 }
 
-i32 HTMLPeekChar(u16 n, HtmlProc* proc) {
+i32 HTMLPeekCharGeneral(u16 n, HtmlProc* proc) {
   if (proc->readState & RS_READ_STOPPERS) return 0;
   CharStream* cs = proc->charStream;
   const u32 start = VwCharTell(cs);
@@ -314,7 +326,7 @@ i32 HTMLPeekByte(u16 n, HtmlProc* proc) {
   return n == 0 ? HTML_EOF : value;
 }
 
-i16 HTMLRewindChar(u16 n, HtmlProc* proc) {
+i16 HTMLRewindCharGeneral(u16 n, HtmlProc* proc) {
   if (n == 0) return 0;
   const u32 unit = proc->utf16ByteOrder != 0 ? 2 : 1;
   // The last character is stepped over whole; any further ones count as single units.
@@ -324,12 +336,7 @@ i16 HTMLRewindChar(u16 n, HtmlProc* proc) {
   return 0;
 }
 
-u32 HTMLGetFilePos(HtmlProc* proc) {
-  if (proc->readState & RS_END_OF_DATA) return NO_REF;
-  return VwCharTell(proc->charStream);
-}
-
-u32 HTMLSetFilePos(u32 pos, HtmlProc* proc) {
+u32 HTMLSetFilePosGeneral(u32 pos, HtmlProc* proc) {
   if (pos != NO_REF) {
     VwCharSeek(proc->charStream, static_cast<i32>(pos), 0);
     proc->lastCharBytes = proc->utf16ByteOrder != 0 ? 2 : 1;  // no character read here yet

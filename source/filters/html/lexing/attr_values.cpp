@@ -3,8 +3,8 @@
 // (and of the base font size for "em"); they never fail and never allocate.
 #include "lexing/attr_values.h"
 
-#include "tables/html_tables.h"
-#include "lexing/name_lookup.h"
+#include "data/html_tables.h"
+#include "base/name_lookup.h"
 #include "lexing/vocabulary.h"
 
 namespace {

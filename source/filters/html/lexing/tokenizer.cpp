@@ -16,14 +16,14 @@
 
 #include "charsets.h"
 #include "input/decoder.h"
+#include "base/name_lookup.h"
+#include "data/html_tables.h"
 #include "lexing/markup_ends.h"
 #include "lexing/vocabulary.h"
-#include "tables/html_tables.h"
 
 namespace {
 
 constexpr const char* kNameExtras = ":-_";
-constexpr const char* kNumericExtras = "#";
 constexpr const char* kDeclarationExtras = "!:-_";
 constexpr const char* kAttributeNameEnds = " \"=\n\r\t>\b";
 constexpr const char* kUnquotedValueEnds = "\n\r\t\b &>";
@@ -66,15 +66,30 @@ inline bool IsNameChar(i32 c, const char* extra) {
 // at all. entity: c is a Unicode value from a reference rather than a decoded code; outside the
 // Unicode documents and code page 1252 only its low 8 bits can be stored.
 void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entity = false) {
-  u8 bytes[3];
+  u8 bytes[4];
   int n = 0;
-  const u32 u = static_cast<u32>(c) & 0xFFFF;
+  const u32 u = static_cast<u32>(c) <= 0x10FFFF ? static_cast<u32>(c) : 0;
   const u16 set = proc->save.currentCharSet;
+  if (proc->utf16ByteOrder != 0 && u >= 0xDC00 && u <= 0xDFFF && *length >= 3 &&
+      static_cast<u8>(text[*length - 3]) == 0xED &&
+      (static_cast<u8>(text[*length - 2]) & 0xF0) == 0xA0) {
+    // The low half of a UTF-16 surrogate pair after its high half: the pair is one character.
+    const u32 high = 0xD800 | ((static_cast<u32>(text[*length - 2]) & 0x0F) << 6) |
+                     (static_cast<u32>(text[*length - 1]) & 0x3F);
+    *length = static_cast<u16>(*length - 3);
+    Store(text, length, limit, static_cast<i32>(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00)),
+          proc, entity);
+    return;
+  }
   if (u < 0x80) {
     bytes[n++] = static_cast<u8>(u);
   } else if (proc->utf16ByteOrder != 0 || set == CS_UTF8) {
     if (u < 0x800) {
       bytes[n++] = static_cast<u8>(0xC0 | (u >> 6));
+    } else if (u > 0xFFFF) {
+      bytes[n++] = static_cast<u8>(0xF0 | (u >> 18));
+      bytes[n++] = static_cast<u8>(0x80 | ((u >> 12) & 0x3F));
+      bytes[n++] = static_cast<u8>(0x80 | ((u >> 6) & 0x3F));
     } else {
       bytes[n++] = static_cast<u8>(0xE0 | (u >> 12));
       bytes[n++] = static_cast<u8>(0x80 | ((u >> 6) & 0x3F));
@@ -89,6 +104,7 @@ void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entit
   } else if (u > 0xFF && !entity) {
     bytes[n++] = static_cast<u8>(u >> 8);
     bytes[n++] = static_cast<u8>(u);
+    proc->valueCharSet = set;
   } else {
     bytes[n++] = static_cast<u8>(u);
   }
@@ -143,8 +159,32 @@ char* consumeTextWithAdditionalChars(char* text, u16* length, u16 limit, const c
   return name;
 }
 
+// A numeric reference's name after "&": "#", an "x" or "X" for a hexadecimal one, then the digits
+// of its base. The character after the last digit is text.
+char* ReadNumericName(char* text, u16* length, u16 limit, HtmlProc* proc) {
+  const u16 start = *length;
+  char* name = Here(text, length);
+  Store(text, length, limit, HTMLGetChar(proc), proc);  // "#"
+  i32 c = HTMLPeekChar(1, proc);
+  const bool hex = c == 'x' || c == 'X';
+  if (hex && !Stopped(proc)) Store(text, length, limit, HTMLGetChar(proc), proc);
+  while (!Stopped(proc) && *length < limit) {
+    c = HTMLGetChar(proc);
+    const bool digit =
+        c >= 0 && c < 128 &&
+        (hex ? HexDigitValue(static_cast<char>(c)) >= 0 : IsDecimalDigit(static_cast<char>(c)));
+    if (!digit) {
+      HTMLRewindChar(1, proc);
+      break;
+    }
+    Store(text, length, limit, c, proc);
+  }
+  if (proc->readState & RS_END_OF_DATA) *length = start;
+  return name;
+}
+
 struct EntityResult {
-  u16 code;
+  u32 code;
   bool known;
 };
 
@@ -154,12 +194,13 @@ EntityResult ReadEntity(char* text, u16 limit, HtmlProc* proc) {
   Here(text, &length);
   const u32 back = HTMLGetFilePos(proc);
   Store(text, &length, limit, '&', proc);
-  u16 code = 0;
+  u32 code = 0;
   i32 d = HTMLPeekChar(1, proc);
   if (!Stopped(proc) && d != HTML_EOF) {
-    const char* name = consumeTextWithAdditionalChars(
-        text, &length, limit, d == '#' ? kNumericExtras : kNameExtras, proc);
-    code = IDEntity(name);
+    const char* name =
+        d == '#' ? ReadNumericName(text, &length, limit, proc)
+                 : consumeTextWithAdditionalChars(text, &length, limit, kNameExtras, proc);
+    code = EntityCodePoints(name, HTMLPeekChar(1, proc) == ';').first;
   }
   if (code != 0) {
     if (HTMLPeekChar(1, proc) == ';') {
@@ -188,7 +229,7 @@ void ValueEntity(char* text, u16* length, u16 limit, u16 keepRaw, HtmlProc* proc
       Store(text, length, limit, '&', proc);
     }
   } else {
-    Store(text, length, limit, e.known ? e.code : '&', proc, true);
+    Store(text, length, limit, e.known ? static_cast<i32>(e.code) : '&', proc, true);
   }
 }
 
@@ -400,6 +441,41 @@ void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
   }
 }
 
+// After "<": "/" and the name (any letter case), then a blank, "/" or ">". Reads nothing.
+bool EndTagFollows(const char* name, HtmlProc* proc) {
+  bool match = HTMLPeekChar(1, proc) == '/';
+  u16 n = 2;
+  for (; match && name[n - 2] != 0; ++n) {
+    i32 c = HTMLPeekChar(n, proc);
+    match = c > 0 && c < 128 && FoldAscii(static_cast<u8>(c)) == name[n - 2];
+  }
+  if (match) {
+    i32 c = HTMLPeekChar(n, proc);
+    match = IsBlank(c) || c == '\f' || c == '/' || c == '>';
+  }
+  ClearEndOfData(proc);
+  return match;
+}
+
+// The content of script and style is text up to its own end tag, never markup; the end of data
+// ends it too (met again by the next read). Nothing of it is stored: it produces no output.
+void SkipRawText(u8 tagId, HtmlProc* proc) {
+  const char* name = tagId == TAG_SCRIPT ? "script" : "style";
+  while (!Stopped(proc)) {
+    const u32 at = HTMLGetFilePos(proc);
+    i32 c = HTMLGetChar(proc);
+    if (c == HTML_EOF) {
+      ClearEndOfData(proc);
+      HTMLSetFilePos(at, proc);
+      return;
+    }
+    if (c == '<' && EndTagFollows(name, proc)) {
+      HTMLSetFilePos(at, proc);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 char* consumeDataUntilDelimeters(char* text, u16* length, u16 limit, const char* delimiters,
@@ -461,10 +537,14 @@ i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
     token->TokenKind = TOKEN_ENTITY;
     EntityResult e = ReadEntity(text, limit, proc);
     if (e.code == 0x0026) token->TokenKind |= TOKEN_CHAR;
-    return e.code;
+    return static_cast<i32>(e.code);
   }
   if (c == '<') {
     consumeTag(token, text, limit, proc);
+    if (token->TokenKind == TOKEN_BEGINTAG &&
+        (token->TagId == TAG_SCRIPT || token->TagId == TAG_STYLE) &&
+        (proc->save.runFlags & RF_LITERAL) == 0)
+      SkipRawText(token->TagId, proc);
     return 0x003C;
   }
   token->TokenKind = TOKEN_CHAR;

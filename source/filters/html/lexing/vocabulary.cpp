@@ -1,5 +1,4 @@
-// Name lookups over the tag, attribute and entity tables, the attributes recorded for the last
-// tag, and the small string helpers the lookups use.
+// Name lookups over the tag, attribute and entity tables.
 //
 // The attribute and entity rows are in the order of their lookup's comparison, and a binary
 // search over the rows finds them. The tag rows are in id order, which is name order except
@@ -10,9 +9,8 @@
 
 #include <array>
 
-#include "input/decoder.h"
-#include "lexing/name_lookup.h"
-#include "lexing/tokenizer.h"
+#include "base/name_hash.h"
+#include "base/name_lookup.h"
 
 namespace {
 
@@ -36,6 +34,19 @@ constexpr EntityRows kEntityRows = {
 #include "data/vsd_entities.inc"
 };
 
+// The HTML standard's named references, consulted for a name that the filter's own entity table
+// has no value for.
+struct StandardEntity {
+  const char* name;  // without ";"
+  u32 first;
+  u16 second;  // 0: one code point
+  u16 bare;    // 1: the name also stands without ";"
+};
+constexpr StandardEntity kStandardEntities[] = {
+#include "data/html5_entities.inc"
+};
+constexpr int kStandardEntityCount = sizeof kStandardEntities / sizeof kStandardEntities[0];
+
 constexpr bool TagIdsAreRows() {
   for (int i = 0; i < TAG_COUNT; ++i) {
     if (kTagRows.tags[i].id != i) return false;
@@ -53,6 +64,9 @@ static_assert(NamesSorted(
 static_assert(NamesSorted(
                   ENTITY_COUNT, [](int i) { return kEntityRows.entities[i].name; }, Exact),
               "the entity rows are in the order of their lookup");
+static_assert(NamesSorted(
+                  kStandardEntityCount, [](int i) { return kStandardEntities[i].name; }, Exact),
+              "the standard's references are in the order of their lookup");
 
 // The tag rows in name order.
 constexpr std::array<u8, TAG_COUNT> kTagOrder = [] {
@@ -74,97 +88,97 @@ static_assert(NamesSorted(
                   TAG_COUNT, [](int i) { return kTagRows.tags[kTagOrder[i]].name; }, Folded),
               "every tag name appears once");
 
-// A numeric reference ("#65", "#x41"), kept in 16 bits; 0 for no value.
-u16 NumericEntity(const char* name) {
-  u16 value = 0;
-  if (name[1] == 'x' || name[1] == 'X') {
-    for (const char* p = name + 2; HexDigitValue(*p) >= 0; ++p)
-      value = static_cast<u16>(value * 16u + static_cast<u16>(HexDigitValue(*p)));
-    return value;
+// Tag and attribute names are found by a perfect hash over their folded names.
+constexpr auto kTagHash = name_hash::Build<TAG_COUNT, 512, 64>(
+    [](int i) { return kTagRows.tags[i].name; }, true);
+static_assert(kTagHash.ok, "every tag name has a slot of its own");
+constexpr auto kAttributeHash = name_hash::Build<ATTRIBUTE_COUNT, 512, 64>(
+    [](int i) { return kAttributeRows.attributes[i].name; }, true);
+static_assert(kAttributeHash.ok, "every attribute name has a slot of its own");
+
+constexpr u32 kLastCodePoint = 0x10FFFF;
+constexpr u32 kReplacement = 0xFFFD;
+
+// A numeric reference ("#65", "#x41"): its code point, 0 for no value; U+FFFD for a value above
+// U+10FFFF and for a surrogate code point.
+u32 NumericEntity(const char* name) {
+  u32 value = 0;
+  const bool hex = name[1] == 'x' || name[1] == 'X';
+  const char* p = name + (hex ? 2 : 1);
+  if (!hex && !IsDecimalDigit(*p)) return 0;
+  for (;; ++p) {
+    int digit = hex ? HexDigitValue(*p) : (IsDecimalDigit(*p) ? *p - '0' : -1);
+    if (digit < 0) break;
+    value = value * (hex ? 16u : 10u) + static_cast<u32>(digit);
+    if (value > kLastCodePoint) value = kLastCodePoint + 1;  // stays too large
   }
-  if (!IsDecimalDigit(name[1])) return 0;
-  for (const char* p = name + 1; IsDecimalDigit(*p); ++p)
-    value = static_cast<u16>(value * 10u + static_cast<u16>(*p - '0'));
+  if (value > kLastCodePoint || (value >= 0xD800 && value <= 0xDFFF)) return kReplacement;
   return value;
+}
+
+const StandardEntity* FindStandardEntity(const char* name, bool semicolon) {
+  int i = FindSortedName(
+      name, kStandardEntityCount, [](int k) { return kStandardEntities[k].name; }, Exact);
+  if (i < 0 || (!semicolon && kStandardEntities[i].bare == 0)) return nullptr;
+  return &kStandardEntities[i];
 }
 
 }  // namespace
 
-int ncstrcmp(const char* a, const char* b) { return CompareFolded(a, b); }
-
-int hstrcmp(const char* a, const char* b) { return CompareExact(a, b); }
-
-int hstrcmpn(const char* a, const char* b, int n) {
-  if (n <= 0) return 0;
-  return CompareExact(a, b, n);
+u8 IDTagN(const char* name, u32 length) {
+  int i = name_hash::Find(
+      kTagHash, name, length, [](int k) { return HtmlInit.tags[k].name; }, true);
+  return i < 0 ? static_cast<u8>(TAG_NONE) : HtmlInit.tags[i].id;
 }
 
-u32 hstrlen(const char* s) {
-  u32 n = 0;
-  while (s[n] != 0) ++n;
-  return n;
-}
-
-void strToLwr(char* s) {
-  for (; *s != 0; ++s) *s = static_cast<char>(FoldAscii(static_cast<u8>(*s)));
+u16 IDAttribN(const char* name, u32 length) {
+  int i = name_hash::Find(
+      kAttributeHash, name, length, [](int k) { return HtmlInit.attributes[k].name; }, true);
+  if (i < 0) {
+    constexpr char kCharset[] = "charset";
+    bool charset = length == sizeof kCharset - 1;
+    for (u32 k = 0; charset && k < length; ++k)
+      charset = FoldAscii(static_cast<u8>(name[k])) == static_cast<u8>(kCharset[k]);
+    return charset ? ATTR_CHARSET : ATTR_NONE;
+  }
+  return HtmlInit.attributes[i].id;
 }
 
 u8 IDTag(const char* name) {
-  if (name == nullptr || name[0] == 0) return TAG_NONE;
-  int i = FindSortedName(
-      name, TAG_COUNT, [](int k) { return HtmlInit.tags[kTagOrder[k]].name; }, Folded);
-  return i < 0 ? static_cast<u8>(TAG_NONE) : HtmlInit.tags[kTagOrder[i]].id;
+  return name == nullptr ? static_cast<u8>(TAG_NONE) : IDTagN(name, hstrlen(name));
 }
 
 u16 IDAttrib(const char* name) {
-  if (name == nullptr) return ATTR_NONE;
+  return name == nullptr ? static_cast<u16>(ATTR_NONE) : IDAttribN(name, hstrlen(name));
+}
+
+EntityValue EntityCodePoints(const char* name, bool semicolon) {
+  if (name == nullptr || name[0] == 0) return {0, 0};
+  if (name[0] == '#') return {NumericEntity(name), 0};
   int i = FindSortedName(
-      name, ATTRIBUTE_COUNT, [](int k) { return HtmlInit.attributes[k].name; }, Folded);
-  return i < 0 ? static_cast<u16>(ATTR_NONE) : HtmlInit.attributes[i].id;
+      name, ENTITY_COUNT, [](int k) { return HtmlInit.entities[k].name; }, Exact);
+  if (i >= 0 && HtmlInit.entities[i].code != 0) return {HtmlInit.entities[i].code, 0};
+  const StandardEntity* e = FindStandardEntity(name, semicolon);
+  return e == nullptr ? EntityValue{0, 0} : EntityValue{e->first, e->second};
+}
+
+u16 EntitySecondCodePoint(const char* text) {
+  if (text == nullptr || text[0] != '&' || text[1] == '#') return 0;
+  char name[40];
+  u32 n = 0;
+  for (const char* p = text + 1; *p != 0 && *p != ';'; ++p) {
+    if (n + 1 >= sizeof name) return 0;
+    name[n++] = *p;
+  }
+  name[n] = 0;
+  int i = FindSortedName(
+      name, ENTITY_COUNT, [](int k) { return HtmlInit.entities[k].name; }, Exact);
+  if (i >= 0 && HtmlInit.entities[i].code != 0) return 0;
+  const StandardEntity* e = FindStandardEntity(name, true);
+  return e == nullptr ? 0 : e->second;
 }
 
 u16 IDEntity(const char* name) {
-  if (name == nullptr || name[0] == 0) return 0;
-  if (name[0] == '#') return NumericEntity(name);
-  int i = FindSortedName(
-      name, ENTITY_COUNT, [](int k) { return HtmlInit.entities[k].name; }, Exact);
-  return i < 0 ? 0 : HtmlInit.entities[i].code;
-}
-
-u16 FindAttribute(u16 attrId, HtmlProc* proc) {
-  u16 count = proc->attrCount > MAX_RECORDED_ATTRIBUTES ? MAX_RECORDED_ATTRIBUTES : proc->attrCount;
-  for (u16 i = 0; i < count; ++i) {
-    if (proc->attrList[i].attrId == attrId) return 1;
-  }
-  return 0;
-}
-
-u16 GetAttributeString(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc) {
-  if (buffer == nullptr || bufferSize == 0) return 0;
-  buffer[0] = 0;
-  u16 count = proc->attrCount > MAX_RECORDED_ATTRIBUTES ? MAX_RECORDED_ATTRIBUTES : proc->attrCount;
-  const AttrRecord* hit = nullptr;
-  for (u16 i = 0; i < count; ++i) {
-    if (proc->attrList[i].attrId == attrId && proc->attrList[i].valuePos != 0) {
-      hit = &proc->attrList[i];
-      break;
-    }
-  }
-  if (hit == nullptr) return 0;
-
-  // The value is read again from the document. The position, the byte count of the last
-  // character and the end-of-data bit are put back afterwards, so that asking for a value never
-  // moves the reader, also when a look-ahead had already met the end of data.
-  const u16 endBit = proc->readState & RS_END_OF_DATA;
-  const u16 lastBytes = proc->lastCharBytes;
-  proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
-  const u32 back = HTMLGetFilePos(proc);
-  HTMLSetFilePos(hit->valuePos, proc);
-  u16 length = 0;
-  consumeAttributeValue(buffer, &length, static_cast<u16>(bufferSize - 1), 0, proc);
-  buffer[length] = 0;
-  HTMLSetFilePos(back, proc);
-  proc->readState = static_cast<u16>((proc->readState & ~RS_END_OF_DATA) | endBit);
-  proc->lastCharBytes = lastBytes;
-  return 1;
+  const u32 v = EntityCodePoints(name, true).first;
+  return static_cast<u16>(v > 0xFFFF ? kReplacement : v);
 }

@@ -1,31 +1,30 @@
-// Name lookups over the tag, attribute and entity tables, the recorded attributes of the last tag,
-// and small string helpers.
+// Name lookups over the tag, attribute and entity tables, and the class and style row of a tag.
 #ifndef VS_VOCABULARY_H
 #define VS_VOCABULARY_H
 
 #include "html_proc.h"
-#include "tables/html_tables.h"
+#include "base/name_lookup.h"
+#include "data/html_tables.h"
 
 u8 IDTag(const char* name);
+// The attribute table's id for a name, ATTR_CHARSET for "charset", 0 when unknown.
 u16 IDAttrib(const char* name);
-// The text after "&" without ";": a named entity (case significant) or a numeric reference.
+// The same for a name of length bytes (no NUL needed).
+u8 IDTagN(const char* name, u32 length);
+u16 IDAttribN(const char* name, u32 length);
+// The text after "&" without ";": a named entity (case significant) or a numeric reference; a
+// value beyond U+FFFF gives U+FFFD.
 u16 IDEntity(const char* name);
-u16 FindAttribute(u16 attrId, HtmlProc* proc);
-// 1 and the value in buffer when the current tag has the attribute with a value; else 0.
-u16 GetAttributeString(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc);
-// Reads the current tag's attribute into the attribute-value buffer of the read call, at most
-// limit characters; whether the tag has it with a value.
-inline bool ReadAttr(u16 attrId, u16 limit, HtmlProc* proc) {
-  return GetAttributeString(attrId, proc->attrValueBuffer, static_cast<u16>(limit + 1), proc) != 0;
-}
-inline bool ReadAttr(u16 attrId, HtmlProc* proc) { return ReadAttr(attrId, 1022, proc); }
-
-int ncstrcmp(const char* a, const char* b);
-int hstrcmp(const char* a, const char* b);
-int hstrcmpn(const char* a, const char* b, int n);
-u32 hstrlen(const char* s);
-void strToLwr(char* s);
-
+// The code points of a reference (0 for none): the filter's own entity table first, then the
+// HTML standard's named references, of which the ones that need a ";" count only when semicolon;
+// numeric references up to U+10FFFF. Only a standard reference has a second code point.
+struct EntityValue {
+  u32 first;
+  u16 second;
+};
+EntityValue EntityCodePoints(const char* name, bool semicolon);
+// The second code point of the reference an entity token's text ("&name;") names, or 0.
+u16 EntitySecondCodePoint(const char* text);
 // Class bits and style row of a tag id (0 for ids outside the table).
 inline u8 TagClass(u8 tagId) { return tagId < TAG_COUNT ? HtmlInit.tags[tagId].tagClass : 0; }
 inline u8 TagStyle(u8 tagId) { return tagId < TAG_COUNT ? HtmlInit.tags[tagId].style : 0; }

@@ -6,7 +6,6 @@
 
 #include "base/so_calls.h"
 #include "styles/styles.h"
-#include "styles/tag_stack.h"
 #include "styles/text_output.h"
 #include "styles/typefaces.h"
 
@@ -124,4 +123,41 @@ void SetIndents(HtmlProc* proc) {
   proc->sentIndents[1] = values[1];
   proc->sentIndents[2] = values[2];
   SOSetAttribute(SO_KEY_INDENTS, values[0], values[1], values[2], proc);
+}
+
+void UpdateStyle(HtmlProc* proc) {
+  DeltaStyle(STYLE_NONE, CurrentStyleId(proc), DELTA_NO_OLD_STYLE, proc);
+}
+
+void RestateStyle(HtmlProc* proc) {
+  // The restatement re-sends formatting only: with the content bits hidden, a changed indent
+  // does not end the paragraph.
+  u16 content = proc->save.textFlags & TF_CONTENT;
+  proc->save.textFlags &= static_cast<u16>(~TF_CONTENT);
+  UpdateStyle(proc);
+  proc->save.textFlags |= content;
+  // The style's colour went out explicitly.
+  proc->save.explicitColour = 1;
+  proc->save.colourShadow = proc->save.textColor;
+}
+
+void RestoreTextColor(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  const StyleRec* cur = TagStackGetCurStyle(proc);
+  if (cur != nullptr && cur->Color != COLOR_NONE) {
+    SOSetTextColor(0, cur->Color & 0x00FFFFFF, proc);
+    s.explicitColour = 1;
+  } else {
+    SOSetTextColor(s.textColorMode, s.textColor & 0x00FFFFFF, proc);
+    s.explicitColour = 0;
+  }
+  s.colourShadow = s.textColor;
+}
+
+void NoteTextColor(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if (s.textColor != s.colourShadow) {
+    s.explicitColour = 1;
+    s.colourShadow = s.textColor;
+  }
 }

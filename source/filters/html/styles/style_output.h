@@ -10,4 +10,19 @@ void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc);
 void SetParaAlign(u8 align, HtmlProc* proc);
 void SetIndents(HtmlProc* proc);
 
+// Sends the whole current style as if the host had none.
+void UpdateStyle(HtmlProc* proc);
+
+// Re-sends the whole current style without ending the paragraph (a restatement sends no content).
+void RestateStyle(HtmlProc* proc);
+
+// Gives the host back the text colour in force after a link: the current style's colour when it
+// has one, else textColor in the form textColorMode gives it (the default colour until a body
+// text colour is met).
+void RestoreTextColor(HtmlProc* proc);
+
+// Notes a text colour sent by the style engine since the last call: textColor then differs from
+// what it was when last noted.
+void NoteTextColor(HtmlProc* proc);
+
 #endif

@@ -13,9 +13,8 @@
 #include <cstring>
 
 #include "base/containers.h"
-#include "tables/html_tables.h"
-#include "styles/style_output.h"
-#include "styles/tag_stack.h"
+#include "data/html_tables.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
 
 namespace {
@@ -184,6 +183,14 @@ u16 StoreStyle(const StyleRec* style, HtmlProc* proc) {
   return id;
 }
 
+u16 CurrentStyleId(const HtmlProc* proc) {
+  const i16 top = proc->save.tagStackTop;
+  if (top < 0 || top >= TAG_STACK_SIZE) return STYLE_NONE;
+  return proc->save.tagStack[top].StyleId;
+}
+
+StyleRec* TagStackGetCurStyle(HtmlProc* proc) { return RetrieveStyle(CurrentStyleId(proc), proc); }
+
 StyleRec* RetrieveStyle(u16 id, HtmlProc* proc) {
   if (id == STYLE_NONE) return nullptr;
   return static_cast<StyleRec*>(VAGetItem(id, &proc->stylesArray, proc));
@@ -202,12 +209,6 @@ void SelectCustomStyle(TagStackEntry* entry, const StyleRec* change, HtmlProc* p
   if (change == nullptr) return;
   entry->StyleId = DeriveAndStore(change, proc);
   entry->StyleIndex = 255;
-}
-
-void UpdateStyle(HtmlProc* proc) {
-  u16 top = STYLE_NONE;
-  TagStackPeek(nullptr, nullptr, &top, nullptr, proc);
-  DeltaStyle(STYLE_NONE, top, DELTA_NO_OLD_STYLE, proc);
 }
 
 u8 CheckJustify(HtmlProc* proc) {

@@ -1,18 +1,34 @@
-// Text emission: one Unicode character whatever the current character set, a byte string, and
-// the ordinary paragraph break that notices a stop request and ends a pending ISO-2022 switch.
+// Text emission: one Unicode character whatever the current character set, a byte string, the
+// ordinary paragraph break that notices a stop request and ends a pending ISO-2022 switch, and
+// strings handed to the host's string store.
 #include "styles/text_output.h"
 
+#include <cstring>
+
 #include "input/charset_names.h"
+#include "base/containers.h"
 #include "charsets.h"
 #include "base/so_calls.h"
 
-namespace {}  // namespace
+namespace {
 
-void PutUnicodeCharacter(u16 ch, HtmlProc* proc) {
+// Room for 1023 characters and the terminator.
+constexpr u32 WIDE_BUFFER_BYTES = 2048;
+constexpr u32 MAX_STORED_CHARS = WIDE_BUFFER_BYTES / 2 - 1;
+
+}  // namespace
+
+void PutUnicodeCharacter(u32 ch, HtmlProc* proc) {
   proc->save.textFlags |= TF_HAS_TEXT;
   const u32 host = MapCSToSO(proc->save.currentCharSet);
   if (host != SO_CS_UNICODE) SOSetCharSet(SO_CS_UNICODE, proc);
-  SOPutChar(ch, proc);
+  if (ch > 0xFFFF) {
+    const u32 v = ch - 0x10000;
+    SOPutChar(static_cast<u16>(0xD800 + ((v >> 10) & 0x3FF)), proc);
+    SOPutChar(static_cast<u16>(0xDC00 + (v & 0x3FF)), proc);
+  } else {
+    SOPutChar(static_cast<u16>(ch), proc);
+  }
   if (host != SO_CS_UNICODE) SOSetCharSet(host, proc);
 }
 
@@ -45,4 +61,28 @@ u16 LeaveContentWithParaBreak(HtmlProc* proc) {
     s.textFlags = static_cast<u16>(s.textFlags & ~TF_RETURN_TO_DOCUMENT_SET);
   }
   return result;
+}
+
+u32 ValueHostCharSet(const HtmlProc* proc) {
+  return MapCSToSO(proc->valueCharSet != 0 ? proc->valueCharSet : proc->save.currentCharSet);
+}
+
+u32 HTMLPutPropertyString(const char* text, HtmlProc* proc) {
+  std::size_t n = std::strlen(text);
+  if (n == 0) return NO_REF;
+  // Callers read at most 1022 characters; anything longer is cut to what the buffer holds.
+  if (n > MAX_STORED_CHARS) n = MAX_STORED_CHARS;
+  // The 16-bit copy lives on the stack: the host reads the n units and the NUL after them.
+  u16 wide[WIDE_BUFFER_BYTES / 2];
+  for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(text[i]);
+  wide[n] = 0;
+  // A host without a string store leaves the reference as "none". The host reads the string in
+  // the set of its bytes.
+  u32 reference = NO_REF;
+  const u32 announced = MapCSToSO(proc->save.currentCharSet);
+  const u32 form = ValueHostCharSet(proc);
+  if (form != announced) SOSetCharSet(form, proc);
+  SOStoreString(wide, SO_STRING_FORMAT, static_cast<u32>(n), &reference, proc);
+  if (form != announced) SOSetCharSet(announced, proc);
+  return reference;
 }

@@ -5,8 +5,16 @@
 
 #include "html_proc.h"
 
-void PutUnicodeCharacter(u16 ch, HtmlProc* proc);
+// ch is a Unicode code point; one beyond U+FFFF goes to the host as a UTF-16 surrogate pair.
+void PutUnicodeCharacter(u32 ch, HtmlProc* proc);
 void HtmlPutString(const char* text, HtmlProc* proc);
 u16 LeaveContentWithParaBreak(HtmlProc* proc);
+
+// The host reference of a string, or 0xFFFFFFFF when it is empty or no memory was available.
+// The host character set of the bytes of the attribute value last read (GetAttributeString):
+// the double-byte set whose codes it holds, else the current set's.
+u32 ValueHostCharSet(const HtmlProc* proc);
+// Stores text, the attribute value last read, with the host; its reference, or 0xFFFFFFFF.
+u32 HTMLPutPropertyString(const char* text, HtmlProc* proc);
 
 #endif

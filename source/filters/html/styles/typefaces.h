@@ -6,6 +6,5 @@
 
 u8 AddTypeface(const char* name, HtmlProc* proc);
 void PutTypeface(u8 id, HtmlProc* proc);
-i16 ProcessBeginFont(TagStackEntry* token, HtmlProc* proc);
 
 #endif

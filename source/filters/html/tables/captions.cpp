@@ -19,13 +19,15 @@
 #include "base/containers.h"
 #include "input/decoder.h"
 #include "elements/end_tags.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "base/so_calls.h"
 #include "styles/style_output.h"
 #include "styles/styles.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
 #include "lexing/tokenizer.h"
+#include "elements/implied_closes.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 
@@ -68,14 +70,20 @@ void ConvertCaptionContent(char* buffer, HtmlProc* proc) {
 
     if (t.TokenKind & TOKEN_CHAR) {
       // Every white-space character becomes one space; nothing is folded or mapped.
-      u16 c = static_cast<u16>(ch);
+      u32 c = static_cast<u32>(ch);
       if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-      if (c != 0) SOPutChar(c, proc);
+      if (c > 0xFFFF) {
+        PutUnicodeCharacter(c, proc);
+      } else if (c != 0) {
+        SOPutChar(static_cast<u16>(c), proc);
+      }
       continue;
     }
     if (t.TokenKind == TOKEN_ENTITY) {
       if (ch != 0) {
-        PutUnicodeCharacter(static_cast<u16>(ch), proc);
+        PutUnicodeCharacter(static_cast<u32>(ch), proc);
+        const u16 second = EntitySecondCodePoint(buffer);
+        if (second != 0) PutUnicodeCharacter(second, proc);
       } else {
         HtmlPutString(buffer, proc);
       }

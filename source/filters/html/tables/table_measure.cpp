@@ -15,14 +15,15 @@
 #include "lexing/attr_values.h"
 #include "base/containers.h"
 #include "input/decoder.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "styles/tag_stack.h"
 #include "lexing/tokenizer.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
+#include "styles/styles.h"
 
 namespace {
 
-using u64 = std::uint64_t;
 using i64 = std::int64_t;
 
 constexpr u16 NO_REQUEST = 100;  // ColWidthSpec value that stands for no requested width
@@ -74,6 +75,9 @@ void CloseRun(Scan& sc) {
   sc.cell->minWidth = Max32(sc.cell->minWidth, sc.wordWidth);
   sc.wordWidth = 0;
 }
+
+// A character beyond U+FFFF measures as any other character outside ASCII.
+u16 Bmp(i32 v) { return static_cast<u16>(v > 0xFFFF ? 0xFFFD : v); }
 
 void MeasureText(Scan& sc, u16 c, HtmlProc* proc) {
   u32 w = HTMLGetCharWidth(c, &sc.style) * 72 / 100;
@@ -542,11 +546,11 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
     i32 v = consumeNextToken(&token, buffer, 1022, proc);
     if (v == HTML_EOF || (proc->readState & RS_READ_STOPPERS) != 0) break;
     if (token.TokenKind & TOKEN_CHAR) {
-      if (sc.cell != nullptr && sc.inCell && v != 0) MeasureText(sc, static_cast<u16>(v), proc);
+      if (sc.cell != nullptr && sc.inCell && v != 0) MeasureText(sc, Bmp(v), proc);
     } else if (token.TokenKind & TOKEN_ENTITY) {
       if (sc.cell != nullptr && sc.inCell) {
         if (v != 0) {
-          MeasureEntityChar(sc, static_cast<u16>(v), proc);
+          MeasureEntityChar(sc, Bmp(v), proc);
         } else {
           for (const char* p = buffer; *p != 0; ++p)
             MeasureEntityChar(sc, static_cast<u8>(*p), proc);

@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "lexing/attr_values.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "base/so_calls.h"
 #include "styles/styles.h"
 #include "styles/tag_stack.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
 
 namespace {

@@ -16,10 +16,11 @@
 #include "lexing/attr_values.h"
 #include "base/containers.h"
 #include "input/decoder.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "styles/styles.h"
 #include "tables/table_measure.h"
 #include "styles/tag_stack.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "lexing/attr_values.h"
 #include "tables/captions.h"
 #include "input/decoder.h"
-#include "tables/html_tables.h"
+#include "data/html_tables.h"
 #include "base/so_calls.h"
 #include "styles/style_output.h"
 #include "styles/styles.h"
@@ -17,16 +17,10 @@
 #include "tables/table_prescan.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
+#include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
 
 namespace {
-
-bool RowOnStack(const HtmlSave& s) {
-  for (i16 i = s.tagStackTop; i >= 0 && i < TAG_STACK_SIZE; --i) {
-    if (s.tagStack[i].TagId == TAG_TR) return true;
-  }
-  return false;
-}
 
 void BeginTable(HtmlProc* proc) {
   HtmlSave& s = proc->save;
@@ -96,7 +90,7 @@ i16 BeginCell(Token* token, HtmlProc* proc) {
     s.runFlags &= ~RF_CELL_OPEN;
     return 0;
   }
-  if (!RowOnStack(s)) {
+  if (TagStackFind(proc, TAG_TR) < 0) {
     // A cell without a row opens one.
     TagStackEntry row{};
     row.TagId = TAG_TR;

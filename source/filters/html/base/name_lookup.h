@@ -1,6 +1,7 @@
 // Comparisons and the binary search shared by every lookup over a sorted table of names (tags,
-// attributes, entities, units, colours, character sets). Usable at compile time, so that the
-// order a search relies on is checked when the filter is built.
+// attributes, entities, units, colours, character sets), and the small string helpers of the
+// filter. Usable at compile time, so that the order a search relies on is checked when the filter
+// is built.
 #ifndef VS_NAME_LOOKUP_H
 #define VS_NAME_LOOKUP_H
 
@@ -64,6 +65,33 @@ constexpr int HexDigitValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// The string helpers under the names the handlers use: ncstrcmp compares with ASCII case folded,
+// hstrcmp and hstrcmpn by value (hstrcmpn at most n bytes; 0 for n <= 0).
+constexpr int ncstrcmp(const char* a, const char* b) { return CompareFolded(a, b); }
+constexpr int hstrcmp(const char* a, const char* b) { return CompareExact(a, b); }
+constexpr int hstrcmpn(const char* a, const char* b, int n) {
+  return n <= 0 ? 0 : CompareExact(a, b, n);
+}
+
+constexpr u32 hstrlen(const char* s) {
+  u32 n = 0;
+  while (s[n] != 0) ++n;
+  return n;
+}
+
+// Folds 'A' to 'Z' in place.
+inline void strToLwr(char* s) {
+  for (; *s != 0; ++s) *s = static_cast<char>(FoldAscii(static_cast<u8>(*s)));
+}
+
+// Copies a byte string into 16-bit units, one unit per byte, with its terminator; returns dest.
+inline u16* wsstrcpy(u16* dest, const char* src) {
+  u16* d = dest;
+  while ((*d++ = static_cast<unsigned char>(*src++)) != 0) {
+  }
+  return dest;
 }
 
 #endif

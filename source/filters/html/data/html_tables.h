@@ -3,6 +3,8 @@
 #ifndef VS_HTML_TABLES_H
 #define VS_HTML_TABLES_H
 
+#include <initializer_list>
+
 #include "html_proc.h"
 
 // Typeface, keyword and unit rows: {id, 0, name}.
@@ -331,6 +333,8 @@ enum AttrId : u16 {
   ATTR_VSPACE = 112,
   ATTR_WIDTH = 113,
   ATTR_WRAP = 114,
+  // Not a row of the attribute table: the character set a meta tag declares.
+  ATTR_CHARSET = 116,
 };
 
 // Keyword ids: the rows of the keyword table (row n holds id n for rows 13 to 48).
@@ -375,6 +379,18 @@ enum KeywordId : u16 {
   KW_MIDDLE = 47,
   KW_TEXT = 48,
 };
+
+// A set of tag ids, usable at compile time: TagSet{TAG_OL, TAG_UL}.
+struct TagSet {
+  u64 bits[2] = {0, 0};
+  constexpr TagSet() = default;
+  constexpr TagSet(std::initializer_list<u8> tags) {
+    for (u8 t : tags) bits[t >> 6] |= u64{1} << (t & 63);
+  }
+  constexpr bool Has(u8 tag) const { return tag < 128 && (bits[tag >> 6] >> (tag & 63)) & 1; }
+  constexpr bool Empty() const { return bits[0] == 0 && bits[1] == 0; }
+};
+static_assert(TAG_COUNT <= 128, "a tag set holds every tag id");
 
 // The name of a keyword row.
 inline const char* KeywordName(u16 row) { return HtmlInit.keywords[row].name; }

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+// The implied-close rules, as a table of pairs: a tag token X closes the open elements Y. Each
+// rule names the token's tag, the open elements it closes, the elements at which the search for
+// them stops, and how they are closed:
+//  - Remove: the nearest open Y is taken off the stack, without end-tag processing and without a
+//    style change (list items and definition items);
+//  - EndRemove: as Remove, after the token itself has been processed as an end tag (a, whose
+//    ranges end);
+//  - CloseAbove: every entry above the nearest Y is closed, from the top down (cells and rows);
+//  - CloseDownTo: every entry from the top down to and including the nearest Y is closed.
+// Closing an entry is end-tag processing followed by its pop, so that every closed element sends
+// its paragraph ends and its style change. The tags with a rule are exactly those of the class
+// TAGCLASS_IMPLICITEND (checked when the filter is compiled). Any other end tag of a block or
+// character element closes down to its own nearest open element.
+//
+// The base entry (index 0) is never closed.
+#include "elements/implied_closes.h"
+
+#include "data/html_tables.h"
+#include "elements/end_tags.h"
+#include "lexing/vocabulary.h"
+#include "styles/tag_stack.h"
+
+namespace {
+
+enum class Close : u8 { Remove, EndRemove, CloseAbove, CloseDownTo };
+
+// CloseRule::when
+constexpr u8 BEGIN_OR_END = TOKEN_BEGINTAG | TOKEN_ENDTAG;
+// CloseRule::flags
+constexpr u8 IN_TABLE = 0x01;          // only while a table is being laid out
+constexpr u8 NOT_IN_OPEN_CELL = 0x02;  // an end tag does nothing while a cell is open
+constexpr u8 CLEAR_CONTENT_AT_DEPTH_1 = 0x04;  // the outermost table's cell starts empty
+constexpr u8 CLEAR_CONTENT = 0x08;
+
+struct CloseRule {
+  u8 tag;   // X
+  u8 when;  // the token kinds the rule applies to
+  Close how;
+  u8 flags;
+  TagSet closes;  // Y
+  TagSet stops;
+};
+
+constexpr TagSet kLists{TAG_OL, TAG_UL, TAG_DIR, TAG_MENU};
+constexpr TagSet kListItems{TAG_LH, TAG_LI};
+constexpr TagSet kDefinitionItems{TAG_DD, TAG_DT};
+
+constexpr CloseRule kCloseRules[] = {
+    {TAG_A, BEGIN_OR_END, Close::EndRemove, 0, {TAG_A}, {}},
+    {TAG_DD, BEGIN_OR_END, Close::Remove, 0, kDefinitionItems, {TAG_DL}},
+    {TAG_DT, BEGIN_OR_END, Close::Remove, 0, kDefinitionItems, {TAG_DL}},
+    {TAG_LH, BEGIN_OR_END, Close::Remove, 0, kListItems, kLists},
+    {TAG_LI, BEGIN_OR_END, Close::Remove, 0, kListItems, kLists},
+    {TAG_TD, BEGIN_OR_END, Close::CloseAbove, IN_TABLE | CLEAR_CONTENT_AT_DEPTH_1,
+     {TAG_TABLE, TAG_TR}, {}},
+    {TAG_TH, BEGIN_OR_END, Close::CloseAbove, IN_TABLE | CLEAR_CONTENT_AT_DEPTH_1,
+     {TAG_TABLE, TAG_TR}, {}},
+    {TAG_TR, BEGIN_OR_END, Close::CloseAbove,
+     IN_TABLE | NOT_IN_OPEN_CELL | CLEAR_CONTENT_AT_DEPTH_1, {TAG_TABLE}, {}},
+    {TAG_TABLE, TOKEN_ENDTAG, Close::CloseDownTo, IN_TABLE | CLEAR_CONTENT, {TAG_TABLE}, {}},
+};
+
+// The tags with a rule are the tags of the implicit-end class.
+struct TagRows {
+  TagRec tags[TAG_COUNT];
+};
+constexpr TagRows kTagRows = {
+#include "data/vsd_tags.inc"
+};
+constexpr bool RulesMatchTagClass() {
+  for (int tag = 0; tag < TAG_COUNT; ++tag) {
+    bool ruled = false;
+    for (const CloseRule& r : kCloseRules) ruled = ruled || r.tag == tag;
+    if (ruled != ((kTagRows.tags[tag].tagClass & TAGCLASS_IMPLICITEND) != 0)) return false;
+  }
+  return true;
+}
+static_assert(RulesMatchTagClass(), "a tag has an implied-close rule when its class says so");
+
+const CloseRule* RuleOf(u8 tag) {
+  for (const CloseRule& r : kCloseRules)
+    if (r.tag == tag) return &r;
+  return nullptr;
+}
+
+// Closes the top entry: end-tag processing, then the pop. False when nothing was popped.
+bool CloseTop(HtmlProc* proc, bool freshEntry) {
+  i16 top = proc->save.tagStackTop;
+  if (top <= 0 || top >= TAG_STACK_SIZE) return false;
+  TagStackEntry entry = proc->save.tagStack[top];
+  if (freshEntry) entry = TagStackEntry{entry.TagId, 0, STYLE_NONE, 0, 0};
+  ProcessEndTag(&entry, proc);
+  if (TagStackPop(&entry, proc) < 0) return false;
+  return proc->save.tagStackTop < top;
+}
+
+// Closes entries from the top down while the top's tag is not in stop, never the base entry.
+void CloseUntil(TagSet stop, u16* handled, HtmlProc* proc) {
+  while (proc->save.tagStackTop > 0 && proc->save.tagStackTop < TAG_STACK_SIZE &&
+         !stop.Has(proc->save.tagStack[proc->save.tagStackTop].TagId)) {
+    *handled = 1;
+    if (!CloseTop(proc, false)) break;
+  }
+}
+
+// Closes every entry from the top down to and including the one at index (above the base).
+void CloseDownTo(i16 index, u16* handled, HtmlProc* proc) {
+  if (index < 1) return;
+  while (proc->save.tagStackTop >= index) {
+    *handled = 1;
+    if (!CloseTop(proc, true)) break;
+  }
+}
+
+void Apply(const CloseRule& rule, Token* t, u16* handled, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if ((t->TokenKind & rule.when) == 0) return;
+  if ((rule.flags & IN_TABLE) && (s.runFlags & RF_TABLE) == 0) return;
+  if ((rule.flags & NOT_IN_OPEN_CELL) && (t->TokenKind & TOKEN_ENDTAG) &&
+      (s.runFlags & RF_CELL_OPEN))
+    return;
+  if ((rule.flags & CLEAR_CONTENT) ||
+      ((rule.flags & CLEAR_CONTENT_AT_DEPTH_1) && s.TableDepth == 1))
+    s.textFlags &= static_cast<u16>(~TF_CONTENT);
+
+  switch (rule.how) {
+    case Close::Remove:
+      TagStackRemoveElement(TagStackFind(proc, rule.closes, rule.stops), proc);
+      return;
+    case Close::EndRemove:
+      if (TagStackFind(proc, rule.closes, rule.stops) >= 0) {
+        ProcessEndTag(t, proc);
+        // End-tag processing leaves the stack alone; look again all the same.
+        TagStackRemoveElement(TagStackFind(proc, rule.closes, rule.stops), proc);
+      }
+      return;
+    case Close::CloseAbove:
+      CloseUntil(rule.closes, handled, proc);
+      return;
+    case Close::CloseDownTo:
+      CloseDownTo(TagStackFind(proc, rule.closes, rule.stops), handled, proc);
+      return;
+  }
+}
+
+}  // namespace
+
+void TagStackCheck(Token* t, u16* handled, HtmlProc* proc) {
+  *handled = 0;
+  if (t->TagId >= TAG_COUNT) {
+    t->TagId = TAG_NONE;
+    return;
+  }
+  const u8 tag = t->TagId;
+  if (const CloseRule* rule = RuleOf(tag)) {
+    Apply(*rule, t, handled, proc);
+    return;
+  }
+  const bool endToken = (t->TokenKind & TOKEN_ENDTAG) != 0;
+  if (!endToken || (TagClass(tag) & (TAGCLASS_BLOCK | TAGCLASS_CHAR)) == 0) return;
+  CloseDownTo(TagStackFind(proc, tag), handled, proc);
+}

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// The attributes recorded for the last tag. The tokenizer notes each known attribute's id and the
+// position of its value; a handler asking for a value has it read again from the document, with
+// the reader put back where it was.
+#include "lexing/attributes.h"
+
+#include "input/decoder.h"
+#include "lexing/tokenizer.h"
+
+u16 FindAttribute(u16 attrId, HtmlProc* proc) {
+  u16 count = proc->attrCount > MAX_RECORDED_ATTRIBUTES ? MAX_RECORDED_ATTRIBUTES : proc->attrCount;
+  for (u16 i = 0; i < count; ++i) {
+    if (proc->attrList[i].attrId == attrId) return 1;
+  }
+  return 0;
+}
+
+u16 GetAttributeString(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc) {
+  if (buffer == nullptr || bufferSize == 0) return 0;
+  buffer[0] = 0;
+  u16 count = proc->attrCount > MAX_RECORDED_ATTRIBUTES ? MAX_RECORDED_ATTRIBUTES : proc->attrCount;
+  const AttrRecord* hit = nullptr;
+  for (u16 i = 0; i < count; ++i) {
+    if (proc->attrList[i].attrId == attrId && proc->attrList[i].valuePos != 0) {
+      hit = &proc->attrList[i];
+      break;
+    }
+  }
+  if (hit == nullptr) return 0;
+
+  // The value is read again from the document. The position, the byte count of the last
+  // character and the end-of-data bit are put back afterwards, so that asking for a value never
+  // moves the reader, also when a look-ahead had already met the end of data.
+  const u16 endBit = proc->readState & RS_END_OF_DATA;
+  const u16 lastBytes = proc->lastCharBytes;
+  proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
+  const u32 back = HTMLGetFilePos(proc);
+  HTMLSetFilePos(hit->valuePos, proc);
+  proc->valueCharSet = 0;
+  u16 length = 0;
+  consumeAttributeValue(buffer, &length, static_cast<u16>(bufferSize - 1), 0, proc);
+  buffer[length] = 0;
+  HTMLSetFilePos(back, proc);
+  proc->readState = static_cast<u16>((proc->readState & ~RS_END_OF_DATA) | endBit);
+  proc->lastCharBytes = lastBytes;
+  return 1;
+}

@@ -1,0 +1,32 @@
+# SPDX-License-Identifier: MIT
+# `vshtml --version` and the macros of the version header give the project's version. Run as
+#   cmake -DVSHTML=path/to/vshtml -DHEADER=path/to/vs_html_version.h -DVERSION=X.Y.Z -P ...
+foreach(var VSHTML HEADER VERSION)
+  if(NOT ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${VSHTML} --version OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vshtml --version exited with ${rc}")
+endif()
+if(NOT out STREQUAL "vshtml (vs_html) ${VERSION}\n")
+  message(FATAL_ERROR "vshtml --version printed '${out}', expected 'vshtml (vs_html) ${VERSION}'")
+endif()
+
+file(READ ${HEADER} header)
+string(REPLACE "." ";" parts "${VERSION}")
+list(GET parts 0 major)
+list(GET parts 1 minor)
+list(GET parts 2 patch)
+foreach(check "MAJOR ${major}" "MINOR ${minor}" "PATCH ${patch}" "STRING \"${VERSION}\"")
+  string(REPLACE " " ";" pair "${check}")
+  list(GET pair 0 name)
+  list(GET pair 1 value)
+  string(REGEX MATCH "#define VS_HTML_VERSION_${name} ([^\n]*)" line "${header}")
+  if(NOT CMAKE_MATCH_1 STREQUAL value)
+    message(FATAL_ERROR "VS_HTML_VERSION_${name} is '${CMAKE_MATCH_1}', expected '${value}'")
+  endif()
+endforeach()
+message(STATUS "version ${VERSION}: vshtml and the header agree")

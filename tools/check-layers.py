@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Checks the include graph of the HTML filter against its layers.
+
+usage: check-layers.py [SOURCE_ROOT]   (default: the folder above this script)
+
+The filter's files sit in folders by layer (docs/architecture.md). A file may include headers of
+its own layer and of the layers below it; the shared C headers (source/core/common) and the
+instance block (html_proc.h) may be included from anywhere. Within the filter the files of a module
+(x.h and x.cpp) count as one node, and the modules' includes must not form a circle.
+
+One include points up on purpose: a table caption is converted in place while its table's begin
+tag is being handled, so the caption sender calls the markup dispatcher. That edge is listed in
+ALLOWED_UP below; it is left out of the circle search.
+
+Exit status 0 when the graph is in order, 1 with one line per fault otherwise.
+"""
+import os
+import re
+import sys
+
+# Lowest first. "" is the filter's top folder (instance block, entry points, read loop, markup
+# dispatcher).
+LAYERS = ["base", "data", "input", "lexing", "styles", "tables", "elements", ""]
+
+# Headers every file may include: the instance block.
+FOUNDATION = {"html_proc.h"}
+
+# (including file, included header): the caption's re-entry into the dispatcher.
+ALLOWED_UP = {("tables/captions.cpp", "markup.h")}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def layer_of(path):
+    folder = os.path.dirname(path)
+    return LAYERS.index(folder) if folder in LAYERS else None
+
+
+def module_of(path):
+    return os.path.splitext(path)[0]
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    filter_dir = os.path.join(root, "source", "filters", "html")
+    common_dir = os.path.join(root, "source", "core", "common")
+    common = set(os.listdir(common_dir)) if os.path.isdir(common_dir) else set()
+
+    files = []
+    for dirpath, _, names in os.walk(filter_dir):
+        for name in names:
+            if name.endswith((".h", ".cpp", ".inc")):
+                files.append(os.path.relpath(os.path.join(dirpath, name), filter_dir))
+    files.sort()
+    known = set(files)
+
+    faults = []
+    graph = {}
+    for path in files:
+        if layer_of(path) is None:
+            faults.append(f"{path}: lies in no layer folder ({', '.join(l or '(top)' for l in LAYERS)})")
+            continue
+        with open(os.path.join(filter_dir, path), encoding="utf-8") as f:
+            text = f.read()
+        for target in INCLUDE.findall(text):
+            if target in known:
+                pass
+            elif target in common:
+                continue
+            else:
+                faults.append(f"{path}: includes \"{target}\", which is neither a filter file "
+                              "(folder-prefixed) nor a shared header")
+                continue
+            if target in FOUNDATION:
+                continue
+            up = layer_of(target) > layer_of(path)
+            if (path, target) in ALLOWED_UP:
+                continue
+            if up:
+                faults.append(f"{path}: includes {target} of the higher layer "
+                              f"{os.path.dirname(target) or '(top)'}")
+            a, b = module_of(path), module_of(target)
+            if a != b and not target.endswith(".inc"):
+                graph.setdefault(a, set()).add(b)
+
+    # Circles among modules (Tarjan's strongly connected components).
+    index = {}
+    low = {}
+    stack = []
+    on_stack = set()
+    counter = [0]
+    circles = []
+
+    def visit(v):
+        index[v] = low[v] = counter[0]
+        counter[0] += 1
+        stack.append(v)
+        on_stack.add(v)
+        for w in sorted(graph.get(v, ())):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            comp = []
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                comp.append(w)
+                if w == v:
+                    break
+            if len(comp) > 1:
+                circles.append(sorted(comp))
+
+    sys.setrecursionlimit(10000)
+    for v in sorted(graph):
+        if v not in index:
+            visit(v)
+    for comp in circles:
+        faults.append("modules include each other in a circle: " + ", ".join(comp))
+
+    for line in faults:
+        print(line)
+    if faults:
+        print(f"check-layers: {len(faults)} fault(s)")
+        return 1
+    print(f"check-layers: {len(files)} files in order")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
