@@ -69,7 +69,9 @@ TEST_F(Cli, ErrorsAreOneLineOnStandardErrorAndANonZeroExit) {
       {"trace --format abc " + doc, "bad format id 'abc'"},
       {"trace --format 9999 " + doc, "bad format id '9999'"},
       {"trace --format 70000 " + doc, "bad format id '70000'"},
-      {"trace " + doc + " " + doc, "more than one input file"},
+      {"trace --stop-at-breaks=1 " + doc, "--stop-at-breaks takes no value"},
+      {"text --width=x " + doc, "bad width 'x'"},
+      {"text --borders=some " + doc, "bad borders 'some'"},
       {"info extra", "info takes no arguments"},
       {"trace " + tmp + "/missing.htm", "No such file or directory"},
       {"text " + tmp, "Is a directory"},
@@ -123,6 +125,66 @@ TEST_F(Cli, TraceFromAFileStandardInputOrIntoAFileIsTheSame) {
   EXPECT_EQ(intoFile.exit, 0);
   EXPECT_TRUE(intoFile.out.empty());
   EXPECT_EQ(Slurp(tmp + "/trace.txt"), fromFile.out);
+}
+
+TEST_F(Cli, SeveralFilesGoIntoOneOutputAndAFailingOneIsReported) {
+  std::string a = Write("a.htm", "<p>first</p>");
+  std::string b = Write("b.htm", "<p>second</p>");
+  Outcome r = Vshtml("text " + a + " " + tmp + "/missing.htm " + b);
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out, "first\nsecond\n");
+  EXPECT_NE(r.err.find("missing.htm"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+
+  Outcome traces = Vshtml("trace " + a + " " + b);
+  EXPECT_EQ(traces.exit, 0);
+  EXPECT_EQ(traces.out, Vshtml("trace " + a).out + Vshtml("trace " + b).out);
+}
+
+TEST_F(Cli, TheOutputIsOpenedBeforeAnyConversion) {
+  // Were the missing input converted first, its message would come first.
+  Outcome r = Vshtml("text " + tmp + "/missing.htm -o " + tmp + "/no/such/dir/out");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("cannot write " + tmp + "/no/such/dir/out"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("missing.htm"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, OptionsTakeValuesAfterAnEqualsSignAndEndAtADoubleDash) {
+  std::string doc = Write("-dash.htm", "<p>Hi</p>");
+  Outcome plain = Vshtml("trace --format 1101 -- " + doc);
+  EXPECT_EQ(plain.exit, 0) << plain.err;
+  EXPECT_NE(plain.out.find("SOPutChar(72)"), std::string::npos);
+  Outcome equals = Vshtml("trace --format=1101 --output=" + tmp + "/t.txt -- " + doc);
+  EXPECT_EQ(equals.exit, 0) << equals.err;
+  EXPECT_EQ(Slurp(tmp + "/t.txt"), plain.out);
+  // After "--" an argument that looks like an option is a file.
+  Outcome dashed = Vshtml("text -- --width=40");
+  EXPECT_EQ(dashed.exit, 1);
+  EXPECT_NE(dashed.err.find("cannot read --width=40"), std::string::npos) << dashed.err;
+}
+
+TEST_F(Cli, VersionIsOneLine) {
+  Outcome r = Vshtml("--version");
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.out.rfind("vshtml ", 0), 0u) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+}
+
+TEST_F(Cli, AFailedWriteIsReported) {
+  std::string doc = Write("doc.htm", "<p>x</p>");
+  Outcome r = Vshtml("trace -o /dev/full " + doc);
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("cannot write /dev/full"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, AClosedPipeEndsQuietly) {
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "<p>paragraph " + std::to_string(i) + "</p>\n";
+  std::string doc = Write("big.htm", big);
+  const std::string cmd = std::string("'") + VSHTML_BINARY_DIR + "/vshtml' trace '" + doc +
+                          "' 2>'" + tmp + "/err' | head -n 1 >/dev/null";
+  std::system(cmd.c_str());
+  EXPECT_EQ(Slurp(tmp + "/err"), "");
 }
 
 TEST_F(Cli, TheFormatFollowsAByteOrderMarkUnlessGiven) {

@@ -25,6 +25,7 @@ struct BlockState {
   std::uint64_t size = 0;
   std::uint64_t pos = 0;
   std::string directory;  // where files opened "beside" this one are looked for; empty: nowhere
+  int readError = 0;      // errno of the first read that failed
 };
 
 // A BlockFile* handed out by this host points at a HostBlock.
@@ -68,7 +69,10 @@ int OpRead(BlockFile* file, void* dest, VS_U16 count, VS_U32* bytesRead) {
     ssize_t n = ::pread(s->fd, static_cast<char*>(dest) + got, want - got,
                         static_cast<off_t>(s->pos + got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
+    if (n < 0) {
+      if (s->readError == 0) s->readError = errno;
+      return -1;
+    }
     if (n == 0) break;  // the file became shorter
     got += static_cast<std::uint64_t>(n);
   }
@@ -221,6 +225,11 @@ BlockFile* OpenMemoryBlock(const void* data, std::size_t size) {
 
 void CloseBlock(BlockFile* file) {
   if (file != nullptr && file->close != nullptr) file->close(file);
+}
+
+int BlockReadError(BlockFile* file) {
+  BlockState* s = file != nullptr ? StateOf(file) : nullptr;
+  return s != nullptr ? s->readError : 0;
 }
 
 std::uint64_t BlockSize(BlockFile* file) {

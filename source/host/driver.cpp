@@ -1,5 +1,6 @@
 // The driver: runs one document through the filter's entry points in the documented order,
-// through the routine table the filter fills, with a recorder as the host's output routines.
+// through the routine table the filter fills, with a recorder as the host's output routines
+// that passes every call on to a consumer as it is made.
 #include <cstring>
 #include <vector>
 
@@ -20,15 +21,16 @@ Fn EntryAt(const VwEntry* table, int slot, Fn /*typeOf*/) {
 }
 
 bool IsOnlyEndOfStream(const Recorder& recorder, std::size_t outputsBefore) {
-  const HostCall* last = recorder.LastOutput();
-  return recorder.OutputCount() == outputsBefore + 1 && last != nullptr &&
-         last->routine == SO_ENDOFSTREAM;
+  return recorder.OutputCount() == outputsBefore + 1 && recorder.LastRoutine() == SO_ENDOFSTREAM;
 }
+
+const char kTooLarge[] =
+    "the document is 4 GiB or larger; the filter addresses positions in 32 bits";
 
 }  // namespace
 
-ConvertResult ConvertBlock(BlockFile* file, const ConvertOptions& options) {
-  ConvertResult result;
+ConvertStatus Convert(BlockFile* file, const ConvertOptions& options, CallConsumer& consumer) {
+  ConvertStatus result;
   auto fail = [&](const std::string& why) {
     result.ok = false;
     result.error = why;
@@ -39,7 +41,7 @@ ConvertResult ConvertBlock(BlockFile* file, const ConvertOptions& options) {
   }
   std::uint64_t size = BlockSize(file);
   if (size >= kAddressable) {
-    fail("the document is 4 GiB or larger; the filter addresses positions in 32 bits");
+    fail(kTooLarge);
     return result;
   }
 
@@ -81,7 +83,7 @@ ConvertResult ConvertBlock(BlockFile* file, const ConvertOptions& options) {
     return result;
   }
 
-  Recorder recorder(options.stopAtBreaks);
+  Recorder recorder(options.stopAtBreaks, consumer);
   for (const auto& routine : Recorder::Routines()) setSoRtn(routine.id, routine.routine, proc);
   setUser(recorder.User1(), recorder.User2(), proc);
 
@@ -103,6 +105,10 @@ ConvertResult ConvertBlock(BlockFile* file, const ConvertOptions& options) {
       before = recorder.OutputCount();
       streamRead(stream, proc);
       if (recorder.Ended()) break;
+      if (recorder.ConsumerFailure() != nullptr) {
+        fail(recorder.ConsumerFailure());
+        break;
+      }
       if (recorder.OutputCount() == before) {
         fail("VwStreamRead returned without output before the end of the document");
         break;
@@ -131,7 +137,19 @@ ConvertResult ConvertBlock(BlockFile* file, const ConvertOptions& options) {
   BlockFile* underlying = nullptr;
   localDown(stream, &underlying, proc);
   freeProc(proc);
-  result.calls = std::move(recorder.Calls());
+  if (result.ok && recorder.ConsumerFailure() != nullptr) fail(recorder.ConsumerFailure());
+  if (result.ok && BlockReadError(file) != 0)
+    fail(std::string("read error: ") + std::strerror(BlockReadError(file)));
+  return result;
+}
+
+ConvertResult ConvertBlock(BlockFile* file, const ConvertOptions& options) {
+  CallCollector collector;
+  ConvertStatus status = Convert(file, options, collector);
+  ConvertResult result;
+  result.ok = status.ok;
+  result.error = std::move(status.error);
+  result.calls = std::move(collector.calls);
   return result;
 }
 
@@ -139,7 +157,7 @@ ConvertResult ConvertBytes(const std::string& bytes, const ConvertOptions& optio
   if (static_cast<std::uint64_t>(bytes.size()) >= kAddressable) {
     ConvertResult result;
     result.ok = false;
-    result.error = "the document is 4 GiB or larger; the filter addresses positions in 32 bits";
+    result.error = kTooLarge;
     return result;
   }
   BlockFile* file = OpenMemoryBlock(bytes.data(), bytes.size());

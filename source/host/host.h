@@ -1,10 +1,13 @@
-// The stand-alone host: block files over ordinary files and memory, a recorder that installs
-// every output routine the filter uses and keeps each call, the driver that runs a document
-// through the filter's entry points in the documented order, and the two output forms.
+// The stand-alone host: block files over ordinary files and memory, the driver that runs a
+// document through the filter's entry points in the documented order and hands every output
+// call to a consumer as the filter makes it, and the two output forms (the trace and the text)
+// as consumers that write as they go.
 #ifndef VSHOST_HOST_H
 #define VSHOST_HOST_H
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +24,10 @@ BlockFile* OpenMemoryBlock(const void* data, std::size_t size);
 void CloseBlock(BlockFile* file);
 // Size of the data behind a block file of this host.
 std::uint64_t BlockSize(BlockFile* file);
+// The errno of the first read of a block file of this host that failed, else 0.
+int BlockReadError(BlockFile* file);
 
-// ---- recorded calls ----
+// ---- calls ----
 struct CallArg {
   enum Kind { Number, Record, NullRecord, String8, String16 } kind = Number;
   std::uint32_t value = 0;           // Number
@@ -39,19 +44,46 @@ struct HostCall {
   std::uint32_t result = 0;
 };
 
+// Receives the markers and output calls of a conversion one at a time, in call order, as the
+// filter makes them. The call passed is valid only during Take: a consumer that keeps calls
+// copies them.
+class CallConsumer {
+ public:
+  virtual ~CallConsumer() = default;
+  virtual void Take(const HostCall& call) = 0;
+  // True once the consumer can take nothing more (its output failed). The host then asks the
+  // filter to stop at its next break and ends the conversion.
+  virtual bool Stopped() const { return false; }
+};
+
+// Keeps every call, in order: for tests and tools that want the calls as a list.
+class CallCollector final : public CallConsumer {
+ public:
+  void Take(const HostCall& call) override { calls.push_back(call); }
+  std::vector<HostCall> calls;
+};
+
 struct ConvertOptions {
   std::uint16_t formatId = 1101;
   bool stopAtBreaks =
       false;  // SOPutBreak answers 1 to paragraph and row breaks; checkpoint and resume
 };
 
+struct ConvertStatus {
+  bool ok = true;
+  std::string error;  // set when ok is false
+};
+
+// Runs a document through the filter, every marker and output call going to the consumer as it
+// is made; the file stays open.
+ConvertStatus Convert(BlockFile* file, const ConvertOptions& options, CallConsumer& consumer);
+
+// The same with the calls collected into a list (tests).
 struct ConvertResult {
   bool ok = true;
   std::string error;            // set when ok is false
   std::vector<HostCall> calls;  // markers and output calls, in call order
 };
-
-// Runs a document through the filter; the file stays open.
 ConvertResult ConvertBlock(BlockFile* file, const ConvertOptions& options);
 ConvertResult ConvertBytes(const std::string& bytes, const ConvertOptions& options);
 
@@ -59,21 +91,100 @@ ConvertResult ConvertBytes(const std::string& bytes, const ConvertOptions& optio
 // else 1101.
 std::uint16_t GuessFormat(const std::string& firstBytes);
 
-// ---- output forms ----
+// ---- where the output forms write ----
+class Output {
+ public:
+  virtual ~Output() = default;
+  virtual void Write(const char* data, std::size_t size) = 0;
+  void Write(const std::string& text) { Write(text.data(), text.size()); }
+  // True once a write failed; what is written after that is dropped.
+  virtual bool Failed() const { return false; }
+};
+
+// Collects the output in a string.
+class StringOutput final : public Output {
+ public:
+  using Output::Write;
+  void Write(const char* data, std::size_t size) override { text.append(data, size); }
+  std::string text;
+};
+
+// Writes to a file descriptor through a buffer of its own. The first failure is kept (its errno
+// in Error()) and ends the writing.
+class FdOutput final : public Output {
+ public:
+  explicit FdOutput(int fd) : fd_(fd) {}
+  FdOutput(const FdOutput&) = delete;
+  FdOutput& operator=(const FdOutput&) = delete;
+  ~FdOutput() override { Flush(); }
+  using Output::Write;
+  void Write(const char* data, std::size_t size) override;
+  bool Failed() const override { return error_ != 0; }
+  // Writes what is buffered; false when that (or an earlier write) failed.
+  bool Flush();
+  int Error() const { return error_; }
+
+ private:
+  bool WriteOut(const char* data, std::size_t size);
+  int fd_;
+  int error_ = 0;
+  std::string buffer_;
+};
+
+// ---- trace form ----
 std::string FormatTraceLine(const HostCall& call);  // one line, without a newline
+void AppendTraceLine(std::string& out, const HostCall& call);
 std::vector<std::string> TraceLines(const ConvertResult& result);
 
-struct TextOptions {
-  bool properties = false;  // print document properties first as "Name: value"
-  bool links = false;       // numbered link references and a list of targets at the end
+// Writes each call's trace line as it arrives.
+class TraceWriter final : public CallConsumer {
+ public:
+  explicit TraceWriter(Output& out) : out_(out) {}
+  void Take(const HostCall& call) override;
+  bool Stopped() const override { return out_.Failed(); }
+
+ private:
+  Output& out_;
+  std::string line_;
 };
-// The document as a person reads it, in UTF-8.
-std::string RenderText(const std::vector<HostCall>& calls, const TextOptions& options);
 
 // Test and tool convenience: the trace lines of a document given as bytes. When the run fails,
 // a last line "!! " and the error follows the lines produced so far.
 std::vector<std::string> TraceDocument(const std::string& bytes, std::uint16_t formatId = 1101,
                                        bool stopAtBreaks = false);
+
+// ---- text form ----
+struct TextOptions {
+  bool properties = false;  // print document properties first as "Name: value"
+  bool links = false;       // numbered link references and a list of targets at the end
+  int width = 80;           // display columns of a line
+  enum class Borders { Auto, Always, Never } borders = Borders::Auto;  // table grid lines
+};
+
+namespace text {
+class Renderer;
+}
+
+// The document as a person reads it, in UTF-8, written as it is laid out: running text a
+// paragraph at a time, an outermost table (with what is nested in it) when it ends.
+class TextWriter final : public CallConsumer {
+ public:
+  TextWriter(Output& out, const TextOptions& options);
+  ~TextWriter() override;
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+  void Take(const HostCall& call) override;
+  bool Stopped() const override;
+  // Ends the document: writes what is still held (an open table, hidden content, the list of
+  // link targets). Further calls are ignored.
+  void Finish();
+
+ private:
+  std::unique_ptr<text::Renderer> renderer_;
+};
+
+// The text form of a list of calls.
+std::string RenderText(const std::vector<HostCall>& calls, const TextOptions& options);
 
 }  // namespace vshost
 

@@ -1,196 +1,285 @@
-// The recording host's output routines. Each is called through its own function type and finds
-// its recorder from the two user values.
+// The recording host's output routines. Each is called through its own function type, finds
+// its recorder from the two user values, fills the routine's reused call record and sends it.
 #include "recorder.h"
 
 #include <cstring>
+#include <new>
 
 namespace vshost {
 namespace {
 
-CallArg Num(std::uint32_t value) {
-  CallArg a;
+void Num(CallArg& a, std::uint32_t value) {
   a.kind = CallArg::Number;
   a.value = value;
-  return a;
 }
 
-CallArg Record(const void* record, int words) {
-  CallArg a;
+void Record(CallArg& a, const void* record, std::size_t words) {
   if (record == nullptr) {
     a.kind = CallArg::NullRecord;
-    return a;
+    a.words.clear();
+    return;
   }
   a.kind = CallArg::Record;
-  a.words.resize(static_cast<std::size_t>(words));
-  std::memcpy(a.words.data(), record, sizeof(std::uint32_t) * static_cast<std::size_t>(words));
-  return a;
+  a.words.resize(words);
+  std::memcpy(a.words.data(), record, sizeof(std::uint32_t) * words);
 }
 
-CallArg Text8(const char* text) {
-  CallArg a;
+void Text8(CallArg& a, const char* text) {
   if (text == nullptr) {
     a.kind = CallArg::NullRecord;
-    return a;
+    a.text8.clear();
+    return;
   }
   a.kind = CallArg::String8;
-  a.text8 = text;
-  return a;
+  a.text8.assign(text);
 }
 
-CallArg Text16(const VS_U16* text, std::uint32_t length) {
-  CallArg a;
+void Text16(CallArg& a, const VS_U16* text, std::uint32_t length) {
   if (text == nullptr) {
     a.kind = CallArg::NullRecord;
-    return a;
+    a.text16.clear();
+    return;
   }
   a.kind = CallArg::String16;
   a.text16.assign(reinterpret_cast<const char16_t*>(text), length);
-  return a;
 }
 
 Recorder* R(VS_U32 u1, VS_U32 u2) { return Recorder::FromUser(u1, u2); }
 
+// The call record of a routine with its numbers filled in.
+template <typename... Values>
+HostCall& Numbers(Recorder* r, int id, Values... values) {
+  HostCall& call = r->Slot(id);
+  std::size_t i = 0;
+  ((Num(call.args[i++], static_cast<std::uint32_t>(values))), ...);
+  return call;
+}
+
 VS_U16 PutChar(VS_U16 ch, VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_PUTCHAR, "SOPutChar").args = {Num(ch)};
+  Recorder* r = R(u1, u2);
+  r->Send(Numbers(r, SO_PUTCHAR, ch));
   return 0;
 }
 VS_U16 PutSpecialChar(VS_U16 kind, VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_PUTSPECIALCHAR, "SOPutSpecialChar").args = {Num(kind)};
+  Recorder* r = R(u1, u2);
+  r->Send(Numbers(r, SO_PUTSPECIALCHAR, kind));
   return 0;
 }
 VS_U16 SetFontSize(VS_U16 halfPoints, VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_SETFONTSIZE, "SOSetFontSize").args = {Num(halfPoints)};
+  Recorder* r = R(u1, u2);
+  r->Send(Numbers(r, SO_SETFONTSIZE, halfPoints));
   return 0;
 }
 VS_U16 PutBreak(VS_U16 type, VS_U32 zero, VS_U32 u1, VS_U32 u2) {
   Recorder* r = R(u1, u2);
-  HostCall& call = r->Add(SO_PUTBREAK, "SOPutBreak");
-  call.args = {Num(type), Num(zero)};
+  HostCall& call = Numbers(r, SO_PUTBREAK, type, zero);
   if (type == SO_BREAK_DOCUMENT) r->MarkEnded();
   VS_U16 answer = 0;
-  if (r->stopAtBreaks() && (type == SO_BREAK_PARAGRAPH || type == SO_BREAK_ROW)) answer = 1;
-  if (answer != 0) {
-    call.hasResult = true;
-    call.result = answer;
-  }
+  if (r->AsksToStop() && (type == SO_BREAK_PARAGRAPH || type == SO_BREAK_ROW)) answer = 1;
+  call.hasResult = answer != 0;
+  call.result = answer;
+  r->Send(call);
   return answer;
 }
 VS_U16 StartSection(VS_U32 a, VS_U32 b, VS_U32 c, VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_STARTSECTION, "SOStartSection").args = {Num(a), Num(b), Num(c)};
+  Recorder* r = R(u1, u2);
+  r->Send(Numbers(r, SO_STARTSECTION, a, b, c));
   return 0;
 }
 VS_U16 EndOfStream(VS_U32 zero, VS_U32 u1, VS_U32 u2) {
   Recorder* r = R(u1, u2);
-  r->Add(SO_ENDOFSTREAM, "SOEndOfStream").args = {Num(zero)};
   r->MarkEnded();
+  r->Send(Numbers(r, SO_ENDOFSTREAM, zero));
   return 0;
 }
 VS_U16 SelectFontById(VS_U32 number, VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_SELECTFONTBYID, "SOSelectFontById").args = {Num(number)};
+  Recorder* r = R(u1, u2);
+  r->Send(Numbers(r, SO_SELECTFONTBYID, number));
   return 0;
 }
 VS_U16 SelectFontByName(VS_U32 one, const char* face, VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_SELECTFONTBYNAME, "SOSelectFontByName").args = {Num(one), Text8(face)};
+  Recorder* r = R(u1, u2);
+  HostCall& call = Numbers(r, SO_SELECTFONTBYNAME, one);
+  Text8(call.args[1], face);
+  r->Send(call);
   return 0;
 }
 VS_U16 SetParaSpacing(VS_U32 mode, VS_U32 value, VS_U32 before, VS_U32 after, VS_U32 u1,
                       VS_U32 u2) {
-  R(u1, u2)->Add(SO_SETPARASPACING, "SOSetParaSpacing").args = {Num(mode), Num(value), Num(before),
-                                                                Num(after)};
+  Recorder* r = R(u1, u2);
+  r->Send(Numbers(r, SO_SETPARASPACING, mode, value, before, after));
   return 0;
 }
 VS_U16 BeginFontTable(VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_BEGINFONTTABLE, "SOBeginFontTable");
+  Recorder* r = R(u1, u2);
+  r->Send(r->Slot(SO_BEGINFONTTABLE));
   return 0;
 }
 VS_U16 PutFontTableEntry(VS_U32 number, VS_U32 family, const char* face, VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_PUTFONTTABLEENTRY, "SOPutFontTableEntry").args = {Num(number), Num(family),
-                                                                      Text8(face)};
+  Recorder* r = R(u1, u2);
+  HostCall& call = Numbers(r, SO_PUTFONTTABLEENTRY, number, family);
+  Text8(call.args[2], face);
+  r->Send(call);
   return 0;
 }
 VS_U16 EndFontTable(VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_ENDFONTTABLE, "SOEndFontTable");
+  Recorder* r = R(u1, u2);
+  r->Send(r->Slot(SO_ENDFONTTABLE));
   return 0;
 }
 VS_U16 BeginTable(VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_BEGINTABLE, "SOBeginTable");
+  Recorder* r = R(u1, u2);
+  r->Send(r->Slot(SO_BEGINTABLE));
   return 0;
 }
 VS_U16 EndTable(VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_ENDTABLE, "SOEndTable");
+  Recorder* r = R(u1, u2);
+  r->Send(r->Slot(SO_ENDTABLE));
   return 0;
 }
 VS_U16 PutGraphicObject(const void* graphic, VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_PUTGRAPHICOBJECT, "SOPutGraphicObject").args = {
-      Record(graphic, sizeof(SOGraphicRec) / 4)};
+  Recorder* r = R(u1, u2);
+  HostCall& call = r->Slot(SO_PUTGRAPHICOBJECT);
+  Record(call.args[0], graphic, sizeof(SOGraphicRec) / 4);
+  r->Send(call);
   return 0;
 }
 VS_U16 PutRuleBorder(const void* rule, VS_U32 colour, VS_U32 shade, VS_U32 width, VS_U32 height,
                      VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_PUTRULEBORDER, "SOPutRuleBorder").args = {
-      Record(rule, sizeof(SORuleRec) / 4), Num(colour), Num(shade), Num(width), Num(height)};
+  Recorder* r = R(u1, u2);
+  HostCall& call = r->Slot(SO_PUTRULEBORDER);
+  Record(call.args[0], rule, sizeof(SORuleRec) / 4);
+  Num(call.args[1], colour);
+  Num(call.args[2], shade);
+  Num(call.args[3], width);
+  Num(call.args[4], height);
+  r->Send(call);
   return 0;
 }
 VS_U16 BeginTaggedRange(VS_U32 classCode, VS_U32 number, const void* record, VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_BEGINTAGGEDRANGE, "SOBeginTaggedRange").args = {
-      Num(classCode), Num(number), Record(record, sizeof(SOTaggedRangeRec) / 4)};
+  Recorder* r = R(u1, u2);
+  HostCall& call = Numbers(r, SO_BEGINTAGGEDRANGE, classCode, number);
+  Record(call.args[2], record, sizeof(SOTaggedRangeRec) / 4);
+  r->Send(call);
   return 0;
 }
 VS_U16 EndTaggedRange(VS_U32 classCode, VS_U32 number, VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_ENDTAGGEDRANGE, "SOEndTaggedRange").args = {Num(classCode), Num(number)};
+  Recorder* r = R(u1, u2);
+  r->Send(Numbers(r, SO_ENDTAGGEDRANGE, classCode, number));
   return 0;
 }
 VS_U16 StoreString(const VS_U16* text, VS_U32 format, VS_U32 length, VS_U32* reference, VS_U32 u1,
                    VS_U32 u2) {
   Recorder* r = R(u1, u2);
-  HostCall& call = r->Add(SO_STORESTRING, "SOStoreString");
-  call.args = {Text16(text, length), Num(format), Num(length)};
+  HostCall& call = r->Slot(SO_STORESTRING);
+  Text16(call.args[0], text, length);
+  Num(call.args[1], format);
+  Num(call.args[2], length);
   call.hasResult = true;
   call.result = r->NextStringRef();
   if (reference != nullptr) *reference = call.result;
+  r->Send(call);
   return 0;
 }
 VS_U16 BeginNote(VS_U32 kind, VS_U32 number, VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_BEGINNOTE, "SOBeginNote").args = {Num(kind), Num(number)};
+  Recorder* r = R(u1, u2);
+  r->Send(Numbers(r, SO_BEGINNOTE, kind, number));
   return 0;
 }
 VS_U16 PutRowFormat(const void* row, VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_PUTROWFORMAT, "SOPutRowFormat").args = {
-      Record(row, sizeof(SORowFormatRec) / 4)};
+  Recorder* r = R(u1, u2);
+  HostCall& call = r->Slot(SO_PUTROWFORMAT);
+  Record(call.args[0], row, sizeof(SORowFormatRec) / 4);
+  r->Send(call);
   return 0;
 }
 VS_U16 SetTextColor(VS_U32 mode, VS_U32 colour, VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_SETTEXTCOLOR, "SOSetTextColor").args = {Num(mode), Num(colour)};
+  Recorder* r = R(u1, u2);
+  r->Send(Numbers(r, SO_SETTEXTCOLOR, mode, colour));
   return 0;
 }
 VS_U16 SetCharSet(VS_U32 hostCode, VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_SETCHARSET, "SOSetCharSet").args = {Num(hostCode)};
+  Recorder* r = R(u1, u2);
+  r->Send(Numbers(r, SO_SETCHARSET, hostCode));
   return 0;
 }
 VS_U16 BeginTagDef(VS_U32* word, VS_U32 u1, VS_U32 u2) {
   Recorder* r = R(u1, u2);
-  HostCall& call = r->Add(SO_BEGINTAGDEF, "SOBeginTagDef");
+  HostCall& call = r->Slot(SO_BEGINTAGDEF);
   call.hasResult = true;
   call.result = r->NextTagDef();
   if (word != nullptr) *word = call.result;
+  r->Send(call);
   return 0;
 }
 VS_U16 PutCellFormat(const void* cell, VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_PUTCELLFORMAT, "SOPutCellFormat").args = {
-      Record(cell, sizeof(SOCellFormatRec) / 4)};
+  Recorder* r = R(u1, u2);
+  HostCall& call = r->Slot(SO_PUTCELLFORMAT);
+  Record(call.args[0], cell, sizeof(SOCellFormatRec) / 4);
+  r->Send(call);
   return 0;
 }
 VS_U16 SetAttribute(VS_U32 key, VS_U32 v1, VS_U32 v2, VS_U32 v3, VS_U32 u1, VS_U32 u2) {
-  R(u1, u2)->Add(SO_SETATTRIBUTE, "SOSetAttribute").args = {Num(key), Num(v1), Num(v2), Num(v3)};
+  Recorder* r = R(u1, u2);
+  r->Send(Numbers(r, SO_SETATTRIBUTE, key, v1, v2, v3));
   return 0;
 }
 
+struct RoutineInfo {
+  std::uint16_t id;
+  SORoutine routine;
+  const char* name;
+  std::size_t args;  // the routine's own arguments as the trace shows them
+};
+
 template <typename Fn>
-Recorder::Routine Entry(std::uint16_t id, Fn fn) {
-  return {id, reinterpret_cast<SORoutine>(fn)};
+RoutineInfo Entry(std::uint16_t id, Fn fn, const char* name, std::size_t args) {
+  return {id, reinterpret_cast<SORoutine>(fn), name, args};
+}
+
+const std::vector<RoutineInfo>& Infos() {
+  static const std::vector<RoutineInfo> infos = {
+      Entry(SO_PUTCHAR, &PutChar, "SOPutChar", 1),
+      Entry(SO_PUTSPECIALCHAR, &PutSpecialChar, "SOPutSpecialChar", 1),
+      Entry(SO_SETFONTSIZE, &SetFontSize, "SOSetFontSize", 1),
+      Entry(SO_PUTBREAK, &PutBreak, "SOPutBreak", 2),
+      Entry(SO_STARTSECTION, &StartSection, "SOStartSection", 3),
+      Entry(SO_ENDOFSTREAM, &EndOfStream, "SOEndOfStream", 1),
+      Entry(SO_SELECTFONTBYID, &SelectFontById, "SOSelectFontById", 1),
+      Entry(SO_SELECTFONTBYNAME, &SelectFontByName, "SOSelectFontByName", 2),
+      Entry(SO_SETPARASPACING, &SetParaSpacing, "SOSetParaSpacing", 4),
+      Entry(SO_BEGINFONTTABLE, &BeginFontTable, "SOBeginFontTable", 0),
+      Entry(SO_PUTFONTTABLEENTRY, &PutFontTableEntry, "SOPutFontTableEntry", 3),
+      Entry(SO_ENDFONTTABLE, &EndFontTable, "SOEndFontTable", 0),
+      Entry(SO_BEGINTABLE, &BeginTable, "SOBeginTable", 0),
+      Entry(SO_ENDTABLE, &EndTable, "SOEndTable", 0),
+      Entry(SO_PUTGRAPHICOBJECT, &PutGraphicObject, "SOPutGraphicObject", 1),
+      Entry(SO_PUTRULEBORDER, &PutRuleBorder, "SOPutRuleBorder", 5),
+      Entry(SO_BEGINTAGGEDRANGE, &BeginTaggedRange, "SOBeginTaggedRange", 3),
+      Entry(SO_ENDTAGGEDRANGE, &EndTaggedRange, "SOEndTaggedRange", 2),
+      Entry(SO_STORESTRING, &StoreString, "SOStoreString", 3),
+      Entry(SO_BEGINNOTE, &BeginNote, "SOBeginNote", 2),
+      Entry(SO_PUTROWFORMAT, &PutRowFormat, "SOPutRowFormat", 1),
+      Entry(SO_SETTEXTCOLOR, &SetTextColor, "SOSetTextColor", 2),
+      Entry(SO_SETCHARSET, &SetCharSet, "SOSetCharSet", 1),
+      Entry(SO_BEGINTAGDEF, &BeginTagDef, "SOBeginTagDef", 0),
+      Entry(SO_PUTCELLFORMAT, &PutCellFormat, "SOPutCellFormat", 1),
+      Entry(SO_SETATTRIBUTE, &SetAttribute, "SOSetAttribute", 4),
+  };
+  return infos;
 }
 
 }  // namespace
+
+Recorder::Recorder(bool stopAtBreaks, CallConsumer& consumer)
+    : stopAtBreaks_(stopAtBreaks), consumer_(consumer) {
+  for (const RoutineInfo& info : Infos()) {
+    HostCall& call = slots_[info.id];
+    call.routine = info.id;
+    call.name = info.name;
+    call.args.resize(info.args);
+  }
+}
 
 std::uint32_t Recorder::User1() const {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this));
@@ -207,52 +296,42 @@ Recorder* Recorder::FromUser(std::uint32_t user1, std::uint32_t user2) {
 }
 
 const std::vector<Recorder::Routine>& Recorder::Routines() {
-  static const std::vector<Routine> routines = {
-      Entry(SO_PUTCHAR, &PutChar),
-      Entry(SO_PUTSPECIALCHAR, &PutSpecialChar),
-      Entry(SO_SETFONTSIZE, &SetFontSize),
-      Entry(SO_PUTBREAK, &PutBreak),
-      Entry(SO_STARTSECTION, &StartSection),
-      Entry(SO_ENDOFSTREAM, &EndOfStream),
-      Entry(SO_SELECTFONTBYID, &SelectFontById),
-      Entry(SO_SELECTFONTBYNAME, &SelectFontByName),
-      Entry(SO_SETPARASPACING, &SetParaSpacing),
-      Entry(SO_BEGINFONTTABLE, &BeginFontTable),
-      Entry(SO_PUTFONTTABLEENTRY, &PutFontTableEntry),
-      Entry(SO_ENDFONTTABLE, &EndFontTable),
-      Entry(SO_BEGINTABLE, &BeginTable),
-      Entry(SO_ENDTABLE, &EndTable),
-      Entry(SO_PUTGRAPHICOBJECT, &PutGraphicObject),
-      Entry(SO_PUTRULEBORDER, &PutRuleBorder),
-      Entry(SO_BEGINTAGGEDRANGE, &BeginTaggedRange),
-      Entry(SO_ENDTAGGEDRANGE, &EndTaggedRange),
-      Entry(SO_STORESTRING, &StoreString),
-      Entry(SO_BEGINNOTE, &BeginNote),
-      Entry(SO_PUTROWFORMAT, &PutRowFormat),
-      Entry(SO_SETTEXTCOLOR, &SetTextColor),
-      Entry(SO_SETCHARSET, &SetCharSet),
-      Entry(SO_BEGINTAGDEF, &BeginTagDef),
-      Entry(SO_PUTCELLFORMAT, &PutCellFormat),
-      Entry(SO_SETATTRIBUTE, &SetAttribute),
-  };
+  static const std::vector<Routine> routines = [] {
+    std::vector<Routine> out;
+    for (const RoutineInfo& info : Infos()) out.push_back({info.id, info.routine});
+    return out;
+  }();
   return routines;
 }
 
 void Recorder::Marker(const char* entryPoint) {
-  HostCall call;
-  call.routine = 0;
-  call.name = entryPoint;
-  calls_.push_back(std::move(call));
+  if (ConsumerFailure() != nullptr) return;
+  marker_.routine = 0;
+  marker_.name = entryPoint;
+  try {
+    consumer_.Take(marker_);
+  } catch (const std::bad_alloc&) {
+    outOfMemory_ = true;
+  }
 }
 
-HostCall& Recorder::Add(int id, const char* name) {
-  HostCall call;
-  call.routine = id;
-  call.name = name;
-  lastOutput_ = calls_.size();
+void Recorder::Send(const HostCall& call) {
+  lastRoutine_ = call.routine;
   ++outputs_;
-  calls_.push_back(std::move(call));
-  return calls_.back();
+  if (ConsumerFailure() != nullptr) return;
+  // No exception may pass through the filter's frames: a consumer that runs out of memory
+  // takes no more calls, and the conversion ends at the filter's next break.
+  try {
+    consumer_.Take(call);
+  } catch (const std::bad_alloc&) {
+    outOfMemory_ = true;
+  }
+}
+
+const char* Recorder::ConsumerFailure() const {
+  if (outOfMemory_) return "out of memory";
+  if (consumer_.Stopped()) return "the output could not be written";
+  return nullptr;
 }
 
 }  // namespace vshost

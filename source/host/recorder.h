@@ -1,8 +1,9 @@
 // The recording host: one output routine of its own for every routine the filter uses, each
-// keeping its call as a HostCall and giving the answers of a plain host.
+// giving the answers of a plain host and passing its call on to a consumer at once.
 #ifndef VSHOST_RECORDER_H
 #define VSHOST_RECORDER_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,7 +15,9 @@ namespace vshost {
 
 class Recorder {
  public:
-  explicit Recorder(bool stopAtBreaks) : stopAtBreaks_(stopAtBreaks) {}
+  Recorder(bool stopAtBreaks, CallConsumer& consumer);
+  // A recorder that keeps every call itself, in Calls() (tests).
+  explicit Recorder(bool stopAtBreaks) : Recorder(stopAtBreaks, own_) {}
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
@@ -32,28 +35,41 @@ class Recorder {
   static const std::vector<Routine>& Routines();
 
   void Marker(const char* entryPoint);
-  HostCall& Add(int id, const char* name);
+  // The call record of a routine, named and with its arguments in place, to be filled and then
+  // sent. One record per routine is kept and reused, so that a call costs no allocation.
+  HostCall& Slot(int id) { return slots_[static_cast<std::size_t>(id)]; }
+  void Send(const HostCall& call);
 
-  std::vector<HostCall>& Calls() { return calls_; }
   std::size_t OutputCount() const { return outputs_; }
+  int LastRoutine() const { return lastRoutine_; }
   bool Ended() const { return ended_; }
-  const HostCall* LastOutput() const {
-    return lastOutput_ < calls_.size() ? &calls_[lastOutput_] : nullptr;
-  }
+  // True when the consumer can take nothing more.
+  std::vector<HostCall>& Calls() { return own_.calls; }
+  // Why the consumer can take no more calls (its output failed, or memory ran out while it
+  // took one), or null.
+  const char* ConsumerFailure() const;
 
+  // SOPutBreak asks the filter to stop at paragraph and row breaks: in stop mode, and once the
+  // consumer has failed (so that the conversion ends soon).
+  bool AsksToStop() const { return stopAtBreaks_ || ConsumerFailure() != nullptr; }
   bool stopAtBreaks() const { return stopAtBreaks_; }
   void MarkEnded() { ended_ = true; }
   std::uint32_t NextStringRef() { return ++strings_; }
   std::uint32_t NextTagDef() { return ++tagDefs_; }
 
  private:
+  static constexpr std::size_t kSlots = 100;  // routine ids are below 100
+  CallCollector own_;  // the consumer of a recorder that keeps its calls
   bool stopAtBreaks_;
+  CallConsumer& consumer_;
   bool ended_ = false;
+  bool outOfMemory_ = false;
   std::size_t outputs_ = 0;
-  std::size_t lastOutput_ = static_cast<std::size_t>(-1);
+  int lastRoutine_ = 0;
   std::uint32_t strings_ = 0;
   std::uint32_t tagDefs_ = 0;
-  std::vector<HostCall> calls_;
+  HostCall marker_;
+  std::array<HostCall, kSlots> slots_;
 };
 
 }  // namespace vshost

@@ -6,8 +6,6 @@
 //   tables      rows of cells drawn as a grid from the cell formats
 //   renderer    walks the calls, routes text to the body, properties, hidden content and
 //               table cells, and assembles the result
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -20,289 +18,11 @@
 #include "charsets.h"
 #include "host.h"
 #include "so_routines.h"
+#include "text_decode.h"
 
 namespace vshost {
+namespace text {
 namespace {
-
-// ============================================================================================
-// Decoding
-// ============================================================================================
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Reads one code point of well-formed UTF-8 at text[i] and advances i; a malformed byte is
-// taken as U+FFFD.
-char32_t NextCodePoint(const std::string& text, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(text[i++]);
-  if (b < 0x80) return b;
-  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-  if (extra < 0) return kReplacement;
-  char32_t cp = b & (0x3F >> extra);
-  while (extra-- > 0) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-      return kReplacement;
-    cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-  }
-  return cp;
-}
-
-// True when bytes form strict UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
-bool IsStrictUtf8(const std::string& bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    int extra;
-    char32_t cp;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2;
-      cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3;
-      cp = b & 0x07;
-    } else
-      return false;
-    if (i + static_cast<std::size_t>(extra) >= bytes.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(bytes[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return true;
-}
-
-// Display columns a code point takes on a terminal: 0 for combining marks and zero-width
-// characters, 2 for East Asian wide and full-width characters, else 1.
-int CodePointWidth(char32_t cp) {
-  if (cp == 0 || (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x200B && cp <= 0x200F) ||
-      (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xFE20 && cp <= 0xFE2F) || cp == 0xFEFF)
-    return 0;
-  if ((cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) ||
-      (cp >= 0x3041 && cp <= 0x33FF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
-      (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
-      (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-      (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
-      (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1F64F) ||
-      (cp >= 0x1F900 && cp <= 0x1F9FF) || (cp >= 0x20000 && cp <= 0x3FFFD))
-    return 2;
-  return 1;
-}
-
-int DisplayWidth(const std::string& text) {
-  int width = 0;
-  for (std::size_t i = 0; i < text.size();) width += CodePointWidth(NextCodePoint(text, i));
-  return width;
-}
-
-// The iconv names to try for a host character-set code, best first. Single-byte and
-// double-byte sets only; Unicode is handled by the caller. An empty list: the code is read as
-// Unicode (it is none the filter announces for a byte set).
-std::vector<const char*> IconvNames(std::uint32_t hostCode) {
-  switch (hostCode) {
-    // EUC-JP and JIS arrive already converted to Shift-JIS codes.
-    case SO_CS_SHIFT_JIS:
-      return {"CP932", "SHIFT_JIS"};
-    case SO_CS_BIG5:
-      return {"CP950", "BIG5"};
-    case SO_CS_GB2312:
-      return {"GBK", "GB2312"};
-    case SO_CS_KSC5601:
-      return {"CP949", "EUC-KR"};
-    case SO_CS_ISO2022_KR:
-      return {"ISO-2022-KR"};
-    case SO_CS_ISO2022_JP:
-      return {"ISO-2022-JP"};
-    case SO_CS_KOI8_R:
-      return {"KOI8-R"};
-    case SO_CS_MAC_ROMAN:
-      return {"MACINTOSH"};
-    case SO_CS_MAC_TURKISH:
-      return {"MACTURKISH", "MAC-TURKISH"};
-    case SO_CS_THAI:
-      return {"CP874", "TIS-620"};
-    default:
-      break;
-  }
-  static constexpr const char* kIso8859[] = {"ISO-8859-1", "ISO-8859-2", "ISO-8859-3",
-                                             "ISO-8859-4", "ISO-8859-5", "ISO-8859-6",
-                                             "ISO-8859-7", "ISO-8859-8", "ISO-8859-9"};
-  if (hostCode >= SO_CS_ISO8859_BASE + 1 && hostCode <= SO_CS_ISO8859_BASE + 9)
-    return {kIso8859[hostCode - SO_CS_ISO8859_BASE - 1]};
-  // Code pages 1250 to 1257: one step of 0x10000 per code page from 1250.
-  static constexpr const char* kCodePages[] = {"CP1250", "CP1251", "CP1252", "CP1253",
-                                               "CP1254", "CP1255", "CP1256", "CP1257"};
-  if (hostCode >= SO_CS_CP1250 && (hostCode - SO_CS_CP1250) % 0x10000u == 0 &&
-      (hostCode - SO_CS_CP1250) / 0x10000u < 8)
-    return {kCodePages[(hostCode - SO_CS_CP1250) / 0x10000u]};
-  // The Macintosh family after Mac Roman and Mac Turkish (filter codes 0x8020 to 0x8025).
-  if (hostCode >= SO_CS_MAC_BASE && hostCode <= SO_CS_MAC_BASE + 5 * 0x10000u &&
-      (hostCode - SO_CS_MAC_BASE) % 0x10000u == 0) {
-    switch ((hostCode - SO_CS_MAC_BASE) / 0x10000u) {
-      case 1:
-        return {"MACGREEK", "MAC-GREEK"};
-      case 2:
-        return {"MAC-CENTRALEUROPE"};
-      default:
-        return {"?"};  // a byte set without a known table: ASCII only
-    }
-  }
-  return {};
-}
-
-// Converters from iconv, opened on first use and closed with the decoder.
-class Decoder {
- public:
-  Decoder() = default;
-  Decoder(const Decoder&) = delete;
-  Decoder& operator=(const Decoder&) = delete;
-  ~Decoder() {
-    for (auto& entry : converters_)
-      if (entry.second != kNone) iconv_close(entry.second);
-  }
-
-  // Character codes written under a host character set, as UTF-8. Control characters other
-  // than the tab are dropped.
-  std::string Decode(const std::u16string& units, std::uint32_t hostCode) {
-    std::string out;
-    const std::vector<const char*> names = IconvNames(hostCode);
-    if (names.empty()) {
-      DecodeUnicode(units, out);
-    } else {
-      // Double-byte codes are lead x 256 + trail; single bytes stand for themselves.
-      std::string bytes;
-      for (char16_t u : units) {
-        if (u > 0xFF) bytes += static_cast<char>(u >> 8);
-        bytes += static_cast<char>(u & 0xFF);
-      }
-      Convert(names, bytes, 1, out);
-    }
-    return DropControls(out);
-  }
-
- private:
-  static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
-
-  iconv_t Open(const char* name) {
-    auto found = converters_.find(name);
-    if (found != converters_.end()) return found->second;
-    iconv_t cd = iconv_open("UTF-8", name);
-    converters_.emplace(name, cd);
-    return cd;
-  }
-
-  // Unicode code units. A run of units 0x80 to 0xFF that forms UTF-8 is the bytes of a UTF-8
-  // string the filter passed through unconverted (a string from an attribute, or a page whose
-  // character-set name the filter does not know), and is read as UTF-8. Other such runs are
-  // read as code page 1252: 0x80 to 0x9F (C1 controls, which real text never holds) are the
-  // curly quotes, dashes and euro sign they nearly always stand for, 0xA0 to 0xFF are Latin-1
-  // either way. Everything else is UTF-16, surrogate pairs joined.
-  void DecodeUnicode(const std::u16string& units, std::string& out) {
-    std::size_t i = 0;
-    while (i < units.size()) {
-      std::size_t j = i;
-      if (units[i] >= 0x80 && units[i] <= 0xFF) {
-        std::string bytes;
-        while (j < units.size() && units[j] >= 0x80 && units[j] <= 0xFF)
-          bytes += static_cast<char>(units[j++]);
-        if (IsStrictUtf8(bytes))
-          out += bytes;
-        else
-          Convert({"CP1252"}, bytes, 1, out);
-      } else {
-        std::string bytes;
-        while (j < units.size() && !(units[j] >= 0x80 && units[j] <= 0xFF)) {
-          bytes += static_cast<char>(units[j] & 0xFF);
-          bytes += static_cast<char>(units[j] >> 8);
-          ++j;
-        }
-        Convert({"UTF-16LE"}, bytes, 2, out);
-      }
-      i = j;
-    }
-  }
-
-  // Converts bytes with the first converter of names that opens; an invalid or incomplete
-  // sequence becomes U+FFFD and decoding goes on after `step` bytes. Without any converter
-  // only ASCII is kept.
-  void Convert(const std::vector<const char*>& names, const std::string& bytes, std::size_t step,
-               std::string& out) {
-    iconv_t cd = kNone;
-    for (const char* name : names)
-      if ((cd = Open(name)) != kNone) break;
-    if (cd == kNone) {
-      for (char c : bytes)
-        if (static_cast<unsigned char>(c) < 0x80)
-          out += c;
-        else
-          AppendUtf8(out, kReplacement);
-      return;
-    }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char buffer[1024];
-    while (inLeft > 0) {
-      char* outPtr = buffer;
-      std::size_t outLeft = sizeof buffer;
-      const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-      out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-      if (result != static_cast<std::size_t>(-1)) break;
-      if (errno == E2BIG) continue;
-      // EILSEQ or EINVAL: one replacement character, then the following bytes.
-      AppendUtf8(out, kReplacement);
-      const std::size_t skip = std::min(step, inLeft);
-      in += skip;
-      inLeft -= skip;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    // Flush a stateful converter (ISO-2022).
-    char* outPtr = buffer;
-    std::size_t outLeft = sizeof buffer;
-    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-  }
-
-  static std::string DropControls(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-      const auto b = static_cast<unsigned char>(c);
-      if ((b < 0x20 && b != '\t') || b == 0x7F) continue;
-      out += c;
-    }
-    return out;
-  }
-
-  std::map<std::string, iconv_t> converters_;
-};
 
 // ============================================================================================
 // Layout
@@ -624,11 +344,7 @@ std::vector<std::string> Table::Draw() {
         const std::string& text = cellLine.text;
         const int room = std::max(0, group.width - DisplayWidth(text));
         const int before = cellLine.align == 2 ? room : cellLine.align == 3 ? room / 2 : 0;
-        line += ' ';
-        line += Spaces(before);
-        line += text;
-        line += Spaces(room - before);
-        line += " |";
+        line += " " + Spaces(before) + text + Spaces(room - before) + " |";
       }
       out.push_back(line);
     }
@@ -694,28 +410,32 @@ struct Flow {
   std::unique_ptr<Flow> name;
 };
 
+}  // namespace
+
 class Renderer {
  public:
-  explicit Renderer(const TextOptions& options) : options_(options) {
+  Renderer(Output& out, const TextOptions& options) : out_(out), options_(options) {
     body_.kind = Flow::Body;
     open_.push_back(&body_);
   }
 
-  void Run(const std::vector<HostCall>& calls) {
-    for (const HostCall& call : calls) {
-      if (call.routine == SO_PUTCHAR) {
-        if (pendingCharSet_ != charSet_) Flush();
-        pendingCharSet_ = charSet_;
-        pending_ += static_cast<char16_t>(Value(call, 0) & 0xFFFF);
-        continue;
-      }
-      Flush();
-      Handle(call);
+  void Take(const HostCall& call) {
+    if (finished_) return;
+    if (call.routine == SO_PUTCHAR) {
+      if (pendingCharSet_ != charSet_) Flush();
+      pendingCharSet_ = charSet_;
+      pending_ += static_cast<char16_t>(Value(call, 0) & 0xFFFF);
+      return;
     }
+    if (call.routine == 0) return;  // markers
     Flush();
+    Handle(call);
+    StreamBody();
   }
 
-  std::string Result();
+  // Writes what is still held; later calls are ignored.
+  void Finish();
+  bool Stopped() const { return out_.Failed(); }
 
  private:
   struct StoredString {
@@ -780,7 +500,23 @@ class Renderer {
   static std::vector<std::string> FlowLines(Flow& flow);
   static std::string FlowString(Flow& flow);
 
-  const TextOptions& options_;
+  void EmitBodyLine(const std::string& line);
+  void StreamBody();
+  void Section(const std::vector<std::string>& lines);
+  template <typename Map>
+  static void Bound(Map& map) {
+    // Stored strings and tag definitions are looked up soon after they are made (a link's
+    // target at its range, an image's text at its graphic); old ones are let go.
+    while (map.size() > kKeptReferences) map.erase(map.begin());
+  }
+  static constexpr std::size_t kKeptReferences = 4096;
+
+  Output& out_;
+  const TextOptions options_;
+  bool finished_ = false;
+  bool bodyStarted_ = false;  // a line of the body has been written
+  bool wroteAny_ = false;     // anything has been written
+  std::size_t blankLines_ = 0;  // empty body lines held until a line with text follows
   Decoder decoder_;
   std::uint32_t charSet_ = SO_CS_UNICODE;
   std::uint32_t pendingCharSet_ = SO_CS_UNICODE;
@@ -826,11 +562,13 @@ void Renderer::Handle(const HostCall& call) {
       const std::uint32_t length = Value(call, 2);
       if (length < units.size()) units.resize(length);
       strings_[call.result] = StoredString{std::move(units), charSet_};
+      Bound(strings_);
       break;
     }
     case SO_BEGINTAGDEF:
       lastTagDef_ = call.hasResult ? call.result : kNoRef;
       if (call.hasResult) tagDefs_[call.result] = TagDef();
+      Bound(tagDefs_);
       break;
     case SO_SETATTRIBUTE: {
       const std::uint32_t key = Value(call, 0);
@@ -1082,27 +820,67 @@ std::string Renderer::FlowString(Flow& flow) {
   return TrimRight(out);
 }
 
-std::string Renderer::Result() {
-  // Flows left open by a trace that ends early.
+void Renderer::EmitBodyLine(const std::string& line) {
+  if (line.empty()) {
+    if (bodyStarted_) ++blankLines_;
+    return;
+  }
+  for (; blankLines_ > 0; --blankLines_) out_.Write("\n", 1);
+  out_.Write(line);
+  out_.Write("\n", 1);
+  bodyStarted_ = true;
+  wroteAny_ = true;
+}
+
+// Writes the body's finished lines but the last (a link's number may still be added to it),
+// unless a table is open or the properties are to come first.
+void Renderer::StreamBody() {
+  if (options_.properties || body_.table) return;
+  std::vector<std::string>& lines = body_.text.lines;
+  if (lines.size() <= 1) return;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) EmitBodyLine(lines[i]);
+  lines.erase(lines.begin(), lines.end() - 1);
+  body_.text.aligns.erase(body_.text.aligns.begin(), body_.text.aligns.end() - 1);
+}
+
+// A block of lines after what was written before, set off by an empty line.
+void Renderer::Section(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  if (wroteAny_) out_.Write("\n", 1);
+  for (const std::string& line : lines) {
+    out_.Write(line);
+    out_.Write("\n", 1);
+  }
+  wroteAny_ = true;
+}
+
+void Renderer::Finish() {
+  if (finished_) return;
+  Flush();
+  // Flows left open by a document that ends early.
   EndFlows(1);
   CloseFlow(body_);
+  finished_ = true;
 
-  std::vector<std::string> out;
   if (options_.properties) {
+    std::vector<std::string> lines;
     for (auto& property : properties_) {
       const std::string value = FlowString(*property);
       if (value.empty()) continue;
       std::string name = property->name ? FlowString(*property->name) : std::string();
       if (name.empty()) name = PropertyName(property->propertyKind);
-      out.push_back(name + ": " + value);
+      lines.push_back(name + ": " + value);
     }
+    Section(lines);
   }
-  auto section = [&out](std::vector<std::string> lines) {
-    if (lines.empty()) return;
-    if (!out.empty()) out.push_back(std::string());
-    out.insert(out.end(), lines.begin(), lines.end());
-  };
-  section(FlowLines(body_));
+  if (bodyStarted_) {
+    // The rest of a body already begun.
+    std::vector<std::string> lines = body_.text.lines;
+    if (!body_.text.line.empty()) lines.push_back(TrimRight(body_.text.line));
+    for (const std::string& line : lines) EmitBodyLine(line);
+  } else {
+    Section(FlowLines(body_));
+  }
   for (auto& flow : hidden_) {
     std::vector<std::string> lines = FlowLines(*flow);
     // A footnote's text begins with its mark; it is shown as "[mark] text".
@@ -1115,31 +893,35 @@ std::string Renderer::Result() {
                         : rest.find_first_not_of(" \t"));
       lines[0] = TrimRight("[" + mark->second + "] " + rest);
     }
-    section(std::move(lines));
+    Section(lines);
   }
   if (options_.links && !linkTargets_.empty()) {
     std::vector<std::string> lines{"Links:"};
-    for (std::size_t i = 0; i < linkTargets_.size(); ++i) {
-      std::string line = "[";
-      line += std::to_string(i + 1);
-      line += "] ";
-      line += linkTargets_[i];
-      lines.push_back(std::move(line));
-    }
-    section(std::move(lines));
+    for (std::size_t i = 0; i < linkTargets_.size(); ++i)
+      lines.push_back("[" + std::to_string(i + 1) + "] " + linkTargets_[i]);
+    Section(lines);
   }
-
-  std::string text;
-  for (const std::string& line : out) text += line + "\n";
-  return text;
 }
 
-}  // namespace
+}  // namespace text
+
+TextWriter::TextWriter(Output& out, const TextOptions& options)
+    : renderer_(std::make_unique<text::Renderer>(out, options)) {}
+
+TextWriter::~TextWriter() = default;
+
+void TextWriter::Take(const HostCall& call) { renderer_->Take(call); }
+
+bool TextWriter::Stopped() const { return renderer_->Stopped(); }
+
+void TextWriter::Finish() { renderer_->Finish(); }
 
 std::string RenderText(const std::vector<HostCall>& calls, const TextOptions& options) {
-  Renderer renderer(options);
-  renderer.Run(calls);
-  return renderer.Result();
+  StringOutput out;
+  TextWriter writer(out, options);
+  for (const HostCall& call : calls) writer.Take(call);
+  writer.Finish();
+  return out.text;
 }
 
 }  // namespace vshost

@@ -1,10 +1,13 @@
-// vshtml: converts an HTML document with the filter and shows what it said, as a trace of the
+// vshtml: converts HTML documents with the filter and shows what it said, as a trace of the
 // output calls or as plain text; `vshtml info` shows the filter's identification.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,60 +18,245 @@
 namespace {
 
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;  // the document could not be read or converted
+constexpr int kExitFailed = 1;  // a document could not be read or converted, or a write failed
 constexpr int kExitUsage = 2;   // bad command line
 
-const char kUsage[] =
-    "usage: vshtml trace|text [options] FILE|-\n"
-    "       vshtml info\n"
-    "       vshtml --help | --version\n"
-    "\n"
-    "Converts an HTML document with the vs_html filter and shows what the filter said.\n"
-    "\n"
-    "commands:\n"
-    "  trace              one line per output call of the filter, in call order, with a\n"
-    "                     \"== Name\" line before the output of each stream entry point\n"
-    "  text               the document as plain UTF-8 text, made from the output calls\n"
-    "  info               the filter's answers to its information queries and its format table\n"
-    "\n"
-    "options:\n"
-    "  --format ID        the format id to open the document with (see `vshtml info`);\n"
-    "                     default 1181 after a UTF-16 byte-order mark, else 1101\n"
-    "  --stop-at-breaks   ask the filter to stop after every paragraph and row break, and\n"
-    "                     resume it from a checkpoint each time\n"
-    "  --properties       text: print the document properties first, as \"Name: value\"\n"
-    "  --links            text: number the links and list their targets at the end\n"
-    "  -o FILE            write the output to FILE instead of standard output\n"
-    "  -h, --help         show this help\n"
-    "  --version          show the version of vshtml and the filter\n"
-    "\n"
-    "FILE is the document to read; - reads standard input.\n";
+enum class Command { None, Trace, Text, Info };
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "vshtml: %s (see vshtml --help)\n", message.c_str());
-  return kExitUsage;
-}
+// What the command line asks for.
+struct Settings {
+  Command command = Command::None;
+  vshost::ConvertOptions convert;
+  bool formatGiven = false;
+  vshost::TextOptions text;
+  std::string outputPath;  // empty: standard output
+  std::vector<std::string> inputs;
+  bool help = false;
+  bool version = false;
+};
 
-int Failure(const std::string& message) {
-  std::fprintf(stderr, "vshtml: %s\n", message.c_str());
-  return kExitFailed;
-}
+// ---- options ----
 
-bool ParseFormat(const std::string& text, std::uint16_t* id) {
-  if (text.empty() || text.size() > 5) return false;
+bool ParseFormat(const std::string& text, Settings& s, std::string* error) {
   unsigned value = 0;
+  bool digits = !text.empty() && text.size() <= 5;
   for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (c < '0' || c > '9') digits = false;
+    if (digits) value = value * 10 + static_cast<unsigned>(c - '0');
   }
   for (const HtmlOverlayRec& row : HtmlOverlayId) {
-    if (row.formatId == value) {
-      *id = static_cast<std::uint16_t>(value);
+    if (digits && row.formatId == value) {
+      s.convert.formatId = static_cast<std::uint16_t>(value);
+      s.formatGiven = true;
       return true;
     }
   }
+  *error = "bad format id '" + text + "': not one of the ids of vshtml info";
   return false;
 }
+
+bool ParseWidth(const std::string& text, Settings& s, std::string* error) {
+  int value = 0;
+  bool ok = !text.empty() && text.size() <= 4;
+  for (char c : text) {
+    if (c < '0' || c > '9') ok = false;
+    if (ok) value = value * 10 + (c - '0');
+  }
+  if (!ok || value < 10 || value > 1000) {
+    *error = "bad width '" + text + "': a number of columns from 10 to 1000";
+    return false;
+  }
+  s.text.width = value;
+  return true;
+}
+
+bool ParseBorders(const std::string& text, Settings& s, std::string* error) {
+  using Borders = vshost::TextOptions::Borders;
+  if (text == "auto")
+    s.text.borders = Borders::Auto;
+  else if (text == "always")
+    s.text.borders = Borders::Always;
+  else if (text == "never")
+    s.text.borders = Borders::Never;
+  else {
+    *error = "bad borders '" + text + "': auto, always or never";
+    return false;
+  }
+  return true;
+}
+
+// One option of the command line. An option with a value (valueName set) takes it as the next
+// argument, or after "=" in its long form, or (short form) joined to it.
+struct Option {
+  const char* longName;   // without the leading "--"
+  char shortName;         // 0: none
+  const char* valueName;  // null: a switch
+  const char* help;       // for --help; "\n" continues on the next line
+  bool (*apply)(const std::string& value, Settings& s, std::string* error);
+};
+
+const Option kOptions[] = {
+    {"format", 0, "ID",
+     "the format id to open the documents with (see `vshtml info`);\n"
+     "default 1181 after a UTF-16 byte-order mark, else 1101",
+     [](const std::string& v, Settings& s, std::string* e) { return ParseFormat(v, s, e); }},
+    {"stop-at-breaks", 0, nullptr,
+     "ask the filter to stop after every paragraph and row break, and\n"
+     "resume it from a checkpoint each time",
+     [](const std::string&, Settings& s, std::string*) { return s.convert.stopAtBreaks = true; }},
+    {"width", 0, "N", "text: lines of at most N columns (default 80)",
+     [](const std::string& v, Settings& s, std::string* e) { return ParseWidth(v, s, e); }},
+    {"borders", 0, "WHEN",
+     "text: table lines: auto (where the table has borders; the\n"
+     "default), always or never",
+     [](const std::string& v, Settings& s, std::string* e) { return ParseBorders(v, s, e); }},
+    {"properties", 0, nullptr, "text: print the document properties first, as \"Name: value\"",
+     [](const std::string&, Settings& s, std::string*) { return s.text.properties = true; }},
+    {"links", 0, nullptr, "text: number the links and list their targets at the end",
+     [](const std::string&, Settings& s, std::string*) { return s.text.links = true; }},
+    {"output", 'o', "FILE", "write the output to FILE instead of standard output",
+     [](const std::string& v, Settings& s, std::string* e) {
+       if (v.empty()) *e = "empty output file name";
+       s.outputPath = v;
+       return !v.empty();
+     }},
+    {"help", 'h', nullptr, "show this help",
+     [](const std::string&, Settings& s, std::string*) { return s.help = true; }},
+    {"version", 'V', nullptr, "show the version of vshtml and the filter",
+     [](const std::string&, Settings& s, std::string*) { return s.version = true; }},
+};
+
+std::string Usage() {
+  std::string out =
+      "usage: vshtml trace|text [options] FILE|- ...\n"
+      "       vshtml info\n"
+      "       vshtml --help | --version\n"
+      "\n"
+      "Converts HTML documents with the vs_html filter and shows what the filter said.\n"
+      "\n"
+      "commands:\n"
+      "  trace              one line per output call of the filter, in call order, with a\n"
+      "                     \"== Name\" line before the output of each stream entry point\n"
+      "  text               the documents as plain UTF-8 text, made from the output calls\n"
+      "  info               the filter's answers to its information queries and its format table\n"
+      "\n"
+      "options (an option's value may also follow it after '='):\n";
+  for (const Option& o : kOptions) {
+    std::string head = "  ";
+    if (o.shortName != 0) head += std::string("-") + o.shortName + ", ";
+    head += std::string("--") + o.longName;
+    if (o.valueName != nullptr) head += std::string(" ") + o.valueName;
+    if (o.shortName != 0 && o.valueName != nullptr)
+      head = std::string("  -") + o.shortName + " " + o.valueName + ", --" + o.longName + " " +
+             o.valueName;
+    std::string help = o.help;
+    std::size_t at = 0;
+    bool first = true;
+    while (at <= help.size()) {
+      std::size_t nl = help.find('\n', at);
+      if (nl == std::string::npos) nl = help.size();
+      std::string column = first ? head : std::string();
+      if (column.size() < 21) column.resize(21, ' ');
+      else if (first) {
+        out += column + "\n";
+        column = std::string(21, ' ');
+      }
+      out += column + help.substr(at, nl - at) + "\n";
+      first = false;
+      at = nl + 1;
+    }
+  }
+  out +=
+      "  --                 end of the options: every later argument is a file\n"
+      "\n"
+      "Each FILE is converted in turn into the one output; - reads standard input.\n"
+      "Exit status: 0 when every document was converted, 1 when one could not be read or\n"
+      "converted or the output could not be written, 2 for a bad command line.\n";
+  return out;
+}
+
+const Option* FindLong(const std::string& name) {
+  for (const Option& o : kOptions)
+    if (name == o.longName) return &o;
+  return nullptr;
+}
+
+const Option* FindShort(char name) {
+  for (const Option& o : kOptions)
+    if (o.shortName == name) return &o;
+  return nullptr;
+}
+
+// Reads the command line into settings; false with a message for a bad one.
+bool ParseArgs(const std::vector<std::string>& args, Settings& s, std::string* error) {
+  bool optionsEnd = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (optionsEnd || a == "-" || a.empty() || a[0] != '-') {
+      if (s.command == Command::None && !optionsEnd) {
+        if (a == "trace")
+          s.command = Command::Trace;
+        else if (a == "text")
+          s.command = Command::Text;
+        else if (a == "info")
+          s.command = Command::Info;
+        else {
+          *error = "unknown command '" + a + "'";
+          return false;
+        }
+        continue;
+      }
+      s.inputs.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    const Option* option = nullptr;
+    std::string value;
+    bool hasValue = false;
+    std::string shown = a;  // the option as it was written, for messages
+    if (a.rfind("--", 0) == 0) {
+      std::string name = a.substr(2);
+      const std::size_t eq = name.find('=');
+      if (eq != std::string::npos) {
+        value = name.substr(eq + 1);
+        name.resize(eq);
+        hasValue = true;
+        shown = "--" + name;
+      }
+      option = FindLong(name);
+    } else {
+      option = FindShort(a[1]);
+      shown = a.substr(0, 2);
+      if (option != nullptr && a.size() > 2) {
+        if (option->valueName == nullptr) option = nullptr;  // no bundled switches
+        value = a.substr(2);
+        hasValue = true;
+      }
+    }
+    if (option == nullptr) {
+      *error = "unknown option '" + a + "'";
+      return false;
+    }
+    if (option->valueName == nullptr && hasValue) {
+      *error = "option " + shown + " takes no value";
+      return false;
+    }
+    if (option->valueName != nullptr && !hasValue) {
+      if (i + 1 >= args.size()) {
+        *error = "option " + shown + " needs an argument";
+        return false;
+      }
+      value = args[++i];
+    }
+    if (!option->apply(value, s, error)) return false;
+  }
+  return true;
+}
+
+// ---- info ----
 
 std::string Hex32(std::uint32_t value) {
   char text[16];
@@ -115,6 +303,12 @@ std::string InfoText() {
   return out;
 }
 
+// ---- conversion ----
+
+void Complain(const std::string& message) {
+  std::fprintf(stderr, "vshtml: %s\n", message.c_str());
+}
+
 bool ReadStandardInput(std::string* bytes, std::string* error) {
   char chunk[65536];
   for (;;) {
@@ -139,105 +333,123 @@ std::string FirstBytes(BlockFile* file) {
   return std::string(buffer, got);
 }
 
-bool WriteAll(const std::string& text, const std::string& path, std::string* error) {
-  FILE* out = stdout;
-  if (!path.empty()) {
-    out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) {
-      *error = "cannot write " + path + ": " + std::strerror(errno);
-      return false;
+// Opens a document; null with a message in error.
+BlockFile* OpenInput(const std::string& input, std::string* error) {
+  if (input != "-") return vshost::OpenFileBlock(input, error);
+  std::string bytes;
+  if (!ReadStandardInput(&bytes, error)) return nullptr;
+  return vshost::OpenMemoryBlock(bytes.data(), bytes.size());
+}
+
+// Converts one document into out; false after a message when it could not be read or
+// converted.
+bool ConvertOne(const Settings& s, const std::string& input, vshost::Output& out) {
+  const std::string shown = input == "-" ? std::string("standard input") : input;
+  std::string error;
+  BlockFile* file = OpenInput(input, &error);
+  if (file == nullptr) {
+    Complain(error);
+    return false;
+  }
+  vshost::ConvertOptions options = s.convert;
+  if (!s.formatGiven) options.formatId = vshost::GuessFormat(FirstBytes(file));
+  vshost::ConvertStatus status;
+  if (s.command == Command::Trace) {
+    vshost::TraceWriter writer(out);
+    status = vshost::Convert(file, options, writer);
+  } else {
+    vshost::TextWriter writer(out, s.text);
+    status = vshost::Convert(file, options, writer);
+    writer.Finish();
+  }
+  vshost::CloseBlock(file);
+  if (out.Failed()) return true;  // the caller reports the output's failure
+  if (!status.ok) {
+    Complain(shown + ": " + status.error);
+    return false;
+  }
+  return true;
+}
+
+// A write failed: a reader that went away (a closed pipe) ends the program quietly, as the
+// default action of SIGPIPE would; any other failure is reported.
+int WriteFailure(int error, const std::string& path) {
+  if (error == EPIPE) {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+    return kExitFailed;
+  }
+  Complain("cannot write " + (path.empty() ? std::string("standard output") : path) + ": " +
+           std::strerror(error));
+  return kExitFailed;
+}
+
+int Run(const std::vector<std::string>& args) {
+  Settings s;
+  std::string error;
+  if (!ParseArgs(args, s, &error)) {
+    Complain(error + " (see vshtml --help)");
+    return kExitUsage;
+  }
+  if (s.help) {
+    std::fputs(Usage().c_str(), stdout);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+  }
+  if (s.version) {
+    std::fputs("vshtml (vs_html) " VS_HTML_VERSION_STRING "\n", stdout);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+  }
+  if (s.command == Command::None) {
+    Complain("missing command: trace, text or info (see vshtml --help)");
+    return kExitUsage;
+  }
+  if (s.command == Command::Info && !s.inputs.empty()) {
+    Complain("info takes no arguments (see vshtml --help)");
+    return kExitUsage;
+  }
+  if (s.command != Command::Info && s.inputs.empty()) {
+    Complain("missing input file (a path, or - for standard input) (see vshtml --help)");
+    return kExitUsage;
+  }
+
+  // The output is opened before any work, so that a path that cannot be written fails at once.
+  int fd = STDOUT_FILENO;
+  if (!s.outputPath.empty()) {
+    fd = ::open(s.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      Complain("cannot write " + s.outputPath + ": " + std::strerror(errno));
+      return kExitFailed;
     }
   }
-  bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  ok = (out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0) && ok;
-  if (!ok) *error = "cannot write " + (path.empty() ? std::string("standard output") : path);
-  return ok;
+  int status = kExitOk;
+  {
+    vshost::FdOutput out(fd);
+    if (s.command == Command::Info) {
+      out.Write(InfoText());
+    } else {
+      for (const std::string& input : s.inputs) {
+        if (!ConvertOne(s, input, out)) status = kExitFailed;
+        if (out.Failed()) break;
+      }
+    }
+    if (!out.Flush()) {
+      if (fd != STDOUT_FILENO) ::close(fd);
+      return WriteFailure(out.Error(), s.outputPath);
+    }
+  }
+  if (fd != STDOUT_FILENO && ::close(fd) != 0) return WriteFailure(errno, s.outputPath);
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return kExitOk;
-    }
-    if (a == "--version") {
-      std::fputs("vshtml (vs_html) " VS_HTML_VERSION_STRING "\n", stdout);
-      return kExitOk;
-    }
+  // A closed pipe ends the program quietly, even when the parent ignored the signal.
+  std::signal(SIGPIPE, SIG_DFL);
+  try {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::bad_alloc&) {
+    Complain("out of memory");
+    return kExitFailed;
   }
-  if (args.empty()) return UsageError("missing command: trace, text or info");
-  const std::string command = args[0];
-  if (command == "info") {
-    if (args.size() > 1) return UsageError("info takes no arguments");
-    std::string error;
-    return WriteAll(InfoText(), "", &error) ? kExitOk : Failure(error);
-  }
-  if (command != "trace" && command != "text")
-    return UsageError("unknown command '" + command + "'");
-
-  vshost::ConvertOptions options;
-  vshost::TextOptions textOptions;
-  bool formatGiven = false;
-  std::string outputPath;
-  std::string input;
-  bool haveInput = false;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--format" || a == "-o") {
-      if (i + 1 >= args.size()) return UsageError("option " + a + " needs an argument");
-      const std::string& value = args[++i];
-      if (a == "-o") {
-        outputPath = value;
-      } else {
-        if (!ParseFormat(value, &options.formatId))
-          return UsageError("bad format id '" + value + "': not one of the ids of vshtml info");
-        formatGiven = true;
-      }
-    } else if (a == "--stop-at-breaks") {
-      options.stopAtBreaks = true;
-    } else if (a == "--properties") {
-      textOptions.properties = true;
-    } else if (a == "--links") {
-      textOptions.links = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return UsageError("unknown option '" + a + "'");
-    } else if (haveInput) {
-      return UsageError("more than one input file ('" + input + "' and '" + a + "')");
-    } else {
-      input = a;
-      haveInput = true;
-    }
-  }
-  if (!haveInput) return UsageError("missing input file (a path, or - for standard input)");
-
-  std::string error;
-  BlockFile* file = nullptr;
-  if (input == "-") {
-    std::string bytes;
-    if (!ReadStandardInput(&bytes, &error)) return Failure(error);
-    file = vshost::OpenMemoryBlock(bytes.data(), bytes.size());
-  } else {
-    file = vshost::OpenFileBlock(input, &error);
-    if (file == nullptr) return Failure(error);
-  }
-  if (!formatGiven) options.formatId = vshost::GuessFormat(FirstBytes(file));
-  vshost::ConvertResult result = vshost::ConvertBlock(file, options);
-  vshost::CloseBlock(file);
-
-  std::string out;
-  if (command == "trace") {
-    for (const std::string& line : vshost::TraceLines(result)) {
-      out += line;
-      out += '\n';
-    }
-  } else {
-    out = vshost::RenderText(result.calls, textOptions);
-  }
-  if (!WriteAll(out, outputPath, &error)) return Failure(error);
-  if (!result.ok)
-    return Failure((input == "-" ? std::string("standard input") : input) + ": " + result.error);
-  return kExitOk;
 }

@@ -321,6 +321,7 @@ struct HtmlProc {
   u16 readState;
   u16 documentCharSet;
   u16 utf16ByteOrder;  // 0 not UTF-16; 0xFE little-endian; 0xFF big-endian
+  u16 byteOrderMark;   // 1: the document begins with a UTF-8 byte-order mark
   u16 formatId;
   u16 lastCharBytes;  // bytes of the last decoded character (rewinding a whole character)
   u16 attrCount;

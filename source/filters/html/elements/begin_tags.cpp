@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "charsets.h"
 #include "elements/anchors.h"
 #include "lexing/attr_values.h"
 #include "elements/block_tags.h"
@@ -51,21 +52,50 @@ const char* FindWord(const char* text, const char* word) {
   return nullptr;
 }
 
-// The character-set declaration of a meta tag (http-equiv content-type with a charset in its
-// content). True when it made a set current.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+// The set a content value names after "charset", "=" and blanks: a label in quotes, or one up
+// to a blank or ";". 0 when it names none the filter knows.
+u16 ContentCharset(const char* content) {
+  for (const char* p = FindWord(content, "charset"); p != nullptr; p = FindWord(p, "charset")) {
+    p += 7;
+    while (IsBlank(*p)) ++p;
+    if (*p != '=') continue;
+    ++p;
+    while (IsBlank(*p)) ++p;
+    const char* end = nullptr;
+    if (*p == '"' || *p == '\'') {
+      end = std::strchr(p + 1, *p);
+      if (end == nullptr) return CS_NONE;
+      ++p;
+    } else {
+      for (end = p; *end != 0 && *end != ';' && !IsBlank(*end); ++end) {
+      }
+    }
+    return CharsetLabelCode(p, static_cast<u32>(end - p));
+  }
+  return CS_NONE;
+}
+
+// The character-set declaration of a meta tag: a charset attribute, or http-equiv content-type
+// with a charset in its content. True when it made a set current.
+//
+// A byte-order mark wins over every declaration: a UTF-16 document is decoded as UTF-16 whatever
+// it declares (its characters are Unicode, and announcing any other set would misname every one
+// of them), and a UTF-8 one as UTF-8. A UTF-16 label in a byte-oriented document means UTF-8,
+// as browsers read it; a name the filter does not know declares nothing.
 bool ApplyCharsetDeclaration(HtmlProc* proc) {
-  if (!ReadAttr(ATTR_HTTP_EQUIV, 1022, proc) ||
-      ncstrcmp(proc->attrValueBuffer, "content-type") != 0)
-    return false;
-  if (!ReadAttr(ATTR_CONTENT, 1022, proc)) return false;
-  const char* word = FindWord(proc->attrValueBuffer, "charset");
-  if (word == nullptr) return false;
-  const char* equals = std::strchr(word, '=');
-  if (equals == nullptr || equals[1] == 0) return false;
-  u16 cs = QueryCharsetTable(equals + 1);
-  // A document with a UTF-16 byte-order mark is decoded as UTF-16 whatever it declares: its
-  // characters are Unicode, and announcing any other set would misname every one of them.
-  if (proc->utf16ByteOrder != 0) return false;
+  u16 cs = CS_NONE;
+  if (ReadAttr(ATTR_CHARSET, 1022, proc)) {
+    cs = CharsetLabelCode(proc->attrValueBuffer,
+                          static_cast<u32>(std::strlen(proc->attrValueBuffer)));
+  } else if (ReadAttr(ATTR_HTTP_EQUIV, 1022, proc) &&
+             ncstrcmp(proc->attrValueBuffer, "content-type") == 0 &&
+             ReadAttr(ATTR_CONTENT, 1022, proc)) {
+    cs = ContentCharset(proc->attrValueBuffer);
+  }
+  if (cs == CS_NONE || proc->utf16ByteOrder != 0 || proc->byteOrderMark) return false;
+  if (cs == CS_UNICODE) cs = CS_UTF8;
   proc->save.currentCharSet = cs;
   SOSetCharSet(MapCSToSO(cs), proc);
   return true;

@@ -68,15 +68,12 @@ u32 HTMLPutPropertyString(const char* text, HtmlProc* proc) {
   if (n == 0) return NO_REF;
   // Callers read at most 1022 characters; anything longer is cut to what the buffer holds.
   if (n > MAX_STORED_CHARS) n = MAX_STORED_CHARS;
-  char* handle = nullptr;
-  char* memory = StringCreate(WIDE_BUFFER_BYTES, &handle, proc);
-  if (memory == nullptr) return NO_REF;
-  u16* wide = reinterpret_cast<u16*>(memory);
+  // The 16-bit copy lives on the stack: the host reads the n units and the NUL after them.
+  u16 wide[WIDE_BUFFER_BYTES / 2];
   for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(text[i]);
   wide[n] = 0;
   // A host without a string store leaves the reference as "none".
   u32 reference = NO_REF;
   SOStoreString(wide, SO_STRING_FORMAT, static_cast<u32>(n), &reference, proc);
-  StringDestroy(handle, proc);
   return reference;
 }
