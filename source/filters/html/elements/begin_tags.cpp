@@ -167,23 +167,29 @@ u32 MetaKind(const char* name) {
 void BeginMeta(HtmlProc* proc) {
   ApplyCharsetDeclaration(proc);
   if (!ReadAttr(ATTR_NAME, 1022, proc)) return;
+  const u32 nameSet = ValueHostCharSet(proc);
   char* handle = nullptr;
   char* content = StringCreate(BUFFER_BYTES, &handle, proc);
   if (content == nullptr) return;
   if (GetAttributeString(ATTR_CONTENT, content, 1023, proc)) {
+    // Each string is announced in the set of its bytes, and the current set again after them.
+    const u32 contentSet = ValueHostCharSet(proc);
+    const u32 current = MapCSToSO(proc->save.currentCharSet);
     const char* name = proc->attrValueBuffer;
     u32 kind = MetaKind(name);
     u32 n = NextNoteNumber(proc);
     BeginProperty(n, kind, proc);
-    SOSetCharSet(MapCSToSO(proc->save.currentCharSet), proc);
+    SOSetCharSet(kind == SO_PROP_OTHER ? nameSet : contentSet, proc);
     if (kind == SO_PROP_OTHER) {
       SOTaggedRangeRec record{SO_PROP_OTHER, 0};
       SOBeginTaggedRange(SO_RANGE_PROPERTY_NAME, n, &record, proc);
       HtmlPutString(name, proc);
       SOEndTaggedRange(SO_RANGE_PROPERTY_NAME, n, proc);
+      if (contentSet != nameSet) SOSetCharSet(contentSet, proc);
     }
     HtmlPutString(content, proc);
     SOEndTaggedRange(SO_RANGE_PROPERTY, n, proc);
+    if (contentSet != current) SOSetCharSet(current, proc);
   }
   StringDestroy(handle, proc);
 }

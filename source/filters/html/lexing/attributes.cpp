@@ -33,6 +33,7 @@ u16 GetAttributeString(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc)
   const ReadAhead mark = BeginReadAhead(proc);
   proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
   HTMLSetFilePos(hit->valuePos, proc);
+  proc->valueCharSet = 0;
   u16 length = 0;
   consumeAttributeValue(buffer, &length, static_cast<u16>(bufferSize - 1), 0, proc);
   buffer[length] = 0;
