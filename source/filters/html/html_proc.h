@@ -259,7 +259,7 @@ struct MarkupEnds {
 
 // ---- the checkpoint area ----
 // Spare bytes at the end of the checkpoint area, for state that later needs to survive a resume.
-inline constexpr std::size_t RESERVED_SAVE_BYTES = 6;
+inline constexpr std::size_t RESERVED_SAVE_BYTES = 2;
 struct HtmlSave {
   u32 savedPos;  // stream position written by VwStreamTell, read by VwStreamSeek
 
@@ -316,14 +316,16 @@ struct HtmlSave {
   u16 CellRowSpan[MAX_COLUMNS];
   u8 CellColSpan[MAX_COLUMNS];
 
-  // What a resumed read call restates beyond the current style. paraAlign: the alignment that a
-  // p align attribute gave the host while the element below it keeps its own (p is never on the
-  // stack), 0 when none; paraAlignStyle: the style id in force at that p. explicitColour: the
-  // host's text colour was last set explicitly, not in the restated form of textColorMode;
-  // colourShadow: textColor when that was last noted.
-  u8 paraAlign;
+  // What a resumed read call restates beyond the current style. heldAlign and heldCharAttrs: the
+  // alignment (2 left, 4 centre, 8 right, 16 justify; 0 none yet) and the character attributes
+  // (bit k for the k-th code of CHAR_ATTRIBUTE_CODES) the host holds, as last sent: a p with an
+  // align attribute, a caption, a table start, a link or a list mark inside one set them apart
+  // from the style in force (base/so_calls.h keeps them). explicitColour: the host's text colour
+  // was last set explicitly, not in the restated form of textColorMode; colourShadow: textColor
+  // when that was last noted.
+  u8 heldAlign;
   u8 explicitColour;
-  u16 paraAlignStyle;
+  u16 heldCharAttrs;
   u32 colourShadow;
 
   // The set that a shift-out made current: while it stays current, a 94 x 94 double-byte set
@@ -331,6 +333,10 @@ struct HtmlSave {
   u16 shiftedOutSet;
 
   u8 reserved[RESERVED_SAVE_BYTES];
+
+  // The text colour the host holds, as last sent: the colour (0x00BBGGRR) with the mode of
+  // SOSetTextColor in the top byte (1 the host's default colour); NO_REF before the first.
+  u32 heldTextColour;
 };
 static_assert(sizeof(HtmlSave) == VW_SAVE_SIZE, "the checkpoint area is exactly 1512 bytes");
 static_assert(std::is_trivially_copyable_v<HtmlSave>, "a checkpoint is a byte copy");

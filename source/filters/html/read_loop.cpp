@@ -23,15 +23,20 @@ constexpr u16 TEXT_LIMIT = 1022;
 
 constexpr u32 RF_XMP_OR_PLAINTEXT = RF_XMP | RF_PLAINTEXT;
 
-
 // Restates the formatting in force. The first call of a document sends exactly the style, the
 // character set, the text colour, the background and the indents; a resumed call gives back what
 // the host had, also where the style alone does not carry it: the link's underline and a colour
-// set inside the link, a colour the style engine sent, and the alignment of an open p.
+// set inside the link, a colour the style engine sent, and the alignment the host held.
 void Restate(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   NoteTextColor(proc);  // what the last token of the previous call sent
   const bool explicitColour = s.explicitColour != 0;
+  // What the host held. The restatement sends the character attributes as to a host that has
+  // none on yet.
+  const u8 heldAlign = s.heldAlign;
+  const u16 heldChars = s.heldCharAttrs;
+  const u32 heldColour = s.heldTextColour;
+  s.heldCharAttrs = 0;
   RestateStyle(proc);
   SOSetCharSet(MapCSToSO(s.currentCharSet), proc);
   const StyleRec* cur = TagStackGetCurStyle(proc);
@@ -53,8 +58,22 @@ void Restate(HtmlProc* proc) {
   }
   s.colourShadow = s.textColor;
   if (s.docBackColor != NO_REF) SOSetAttribute(SO_KEY_BACKGROUND, s.docBackColor, 0, 0, proc);
-  CheckParaAlign(proc);
-  if (s.paraAlign != 0) SetParaAlign(s.paraAlign, proc);
+  // The alignment and the character attributes the host held, where the style and the link say
+  // otherwise (a p, a caption or a table start set an alignment of their own; a list mark
+  // inside a link, an element inside a link, ended its underline).
+  if (heldAlign != 0 && heldAlign != s.heldAlign) SetParaAlign(heldAlign, proc);
+  // The colour a caption sent and ended again within one token, or one the style engine sent
+  // and took back, is only known from what went out. The first call restates the colour in
+  // the form the document starts with.
+  if ((s.textFlags & TF_NO_BEGIN_TAG_YET) == 0 && heldColour != NO_REF &&
+      heldColour != s.heldTextColour)
+    SOSetTextColor(heldColour >> 24, heldColour & 0x00FFFFFF, proc);
+  for (u32 k = 0; k < 10; ++k) {
+    const u16 bit = static_cast<u16>(1u << k);
+    if ((heldChars ^ s.heldCharAttrs) & bit)
+      SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, CHAR_ATTRIBUTE_CODES[k], (heldChars & bit) ? 1 : 0, 0,
+                     proc);
+  }
   SetIndents(proc);
 }
 

@@ -5,17 +5,17 @@
 
 #include <cstdint>
 
-#include "elements/anchors.h"
-#include "lexing/attr_values.h"
-#include "data/html_tables.h"
-#include "elements/rules_graphics.h"
 #include "base/so_calls.h"
+#include "data/html_tables.h"
+#include "elements/anchors.h"
+#include "elements/rules_graphics.h"
+#include "lexing/attr_values.h"
+#include "lexing/attributes.h"
+#include "lexing/vocabulary.h"
 #include "styles/style_output.h"
 #include "styles/styles.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
-#include "lexing/attributes.h"
-#include "lexing/vocabulary.h"
 
 namespace {
 
@@ -45,12 +45,6 @@ void SelectAlignedRow(Token* token, u8 row, u8 align, HtmlProc* proc) {
   StyleRec change = HtmlInit.styles[row];
   change.Align = align;
   SelectCustomStyle(token, &change, proc);
-}
-
-u16 TopStyleId(HtmlProc* proc) {
-  u16 id = STYLE_NONE;
-  TagStackPeek(nullptr, nullptr, &id, nullptr, proc);
-  return id;
 }
 
 u8 CurrentAlign(HtmlProc* proc) {
@@ -97,13 +91,11 @@ void BeginParagraph(Token* token, HtmlProc* proc) {
   BlockStartRule(proc);
   u8 a = CheckJustify(proc);
   if (a != 0) {
-    // The p is never on the stack: the host keeps this alignment while the element below keeps
-    // its own, which a resumed read call has to restate.
-    s.paraAlign = a;
-    s.paraAlignStyle = TopStyleId(proc);
+    // The p is never on the stack: its style is sent as a difference from the element in force,
+    // which says nothing of an alignment an earlier p gave the host.
+    if (a == CurrentAlign(proc) && s.heldAlign != a) SetParaAlign(a, proc);
     SelectAlignedRow(token, ROW_PLAIN, a, proc);
   } else {
-    s.paraAlign = 0;
     SetParaAlign(CurrentAlign(proc), proc);
   }
 }
@@ -284,8 +276,6 @@ void BlockStartRule(HtmlProc* proc) {
   if (flags & TF_HAS_TEXT) LeaveContentWithParaBreak(proc);
   LeaveContentWithParaBreak(proc);
 }
-
-
 
 bool IsTextBlockTag(u8 tagId) {
   switch (tagId) {

@@ -6,19 +6,19 @@
 
 #include <cstring>
 
-#include "lexing/attr_values.h"
-#include "tables/captions.h"
-#include "input/decoder.h"
-#include "data/html_tables.h"
 #include "base/so_calls.h"
-#include "styles/style_output.h"
-#include "styles/styles.h"
-#include "tables/table_output.h"
-#include "tables/table_prescan.h"
-#include "styles/tag_stack.h"
-#include "styles/text_output.h"
+#include "data/html_tables.h"
+#include "input/decoder.h"
+#include "lexing/attr_values.h"
 #include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
+#include "styles/style_output.h"
+#include "styles/styles.h"
+#include "styles/tag_stack.h"
+#include "styles/text_output.h"
+#include "tables/captions.h"
+#include "tables/table_output.h"
+#include "tables/table_prescan.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void BeginTable(HtmlProc* proc) {
   if (table->captionPos != 0 && (table->flags & TBL_CAPTION_ABOVE_OR_BESIDE)) {
     SendCaption(table->captionPos, table->flags, proc);
   }
-  SOSetAttribute(12, 1, 0, 0, proc);
+  SOSetAttribute(SO_KEY_ALIGN, 1, 0, 0, proc);
   SOBeginTable(proc);
   s.RowBackColor = s.TableBackColor;
 }
