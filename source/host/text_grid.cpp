@@ -346,32 +346,34 @@ std::vector<std::string> Grid::Layout(int width, Borders borders) const {
     for (std::size_t b = 0; b <= cols; ++b) anyVertical = anyVertical || plan.vertical[r][b];
     if (height == 0 && anyVertical) height = 1;
     for (std::size_t i = 0; i < height; ++i) {
-      std::string line(static_cast<std::size_t>(total), ' ');
-      for (std::size_t b = 0; b <= cols; ++b)
-        if (linePos[b] >= 0 && plan.vertical[r][b]) line[static_cast<std::size_t>(linePos[b])] = '|';
-      // Content is placed byte-wise after the columns before it, so the line is built from
-      // pieces rather than by overwriting.
-      std::string built;
-      int at = 0;  // display column reached in built
-      auto copyFrame = [&](int to) {
-        if (to > at) built.append(line, static_cast<std::size_t>(at), static_cast<std::size_t>(to - at));
-        at = std::max(at, to);
+      std::string line;
+      line.reserve(static_cast<std::size_t>(total) + 8);
+      int at = 0;  // display column reached
+      auto pad = [&](int to) {
+        if (to > at) {
+          line.append(static_cast<std::size_t>(to - at), ' ');
+          at = to;
+        }
+      };
+      auto frame = [&](std::size_t b) {
+        if (linePos[b] < 0) return;
+        pad(linePos[b]);
+        if (at == linePos[b]) {
+          line += plan.vertical[r][b] ? '|' : ' ';
+          ++at;
+        }
       };
       for (const Content& content : contents) {
-        const int from = start[content.first];
-        copyFrame(from);
-        const std::string text = i < content.lines.size() ? content.lines[i] : std::string();
-        const int w = DisplayWidth(text);
-        built += text;
-        at = from + w;
-        if (w < content.width) {
-          built.append(static_cast<std::size_t>(content.width - w), ' ');
-          at = from + content.width;
+        frame(content.first);
+        pad(start[content.first]);
+        if (i < content.lines.size()) {
+          line += content.lines[i];
+          at += DisplayWidth(content.lines[i]);
         }
       }
-      copyFrame(total);
-      TrimRight(built);
-      out.push_back(std::move(built));
+      frame(cols);
+      TrimRight(line);
+      out.push_back(std::move(line));
     }
   }
   return out;

@@ -77,7 +77,7 @@ class LineFiller {
     ++width_;
   }
   void EndLine() {
-    lines_.push_back(line_);
+    lines_.push_back(std::move(line_));
     line_.clear();
     width_ = 0;
   }
@@ -207,7 +207,6 @@ Extent Measure(const Paragraph& p) {
     return extent;
   }
   const int indent = std::max(TwipsToColumns(p.format.first), TwipsToColumns(p.format.left));
-  std::vector<Piece> pieces;
   std::size_t begin = 0;
   while (begin <= p.text.size()) {
     std::size_t end = p.text.find(kLineBreak, begin);
@@ -218,13 +217,35 @@ Extent Measure(const Paragraph& p) {
       extent.min = std::max(extent.min, width);
       extent.natural = std::max(extent.natural, width);
     } else {
-      SplitPieces(p.text, begin, end, pieces);
-      int line = 0;
-      for (const Piece& piece : pieces) {
-        extent.min = std::max(extent.min, piece.width);
-        line += piece.width + (piece.spaceAfter ? 1 : 0);
+      // The longest word and the whole line, in one pass: a wide character stands alone.
+      int word = 0, line = 0, pendingSpace = 0;
+      for (std::size_t i = begin; i < end;) {
+        const char c = p.text[i];
+        if (c == ' ' || c == kTab || c == kCellSeparator) {
+          if (line > 0) pendingSpace = 1;
+          word = 0;
+          ++i;
+          continue;
+        }
+        int w = 1;
+        bool alone = false;
+        if (static_cast<unsigned char>(c) < 0x80) {
+          ++i;
+        } else {
+          const char32_t cp = NextCodePoint(p.text, i);
+          w = CodePointWidth(cp);
+          alone = BreaksAnywhere(cp);
+        }
+        line += pendingSpace + w;
+        pendingSpace = 0;
+        if (alone) {
+          extent.min = std::max(extent.min, w);
+          word = 0;
+        } else {
+          word += w;
+          extent.min = std::max(extent.min, word);
+        }
       }
-      if (!pieces.empty() && pieces.back().spaceAfter) --line;
       extent.natural = std::max(extent.natural, line);
     }
     begin = end + 1;
@@ -301,7 +322,8 @@ void Layout(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
         const int room = width - indent - right - DisplayWidth(line);
         if (room > 0) pad = align == 2 ? room : room / 2;
       }
-      out.push_back(Spaces(indent + pad) + line);
+      if (indent + pad > 0) line.insert(0, static_cast<std::size_t>(indent + pad), ' ');
+      out.push_back(std::move(line));
       firstLine = false;
     }
     begin = end + 1;

@@ -225,25 +225,38 @@ class Renderer {
   }
 
   std::string StringText(std::uint32_t ref) {
-    auto found = strings_.find(ref);
-    if (ref == kNoRef || found == strings_.end()) return std::string();
-    return decoder_.Decode(found->second.units, found->second.charSet);
+    const StoredString* found = strings_.Find(ref);
+    if (found == nullptr) return std::string();
+    return decoder_.Decode(found->units, found->charSet);
   }
 
   std::string TagDefTarget(std::uint32_t tagDef) {
-    auto found = tagDefs_.find(tagDef);
-    if (found == tagDefs_.end() || found->second.kind != SO_TAGDEF_LINK_TARGET)
-      return std::string();
-    return StringText(found->second.ref);
+    const TagDef* found = tagDefs_.Find(tagDef);
+    if (found == nullptr || found->kind != SO_TAGDEF_LINK_TARGET) return std::string();
+    return StringText(found->ref);
   }
 
-  template <typename Map>
-  static void Bound(Map& map) {
-    // Stored strings and tag definitions are looked up soon after they are made (a link's
-    // target at its range, an image's text at its graphic); old ones are let go.
-    while (map.size() > kKeptReferences) map.erase(map.begin());
-  }
+  // Stored strings and tag definitions are looked up soon after they are made (a link's
+  // target at its range, an image's text at its graphic), so only the latest are kept: a ring
+  // of slots by reference.
   static constexpr std::size_t kKeptReferences = 4096;
+  template <typename T>
+  struct Recent {
+    struct Slot {
+      std::uint32_t ref = kNoRef;
+      T value;
+    };
+    std::vector<Slot> slots = std::vector<Slot>(kKeptReferences);
+    T* Find(std::uint32_t ref) {
+      Slot& slot = slots[ref % kKeptReferences];
+      return ref != kNoRef && slot.ref == ref ? &slot.value : nullptr;
+    }
+    T& Put(std::uint32_t ref) {
+      Slot& slot = slots[ref % kKeptReferences];
+      slot.ref = ref;
+      return slot.value;
+    }
+  };
 
   void Handle(const HostCall& call);
   void PutBreak(std::uint32_t type);
@@ -286,8 +299,8 @@ class Renderer {
   std::map<std::uint32_t, std::string> noteMarks_;
   std::uint32_t lastNote_ = kNoRef;
 
-  std::map<std::uint32_t, StoredString> strings_;
-  std::map<std::uint32_t, TagDef> tagDefs_;
+  Recent<StoredString> strings_;
+  Recent<TagDef> tagDefs_;
   std::uint32_t lastTagDef_ = kNoRef;
 
   struct OpenLink {
@@ -313,22 +326,19 @@ void Renderer::Handle(const HostCall& call) {
       break;
     case SO_STORESTRING: {
       if (call.args.empty() || !call.hasResult) break;
-      std::u16string units = call.args[0].text16;
-      const std::uint32_t length = Value(call, 2);
-      if (length < units.size()) units.resize(length);
-      strings_[call.result] = StoredString{std::move(units), charSet_};
-      Bound(strings_);
+      StoredString& stored = strings_.Put(call.result);
+      stored.units.assign(call.args[0].text16, 0, Value(call, 2));
+      stored.charSet = charSet_;
       break;
     }
     case SO_BEGINTAGDEF:
       lastTagDef_ = call.hasResult ? call.result : kNoRef;
-      if (call.hasResult) tagDefs_[call.result] = TagDef();
-      Bound(tagDefs_);
+      if (call.hasResult) tagDefs_.Put(call.result) = TagDef();
       break;
     case SO_SETATTRIBUTE: {
       const std::uint32_t key = Value(call, 0);
       if (key == SO_KEY_TAGDEF_NAME && lastTagDef_ != kNoRef) {
-        tagDefs_[lastTagDef_] = TagDef{Value(call, 1), Value(call, 2)};
+        tagDefs_.Put(lastTagDef_) = TagDef{Value(call, 1), Value(call, 2)};
       } else if (key == SO_KEY_ALIGN) {
         format_.align = Value(call, 1);
       } else if (key == SO_KEY_INDENTS) {
@@ -542,7 +552,7 @@ void Renderer::PutGraphic(const std::vector<std::uint32_t>& rec) {
   if (Word(rec, 1) == 4) {
     const std::uint32_t ref = Word(rec, 35);
     if (ref == kNoRef) return;
-    if (strings_.count(ref) != 0) {
+    if (strings_.Find(ref) != nullptr) {
       std::string alt = StringText(ref);
       for (char& c : alt)
         if (c == kTab || c == kLineBreak || c == kCellSeparator) c = ' ';
