@@ -33,21 +33,68 @@ TEST(BeginTags, HeadLookAheadAppliesTheDeclarationBeforeTheTitle) {
 }
 
 TEST(BeginTags, CharacterSetDeclarations) {
+  const std::string latin2 = "SOSetCharSet(0x00080102)";
+  const std::string unicode = "SOSetCharSet(0x14B00000)";  // UTF-8 and code page 1252
   struct Case {
     const char* meta;
-    bool switches;
+    std::string announced;  // empty: the declaration switches nothing
   } cases[] = {
-      {"<meta http-equiv=content-type content=\"text/html; charset=iso-8859-2\">", true},
-      {"<meta HTTP-EQUIV=CONTENT-TYPE content=\"TEXT/HTML; CHARSET=ISO-8859-2\">", true},
-      {"<meta http-equiv=content-type content=\"text/html\">", false},
-      {"<meta http-equiv=content-type content=\"text/html; charset=\">", false},
-      {"<meta http-equiv=content-type content=\"text/html; charset\">", false},
-      {"<meta http-equiv=refresh content=\"charset=iso-8859-2\">", false},
+      {"<meta http-equiv=content-type content=\"text/html; charset=iso-8859-2\">", latin2},
+      {"<meta HTTP-EQUIV=CONTENT-TYPE content=\"TEXT/HTML; CHARSET=ISO-8859-2\">", latin2},
+      {"<meta http-equiv=content-type content=\"text/html\">", ""},
+      {"<meta http-equiv=content-type content=\"text/html; charset=\">", ""},
+      {"<meta http-equiv=content-type content=\"text/html; charset\">", ""},
+      {"<meta http-equiv=refresh content=\"charset=iso-8859-2\">", ""},
+      // a label in quotes, a label followed by more parameters, blanks around "="
+      {"<meta http-equiv=content-type content=\"text/html; charset='latin2'\">", latin2},
+      {"<meta http-equiv=content-type content='text/html; charset=\"l2\"'>", latin2},
+      {"<meta http-equiv=content-type content=\"text/html; charset = iso8859-2; x=y\">", latin2},
+      {"<meta http-equiv=content-type content=\"charsets; charset=latin2\">", latin2},
+      {"<meta http-equiv=content-type content=\"text/html; charset='latin2\">", ""},
+      // the charset attribute, quoted or not
+      {"<meta charset=\"iso-8859-2\">", latin2},
+      {"<meta charset=latin2>", latin2},
+      {"<META CHARSET=' ISO-8859-2 '>", latin2},
+      {"<meta charset=\"utf-8\">", unicode},
+      {"<meta charset=\"utf-16\">", unicode},  // read as UTF-8
+      {"<meta charset=iso-8859-15>", ""},      // a set the filter does not know is no declaration
+      {"<meta charset=\"\">", ""},
   };
   for (const Case& c : cases) {
     // Outside a head the declaration is met once, by the meta tag itself.
     const std::vector<std::string> sets = CharSets(Converted(std::string(c.meta) + "x"));
-    EXPECT_EQ(sets.size(), c.switches ? 1u : 0u) << c.meta;
+    if (c.announced.empty()) {
+      EXPECT_TRUE(sets.empty()) << c.meta;
+    } else {
+      EXPECT_EQ(sets, std::vector<std::string>{c.announced}) << c.meta;
+    }
+  }
+}
+
+TEST(BeginTags, AByteOrderMarkWinsOverEveryDeclaration) {
+  for (const char* doc : {"\xEF\xBB\xBF<meta charset=iso-8859-2>x",
+                          "\xEF\xBB\xBF<?xml version='1.0' encoding='iso-8859-2'?><p>x"}) {
+    for (const std::string& line : CharSets(vstest::ReadCalls(doc, 1101)))
+      EXPECT_EQ(line, "SOSetCharSet(0x14B00000)") << doc;
+  }
+}
+
+TEST(BeginTags, AnXmlDeclarationAtTheStartNamesTheSet) {
+  struct Case {
+    const char* doc;
+    const char* first;  // the set the first read announces
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><p>x", "SOSetCharSet(0x00080102)"},
+      {"<?xml version='1.0' encoding = 'shift_jis' ?><p>x", "SOSetCharSet(0x13A40000)"},
+      {"<?xml version='1.0' encoding='utf-16'?><p>x", "SOSetCharSet(0x14B00000)"},
+      {"<?xml version='1.0'?><p>x", "SOSetCharSet(0x14B00000)"},
+      {" <?xml version='1.0' encoding='iso-8859-2'?><p>x", "SOSetCharSet(0x14B00000)"},
+      {"<?xml version='1.0' encoding='iso-8859-2'", "SOSetCharSet(0x14B00000)"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> sets = CharSets(vstest::ReadCalls(c.doc, 1101));
+    ASSERT_FALSE(sets.empty()) << c.doc;
+    EXPECT_EQ(sets[0], c.first) << c.doc;
   }
 }
 

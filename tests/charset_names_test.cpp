@@ -63,7 +63,7 @@ constexpr Named kNames[] = {
     {"koi8", 0x800B},
     {"koi8-r", 0x800B},
     {"8859_1", 0x800C},
-    {"iso-8859-1", 0x800C},
+    {"iso-8859-1", 0x9000},  // read as code page 1252, as browsers read it
     {"8859_2", 0x800D},
     {"iso-8859-2", 0x800D},
     {"8859_3", 0x800E},
@@ -119,10 +119,57 @@ TEST(CharsetNames, EveryNameIsFoundInAnyLetterCase) {
 }
 
 TEST(CharsetNames, UnknownAndPartialNamesGiveUnicode) {
-  for (const char* name : {"", "latin1", "shift-jis", "Shift-JIS", "cp125", "cp12500", "utf-8 ",
-                           " utf-8", "x-mac", "\xE9tf-8"})
+  for (const char* name : {"", "cp125", "cp12500", "x-mac", "\xE9tf-8", "iso-8859-15", "utf-7",
+                           "utf 8", "x-user-defined"})
     EXPECT_EQ(QueryCharsetTable(name), CS_UNICODE) << name;
   EXPECT_EQ(QueryCharsetTable("sHiFt_JiS"), CS_SHIFT_JIS);
+  EXPECT_EQ(CharsetLabelCode("iso-8859-15", 11), CS_NONE) << "unknown is told apart";
+}
+
+// The labels of the Encoding Standard for the sets the filter decodes, in any letter case and
+// with blanks around them.
+TEST(CharsetNames, TheEncodingStandardsLabels) {
+  const Named labels[] = {
+      {"utf8", 0x3026},
+      {"unicode20utf8", 0x3026},
+      {"latin1", 0x9000},
+      {"ISO8859-1", 0x9000},
+      {"ascii", 0x9000},
+      {"windows-1252", 0x9000},
+      {"iso_8859-1:1987", 0x9000},
+      {"latin2", 0x800D},
+      {"iso8859-2", 0x800D},
+      {"l4", 0x800F},
+      {"greek", 0x8012},
+      {"iso-8859-8-i", 0x8013},
+      {"latin5", 0x8016},
+      {"koi8_r", 0x800B},
+      {"macintosh", 0x801E},
+      {"windows-874", 0x8027},
+      {"x-cp1255", 0x8017},
+      {"gbk", 0x2008},
+      {"gb18030", 0x2008},
+      {"big5-hkscs", 0x2006},
+      {"ms932", 0x2005},
+      {"Shift-JIS", 0x2005},
+      {"windows-31j", 0x2005},
+      {"korean", 0x2009},
+      {"windows-949", 0x2009},
+      {"csiso2022jp", 0x401C},
+      {"utf-16", 0x1000},
+      {"UTF-16LE", 0x1000},
+      {"unicodefffe", 0x1000},
+      // the filter's own names that are labels of another set keep their codes
+      {"cyrillic", 0x800A},
+      {"iso-8859-9", 0x8014},
+      {"unicode-1-1-utf-8", 0x1000},
+  };
+  for (const Named& n : labels) {
+    EXPECT_EQ(QueryCharsetTable(n.name), n.code) << n.name;
+    const std::string padded = std::string(" \t") + n.name + "\n ";
+    EXPECT_EQ(CharsetLabelCode(padded.c_str(), static_cast<u32>(padded.size())), n.code) << n.name;
+  }
+  EXPECT_EQ(CharsetLabelCode("utf-8;x", 5), CS_UTF8) << "the length bounds the name";
 }
 
 TEST(CharsetNames, MapToHostCodes) {

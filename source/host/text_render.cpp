@@ -496,7 +496,9 @@ void Renderer::EndRange(std::uint32_t cls) {
     links_.pop_back();
     if (options_.links && !target.empty()) {
       linkTargets_.push_back(target);
-      const std::string reference = "[" + std::to_string(linkTargets_.size()) + "]";
+      std::string reference = "[";
+      reference += std::to_string(linkTargets_.size());
+      reference += ']';
       // A link whose text ended its own paragraph is numbered at the end of that paragraph.
       Block& block = TargetBlock();
       if (Target().Empty() && !block.empty() && block.back().kind == Paragraph::Text &&
@@ -695,8 +697,13 @@ void Renderer::Finish() {
   }
   if (options_.links && !linkTargets_.empty()) {
     std::vector<std::string> lines{"Links:"};
-    for (std::size_t i = 0; i < linkTargets_.size(); ++i)
-      lines.push_back("[" + std::to_string(i + 1) + "] " + linkTargets_[i]);
+    for (std::size_t i = 0; i < linkTargets_.size(); ++i) {
+      std::string line = "[";
+      line += std::to_string(i + 1);
+      line += "] ";
+      line += linkTargets_[i];
+      lines.push_back(std::move(line));
+    }
     Section(lines);
   }
 }

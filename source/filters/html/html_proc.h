@@ -321,8 +321,12 @@ struct HtmlProc {
   u16 readState;
   u16 documentCharSet;
   u16 utf16ByteOrder;  // 0 not UTF-16; 0xFE little-endian; 0xFF big-endian
+  u16 byteOrderMark;   // 1: the document begins with a UTF-8 byte-order mark
   u16 formatId;
   u16 lastCharBytes;  // bytes of the last decoded character (rewinding a whole character)
+  // The double-byte set whose codes the value last read by GetAttributeString holds, 0 when
+  // it holds none: an ISO-2022 escape inside the value may have made another set current.
+  u16 valueCharSet;
   u16 attrCount;
   AttrRecord attrList[MAX_RECORDED_ATTRIBUTES];
 

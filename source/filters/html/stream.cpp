@@ -11,6 +11,7 @@
 #include "input/char_stream.h"
 #include "charsets.h"
 #include "base/containers.h"
+#include "input/charset_names.h"
 #include "input/decoder.h"
 #include "data/html_tables.h"
 #include "base/so_calls.h"
@@ -58,6 +59,37 @@ const char* TypefaceRowName(u16 id) {
   for (int row = 0; row < TYPEFACE_ROWS; ++row)
     if (HtmlInit.keywords[row].id == id) return HtmlInit.keywords[row].name;
   return "";
+}
+
+// The set that an XML declaration at the very start of the document names in its encoding, or
+// 0. The stream is left where it was.
+u16 XmlDeclaredCharset(CharStream* stream) {
+  constexpr u32 kLongest = 256;  // an XML declaration is short; a longer one names nothing
+  char head[kLongest + 1];
+  const u32 start = VwCharTell(stream);
+  u32 n = 0;
+  for (; n < kLongest; ++n) {
+    i32 b = CharStreamGetByte(stream);
+    if (b < 0) break;
+    head[n] = static_cast<char>(b);
+    if (b == '>') {
+      ++n;
+      break;
+    }
+  }
+  VwCharSeek(stream, static_cast<i32>(start), 0);
+  if (n < 6 || std::strncmp(head, "<?xml", 5) != 0 || head[n - 1] != '>') return CS_NONE;
+  head[n] = 0;
+  const char* p = std::strstr(head, "encoding");
+  if (p == nullptr) return CS_NONE;
+  p += 8;
+  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+  if (*p++ != '=') return CS_NONE;
+  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+  if (*p != '"' && *p != '\'') return CS_NONE;
+  const char* end = std::strchr(p + 1, *p);
+  if (end == nullptr) return CS_NONE;
+  return CharsetLabelCode(p + 1, static_cast<u32>(end - p - 1));
 }
 
 bool HasExtraTypeface(u16 formatId) {
@@ -124,6 +156,10 @@ VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*
       HTMLPeekByte(3, proc) == 0xBF) {
     VwCharSeek(charStream, 3, 1);
     set = CS_UTF8;
+    proc->byteOrderMark = 1;
+  } else if (proc->utf16ByteOrder == 0) {
+    const u16 declared = XmlDeclaredCharset(charStream);
+    if (declared != CS_NONE) set = declared == CS_UNICODE ? static_cast<u16>(CS_UTF8) : declared;
   }
   proc->documentCharSet = set;
   s.currentCharSet = set;

@@ -333,6 +333,8 @@ enum AttrId : u16 {
   ATTR_VSPACE = 112,
   ATTR_WIDTH = 113,
   ATTR_WRAP = 114,
+  // Not a row of the attribute table: the character set a meta tag declares.
+  ATTR_CHARSET = 116,
 };
 
 // Keyword ids: the rows of the keyword table (row n holds id n for rows 13 to 48).

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "charsets.h"
 #include "elements/anchors.h"
 #include "lexing/attr_values.h"
 #include "elements/block_tags.h"
@@ -51,21 +52,50 @@ const char* FindWord(const char* text, const char* word) {
   return nullptr;
 }
 
-// The character-set declaration of a meta tag (http-equiv content-type with a charset in its
-// content). True when it made a set current.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+// The set a content value names after "charset", "=" and blanks: a label in quotes, or one up
+// to a blank or ";". 0 when it names none the filter knows.
+u16 ContentCharset(const char* content) {
+  for (const char* p = FindWord(content, "charset"); p != nullptr; p = FindWord(p, "charset")) {
+    p += 7;
+    while (IsBlank(*p)) ++p;
+    if (*p != '=') continue;
+    ++p;
+    while (IsBlank(*p)) ++p;
+    const char* end = nullptr;
+    if (*p == '"' || *p == '\'') {
+      end = std::strchr(p + 1, *p);
+      if (end == nullptr) return CS_NONE;
+      ++p;
+    } else {
+      for (end = p; *end != 0 && *end != ';' && !IsBlank(*end); ++end) {
+      }
+    }
+    return CharsetLabelCode(p, static_cast<u32>(end - p));
+  }
+  return CS_NONE;
+}
+
+// The character-set declaration of a meta tag: a charset attribute, or http-equiv content-type
+// with a charset in its content. True when it made a set current.
+//
+// A byte-order mark wins over every declaration: a UTF-16 document is decoded as UTF-16 whatever
+// it declares (its characters are Unicode, and announcing any other set would misname every one
+// of them), and a UTF-8 one as UTF-8. A UTF-16 label in a byte-oriented document means UTF-8,
+// as browsers read it; a name the filter does not know declares nothing.
 bool ApplyCharsetDeclaration(HtmlProc* proc) {
-  if (!ReadAttr(ATTR_HTTP_EQUIV, 1022, proc) ||
-      ncstrcmp(proc->attrValueBuffer, "content-type") != 0)
-    return false;
-  if (!ReadAttr(ATTR_CONTENT, 1022, proc)) return false;
-  const char* word = FindWord(proc->attrValueBuffer, "charset");
-  if (word == nullptr) return false;
-  const char* equals = std::strchr(word, '=');
-  if (equals == nullptr || equals[1] == 0) return false;
-  u16 cs = QueryCharsetTable(equals + 1);
-  // A document with a UTF-16 byte-order mark is decoded as UTF-16 whatever it declares: its
-  // characters are Unicode, and announcing any other set would misname every one of them.
-  if (proc->utf16ByteOrder != 0) return false;
+  u16 cs = CS_NONE;
+  if (ReadAttr(ATTR_CHARSET, 1022, proc)) {
+    cs = CharsetLabelCode(proc->attrValueBuffer,
+                          static_cast<u32>(std::strlen(proc->attrValueBuffer)));
+  } else if (ReadAttr(ATTR_HTTP_EQUIV, 1022, proc) &&
+             ncstrcmp(proc->attrValueBuffer, "content-type") == 0 &&
+             ReadAttr(ATTR_CONTENT, 1022, proc)) {
+    cs = ContentCharset(proc->attrValueBuffer);
+  }
+  if (cs == CS_NONE || proc->utf16ByteOrder != 0 || proc->byteOrderMark) return false;
+  if (cs == CS_UNICODE) cs = CS_UTF8;
   proc->save.currentCharSet = cs;
   SOSetCharSet(MapCSToSO(cs), proc);
   return true;
@@ -108,7 +138,7 @@ void BeginBody(Token* token, HtmlProc* proc) {
 // before the head's text is decoded, then goes back.
 void HeadLookAhead(HtmlProc* proc) {
   proc->save.runFlags |= RF_HEAD;
-  u32 pos = HTMLGetFilePos(proc);
+  const ReadAhead mark = BeginReadAhead(proc);
   char* handle = nullptr;
   char* buffer = StringCreate(BUFFER_BYTES, &handle, proc);
   if (buffer == nullptr) return;
@@ -122,8 +152,7 @@ void HeadLookAhead(HtmlProc* proc) {
     if (t.TagId == TAG_HTML || t.TagId == TAG_BODY || t.TagId == TAG_HEAD) break;
   }
   StringDestroy(handle, proc);
-  HTMLSetFilePos(pos, proc);
-  proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
+  EndReadAhead(mark, proc);
 }
 
 u32 MetaKind(const char* name) {
@@ -138,23 +167,29 @@ u32 MetaKind(const char* name) {
 void BeginMeta(HtmlProc* proc) {
   ApplyCharsetDeclaration(proc);
   if (!ReadAttr(ATTR_NAME, 1022, proc)) return;
+  const u32 nameSet = ValueHostCharSet(proc);
   char* handle = nullptr;
   char* content = StringCreate(BUFFER_BYTES, &handle, proc);
   if (content == nullptr) return;
   if (GetAttributeString(ATTR_CONTENT, content, 1023, proc)) {
+    // Each string is announced in the set of its bytes, and the current set again after them.
+    const u32 contentSet = ValueHostCharSet(proc);
+    const u32 current = MapCSToSO(proc->save.currentCharSet);
     const char* name = proc->attrValueBuffer;
     u32 kind = MetaKind(name);
     u32 n = NextNoteNumber(proc);
     BeginProperty(n, kind, proc);
-    SOSetCharSet(MapCSToSO(proc->save.currentCharSet), proc);
+    SOSetCharSet(kind == SO_PROP_OTHER ? nameSet : contentSet, proc);
     if (kind == SO_PROP_OTHER) {
       SOTaggedRangeRec record{SO_PROP_OTHER, 0};
       SOBeginTaggedRange(SO_RANGE_PROPERTY_NAME, n, &record, proc);
       HtmlPutString(name, proc);
       SOEndTaggedRange(SO_RANGE_PROPERTY_NAME, n, proc);
+      if (contentSet != nameSet) SOSetCharSet(contentSet, proc);
     }
     HtmlPutString(content, proc);
     SOEndTaggedRange(SO_RANGE_PROPERTY, n, proc);
+    if (contentSet != current) SOSetCharSet(current, proc);
   }
   StringDestroy(handle, proc);
 }

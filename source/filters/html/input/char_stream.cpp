@@ -48,8 +48,6 @@ i32 vxfilbuf(CharStream* s) {
   return s->buffer[0];
 }
 
-u32 VwCharTell(const CharStream* s) { return s->base + s->filled - static_cast<u32>(s->remaining); }
-
 i16 VwCharSeek(CharStream* s, i32 offset, u16 origin) {
   u32 target = 0;
   BlockFile* f = s->blockFile;

@@ -12,7 +12,9 @@ BlockFile* VwCharToBlock(CharStream* stream);
 // Refills the buffer and returns its first byte (0 to 255), or -1 when no byte is left.
 i32 vxfilbuf(CharStream* stream);
 // base + filled - remaining.
-u32 VwCharTell(const CharStream* stream);
+inline u32 VwCharTell(const CharStream* s) {
+  return s->base + s->filled - static_cast<u32>(s->remaining);
+}
 // origin 0 absolute, 1 relative to the current position, 2 relative to the end; 0 or -1.
 i16 VwCharSeek(CharStream* stream, i32 offset, u16 origin);
 

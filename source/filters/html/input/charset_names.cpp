@@ -6,12 +6,55 @@
 #include "data/html_tables.h"
 #include "base/name_lookup.h"
 
+namespace {
+
+struct LabelRec {
+  const char* name;
+  u16 code;
+};
+constexpr LabelRec kLabels[] = {
+#include "data/charset_labels.inc"
+};
+constexpr int kLabelCount = sizeof kLabels / sizeof kLabels[0];
+
+constexpr int Folded(const char* a, const char* b) { return CompareFolded(a, b); }
+static_assert(NamesSorted(
+                  kLabelCount, [](int i) { return kLabels[i].name; }, Folded),
+              "the labels are in the order of their lookup");
+
+// The longest label or name, with room to spare: a longer name is unknown.
+constexpr u32 kLongestName = 40;
+
+inline bool IsAsciiBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+u16 CharsetLabelCode(const char* name, u32 length) {
+  if (name == nullptr) return CS_NONE;
+  while (length > 0 && IsAsciiBlank(*name)) {
+    ++name;
+    --length;
+  }
+  while (length > 0 && IsAsciiBlank(name[length - 1])) --length;
+  if (length == 0 || length >= kLongestName) return CS_NONE;
+  char label[kLongestName];
+  for (u32 i = 0; i < length; ++i) label[i] = name[i];
+  label[length] = 0;
+  int i = FindSortedName(label, kLabelCount, [](int k) { return kLabels[k].name; }, Folded);
+  if (i >= 0) return kLabels[i].code;
+  i = FindSortedName(
+      label, CHARSET_COUNT, [](int k) { return HtmlInit.charsets[k].name; }, Folded);
+  return i < 0 ? static_cast<u16>(CS_NONE) : HtmlInit.charsets[i].code;
+}
+
 u16 QueryCharsetTable(const char* name) {
-  if (name == nullptr) return CS_UNICODE;
-  int i = FindSortedName(
-      name, CHARSET_COUNT, [](int k) { return HtmlInit.charsets[k].name; },
-      [](const char* a, const char* b) { return CompareFolded(a, b); });
-  return i < 0 ? CS_UNICODE : HtmlInit.charsets[i].code;
+  u32 length = 0;
+  if (name != nullptr)
+    while (name[length] != 0 && length < kLongestName) ++length;
+  u16 code = CharsetLabelCode(name, length);
+  return code == CS_NONE ? static_cast<u16>(CS_UNICODE) : code;
 }
 
 u32 MapCSToSO(u16 code) {

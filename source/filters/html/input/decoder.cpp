@@ -198,7 +198,7 @@ i32 Utf16(HtmlProc* proc, i32 b) {
 
 }  // namespace
 
-i32 HTMLGetChar(HtmlProc* proc) {
+i32 HTMLGetCharGeneral(HtmlProc* proc) {
   if (proc->readState & RS_END_OF_DATA) {
     proc->lastCharBytes = 0;
     return HTML_EOF;
@@ -281,7 +281,7 @@ i32 HTMLGetChar(HtmlProc* proc) {
   }
 }
 
-i32 HTMLPeekChar(u16 n, HtmlProc* proc) {
+i32 HTMLPeekCharGeneral(u16 n, HtmlProc* proc) {
   if (proc->readState & RS_READ_STOPPERS) return 0;
   CharStream* cs = proc->charStream;
   const u32 start = VwCharTell(cs);
@@ -326,7 +326,7 @@ i32 HTMLPeekByte(u16 n, HtmlProc* proc) {
   return n == 0 ? HTML_EOF : value;
 }
 
-i16 HTMLRewindChar(u16 n, HtmlProc* proc) {
+i16 HTMLRewindCharGeneral(u16 n, HtmlProc* proc) {
   if (n == 0) return 0;
   const u32 unit = proc->utf16ByteOrder != 0 ? 2 : 1;
   // The last character is stepped over whole; any further ones count as single units.
@@ -336,15 +336,21 @@ i16 HTMLRewindChar(u16 n, HtmlProc* proc) {
   return 0;
 }
 
-u32 HTMLGetFilePos(HtmlProc* proc) {
-  if (proc->readState & RS_END_OF_DATA) return NO_REF;
-  return VwCharTell(proc->charStream);
-}
-
-u32 HTMLSetFilePos(u32 pos, HtmlProc* proc) {
+u32 HTMLSetFilePosGeneral(u32 pos, HtmlProc* proc) {
   if (pos != NO_REF) {
     VwCharSeek(proc->charStream, static_cast<i32>(pos), 0);
     proc->lastCharBytes = proc->utf16ByteOrder != 0 ? 2 : 1;  // no character read here yet
   }
   return pos;
+}
+
+ReadAhead BeginReadAhead(HtmlProc* proc) {
+  return ReadAhead{VwCharTell(proc->charStream),
+                   static_cast<u16>(proc->readState & RS_END_OF_DATA), proc->lastCharBytes};
+}
+
+void EndReadAhead(const ReadAhead& mark, HtmlProc* proc) {
+  HTMLSetFilePos(mark.pos, proc);
+  proc->readState = static_cast<u16>((proc->readState & ~RS_END_OF_DATA) | mark.endOfData);
+  proc->lastCharBytes = mark.lastCharBytes;
 }

@@ -1,22 +1,101 @@
 // The character decoder: bytes to 16-bit character codes in the current character set, with
 // ISO-2022 switching announced to the host.
+//
+// The common cases are inline: a buffered byte that the current set returns as itself (see
+// DecoderPassTable), a peek at a byte in the buffer, a rewind, tell or seek inside the buffer.
+// Everything else goes to the general functions, which give the same results for every case.
 #ifndef VS_DECODER_H
 #define VS_DECODER_H
 
 #include "html_proc.h"
+#include "input/byte_classes.h"
+#include "input/char_stream.h"
+
+// The general forms of the functions below; callers use the inline ones.
+i32 HTMLGetCharGeneral(HtmlProc* proc);
+i32 HTMLPeekCharGeneral(u16 n, HtmlProc* proc);
+i16 HTMLRewindCharGeneral(u16 n, HtmlProc* proc);
+u32 HTMLSetFilePosGeneral(u32 pos, HtmlProc* proc);
+
+// The bytes that the current character set (with its shift state) returns as themselves, each a
+// character of one byte: DecoderPassTable(proc)[b] is 1 for such a byte b. No byte passes in
+// UTF-16; the shift and escape bytes never pass.
+inline const u8* DecoderPassTable(const HtmlProc* proc) {
+  if (proc->utf16ByteOrder != 0) return kPassBytes[PASS_NONE].data();
+  const HtmlSave& s = proc->save;
+  return kPassBytes[PassKindOf(s.currentCharSet, s.shiftedOutSet == s.currentCharSet)].data();
+}
 
 // The next character (0 to 0xFFFF; in UTF-8 up to 0x10FFFF); 0 for a shift, an escape sequence
 // or an unusable byte; HTML_EOF at the end of data.
-i32 HTMLGetChar(HtmlProc* proc);
+inline i32 HTMLGetChar(HtmlProc* proc) {
+  CharStream* cs = proc->charStream;
+  if (cs->remaining > 0 && (proc->readState & RS_END_OF_DATA) == 0) {
+    const u8 b = *cs->next;
+    if (DecoderPassTable(proc)[b]) {
+      --cs->remaining;
+      ++cs->next;
+      proc->lastCharBytes = 1;
+      return b;
+    }
+  }
+  return HTMLGetCharGeneral(proc);
+}
+
 // The n-th unit ahead without consuming it; HTML_EOF past the end.
-i32 HTMLPeekChar(u16 n, HtmlProc* proc);
+inline i32 HTMLPeekChar(u16 n, HtmlProc* proc) {
+  const CharStream* cs = proc->charStream;
+  if (n >= 1 && cs->remaining >= static_cast<i32>(n) && proc->utf16ByteOrder == 0 &&
+      (proc->readState & RS_READ_STOPPERS) == 0)
+    return cs->next[n - 1];
+  return HTMLPeekCharGeneral(n, proc);
+}
+
 // The n-th raw byte ahead (n from 1); HTML_EOF if there are fewer bytes.
 i32 HTMLPeekByte(u16 n, HtmlProc* proc);
+
 // Steps back over the last n characters read.
-i16 HTMLRewindChar(u16 n, HtmlProc* proc);
+inline i16 HTMLRewindChar(u16 n, HtmlProc* proc) {
+  CharStream* cs = proc->charStream;
+  const u32 bytes = proc->lastCharBytes;
+  if (n == 1 && cs->remaining >= 0 && proc->utf16ByteOrder == 0 &&
+      static_cast<u32>(cs->next - cs->buffer) >= bytes) {
+    cs->next -= bytes;
+    cs->remaining += static_cast<i32>(bytes);
+    proc->lastCharBytes = 1;
+    return 0;
+  }
+  return HTMLRewindCharGeneral(n, proc);
+}
+
 // The stream position, or 0xFFFFFFFF once the end of data was met.
-u32 HTMLGetFilePos(HtmlProc* proc);
+inline u32 HTMLGetFilePos(HtmlProc* proc) {
+  if (proc->readState & RS_END_OF_DATA) return NO_REF;
+  return VwCharTell(proc->charStream);
+}
+
 // Moves to pos unless it is 0xFFFFFFFF; returns pos.
-u32 HTMLSetFilePos(u32 pos, HtmlProc* proc);
+inline u32 HTMLSetFilePos(u32 pos, HtmlProc* proc) {
+  CharStream* cs = proc->charStream;
+  if (pos != NO_REF && pos >= cs->base && pos - cs->base < cs->filled) {
+    const u32 into = pos - cs->base;
+    cs->remaining = static_cast<i32>(cs->filled - into);
+    cs->next = cs->buffer + into;
+    proc->lastCharBytes = proc->utf16ByteOrder != 0 ? 2 : 1;  // no character read here yet
+    return pos;
+  }
+  return HTMLSetFilePosGeneral(pos, proc);
+}
+
+// A read ahead: the reader is remembered, reads on (a head, a caption, a table, an attribute
+// value) and is put back as it was: its position, the byte count of its last character and the
+// end-of-data bit. The position is remembered also when the end of data was already met.
+struct ReadAhead {
+  u32 pos;
+  u16 endOfData;  // the RS_END_OF_DATA bit of readState
+  u16 lastCharBytes;
+};
+ReadAhead BeginReadAhead(HtmlProc* proc);
+void EndReadAhead(const ReadAhead& mark, HtmlProc* proc);
 
 #endif

@@ -64,6 +64,17 @@ void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entit
   int n = 0;
   const u32 u = static_cast<u32>(c) <= 0x10FFFF ? static_cast<u32>(c) : 0;
   const u16 set = proc->save.currentCharSet;
+  if (proc->utf16ByteOrder != 0 && u >= 0xDC00 && u <= 0xDFFF && *length >= 3 &&
+      static_cast<u8>(text[*length - 3]) == 0xED &&
+      (static_cast<u8>(text[*length - 2]) & 0xF0) == 0xA0) {
+    // The low half of a UTF-16 surrogate pair after its high half: the pair is one character.
+    const u32 high = 0xD800 | ((static_cast<u32>(text[*length - 2]) & 0x0F) << 6) |
+                     (static_cast<u32>(text[*length - 1]) & 0x3F);
+    *length = static_cast<u16>(*length - 3);
+    Store(text, length, limit, static_cast<i32>(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00)),
+          proc, entity);
+    return;
+  }
   if (u < 0x80) {
     bytes[n++] = static_cast<u8>(u);
   } else if (proc->utf16ByteOrder != 0 || set == CS_UTF8) {
@@ -87,6 +98,7 @@ void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entit
   } else if (u > 0xFF && !entity) {
     bytes[n++] = static_cast<u8>(u >> 8);
     bytes[n++] = static_cast<u8>(u);
+    proc->valueCharSet = set;
   } else {
     bytes[n++] = static_cast<u8>(u);
   }

@@ -9,6 +9,7 @@
 
 #include <array>
 
+#include "base/name_hash.h"
 #include "base/name_lookup.h"
 
 namespace {
@@ -87,6 +88,14 @@ static_assert(NamesSorted(
                   TAG_COUNT, [](int i) { return kTagRows.tags[kTagOrder[i]].name; }, Folded),
               "every tag name appears once");
 
+// Tag and attribute names are found by a perfect hash over their folded names.
+constexpr auto kTagHash = name_hash::Build<TAG_COUNT, 512, 64>(
+    [](int i) { return kTagRows.tags[i].name; }, true);
+static_assert(kTagHash.ok, "every tag name has a slot of its own");
+constexpr auto kAttributeHash = name_hash::Build<ATTRIBUTE_COUNT, 512, 64>(
+    [](int i) { return kAttributeRows.attributes[i].name; }, true);
+static_assert(kAttributeHash.ok, "every attribute name has a slot of its own");
+
 constexpr u32 kLastCodePoint = 0x10FFFF;
 constexpr u32 kReplacement = 0xFFFD;
 
@@ -116,18 +125,31 @@ const StandardEntity* FindStandardEntity(const char* name, bool semicolon) {
 
 }  // namespace
 
+u8 IDTagN(const char* name, u32 length) {
+  int i = name_hash::Find(
+      kTagHash, name, length, [](int k) { return HtmlInit.tags[k].name; }, true);
+  return i < 0 ? static_cast<u8>(TAG_NONE) : HtmlInit.tags[i].id;
+}
+
+u16 IDAttribN(const char* name, u32 length) {
+  int i = name_hash::Find(
+      kAttributeHash, name, length, [](int k) { return HtmlInit.attributes[k].name; }, true);
+  if (i < 0) {
+    constexpr char kCharset[] = "charset";
+    bool charset = length == sizeof kCharset - 1;
+    for (u32 k = 0; charset && k < length; ++k)
+      charset = FoldAscii(static_cast<u8>(name[k])) == static_cast<u8>(kCharset[k]);
+    return charset ? ATTR_CHARSET : ATTR_NONE;
+  }
+  return HtmlInit.attributes[i].id;
+}
+
 u8 IDTag(const char* name) {
-  if (name == nullptr || name[0] == 0) return TAG_NONE;
-  int i = FindSortedName(
-      name, TAG_COUNT, [](int k) { return HtmlInit.tags[kTagOrder[k]].name; }, Folded);
-  return i < 0 ? static_cast<u8>(TAG_NONE) : HtmlInit.tags[kTagOrder[i]].id;
+  return name == nullptr ? static_cast<u8>(TAG_NONE) : IDTagN(name, hstrlen(name));
 }
 
 u16 IDAttrib(const char* name) {
-  if (name == nullptr) return ATTR_NONE;
-  int i = FindSortedName(
-      name, ATTRIBUTE_COUNT, [](int k) { return HtmlInit.attributes[k].name; }, Folded);
-  return i < 0 ? static_cast<u16>(ATTR_NONE) : HtmlInit.attributes[i].id;
+  return name == nullptr ? static_cast<u16>(ATTR_NONE) : IDAttribN(name, hstrlen(name));
 }
 
 EntityValue EntityCodePoints(const char* name, bool semicolon) {

@@ -7,7 +7,11 @@
 #include "data/html_tables.h"
 
 u8 IDTag(const char* name);
+// The attribute table's id for a name, ATTR_CHARSET for "charset", 0 when unknown.
 u16 IDAttrib(const char* name);
+// The same for a name of length bytes (no NUL needed).
+u8 IDTagN(const char* name, u32 length);
+u16 IDAttribN(const char* name, u32 length);
 // The text after "&" without ";": a named entity (case significant) or a numeric reference; a
 // value beyond U+FFFF gives U+FFFD.
 u16 IDEntity(const char* name);

@@ -63,20 +63,26 @@ u16 LeaveContentWithParaBreak(HtmlProc* proc) {
   return result;
 }
 
+u32 ValueHostCharSet(const HtmlProc* proc) {
+  return MapCSToSO(proc->valueCharSet != 0 ? proc->valueCharSet : proc->save.currentCharSet);
+}
+
 u32 HTMLPutPropertyString(const char* text, HtmlProc* proc) {
   std::size_t n = std::strlen(text);
   if (n == 0) return NO_REF;
   // Callers read at most 1022 characters; anything longer is cut to what the buffer holds.
   if (n > MAX_STORED_CHARS) n = MAX_STORED_CHARS;
-  char* handle = nullptr;
-  char* memory = StringCreate(WIDE_BUFFER_BYTES, &handle, proc);
-  if (memory == nullptr) return NO_REF;
-  u16* wide = reinterpret_cast<u16*>(memory);
+  // The 16-bit copy lives on the stack: the host reads the n units and the NUL after them.
+  u16 wide[WIDE_BUFFER_BYTES / 2];
   for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(text[i]);
   wide[n] = 0;
-  // A host without a string store leaves the reference as "none".
+  // A host without a string store leaves the reference as "none". The host reads the string in
+  // the set of its bytes.
   u32 reference = NO_REF;
+  const u32 announced = MapCSToSO(proc->save.currentCharSet);
+  const u32 form = ValueHostCharSet(proc);
+  if (form != announced) SOSetCharSet(form, proc);
   SOStoreString(wide, SO_STRING_FORMAT, static_cast<u32>(n), &reference, proc);
-  StringDestroy(handle, proc);
+  if (form != announced) SOSetCharSet(announced, proc);
   return reference;
 }

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+// A perfect hash over a fixed table of names, built at compile time: each name is folded once
+// (ASCII letters to lower case, when the table is case-blind) and hashed once, and a lookup
+// probes exactly one slot. Two levels: the hash picks a bucket, the bucket's displacement picks
+// the slot; the builder tries displacements, largest bucket first, until every name has a slot
+// of its own, and the build fails to compile if it cannot.
+#ifndef VS_NAME_HASH_H
+#define VS_NAME_HASH_H
+
+#include <array>
+#include <cstdint>
+
+#include "html_proc.h"
+
+namespace name_hash {
+
+using u64 = std::uint64_t;
+
+// Longer than any name of the tables: a longer name is never found.
+inline constexpr u32 kMaxName = 31;
+
+constexpr u8 Fold(u8 c, bool folded) {
+  return (folded && c >= 'A' && c <= 'Z') ? static_cast<u8>(c + ('a' - 'A')) : c;
+}
+
+// FNV-1a over the (folded) bytes, then mixed.
+constexpr u64 Hash(const char* s, u32 n, bool folded) {
+  u64 h = 0xCBF29CE484222325ull;
+  for (u32 i = 0; i < n; ++i) {
+    h ^= Fold(static_cast<u8>(s[i]), folded);
+    h *= 0x100000001B3ull;
+  }
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 32);
+}
+
+constexpr u32 Slot(u64 h, u32 displacement, u32 mask) {
+  u64 x = (h ^ (static_cast<u64>(displacement) * 0x9E3779B97F4A7C15ull)) * 0x94D049BB133111EBull;
+  return static_cast<u32>(x >> 40) & mask;
+}
+
+constexpr u32 Length(const char* s) {
+  u32 n = 0;
+  while (s[n] != 0) ++n;
+  return n;
+}
+
+// N names; SLOTS a power of two of at least 2 N; BUCKETS about N / 2.
+template <int N, u32 SLOTS, u32 BUCKETS>
+struct Table {
+  std::array<u16, BUCKETS> displacement{};
+  std::array<i16, SLOTS> row{};  // row index of the name in the slot, -1 for none
+  bool ok = false;
+};
+
+template <int N, u32 SLOTS, u32 BUCKETS, typename NameOf>
+constexpr Table<N, SLOTS, BUCKETS> Build(NameOf nameOf, bool folded) {
+  Table<N, SLOTS, BUCKETS> t{};
+  for (auto& r : t.row) r = -1;
+  std::array<u64, N> hash{};
+  std::array<u32, BUCKETS> size{};
+  for (int i = 0; i < N; ++i) {
+    const char* s = nameOf(i);
+    hash[i] = Hash(s, Length(s), folded);
+    ++size[hash[i] % BUCKETS];
+  }
+  // Buckets from the largest down.
+  std::array<u32, BUCKETS> order{};
+  for (u32 b = 0; b < BUCKETS; ++b) order[b] = b;
+  for (u32 i = 1; i < BUCKETS; ++i) {
+    u32 b = order[i];
+    u32 j = i;
+    while (j > 0 && size[order[j - 1]] < size[b]) {
+      order[j] = order[j - 1];
+      --j;
+    }
+    order[j] = b;
+  }
+  for (u32 k = 0; k < BUCKETS; ++k) {
+    const u32 b = order[k];
+    if (size[b] == 0) break;
+    bool placed = false;
+    for (u32 d = 0; d < 65535 && !placed; ++d) {
+      std::array<u32, 16> slots{};
+      u32 m = 0;
+      bool fits = true;
+      for (int i = 0; i < N && fits; ++i) {
+        if (hash[i] % BUCKETS != b) continue;
+        u32 s = Slot(hash[i], d, SLOTS - 1);
+        if (t.row[s] != -1 || m >= slots.size()) fits = false;
+        for (u32 j = 0; j < m && fits; ++j)
+          if (slots[j] == s) fits = false;
+        if (fits) slots[m++] = s;
+      }
+      if (!fits) continue;
+      m = 0;
+      for (int i = 0; i < N; ++i)
+        if (hash[i] % BUCKETS == b) t.row[slots[m++]] = static_cast<i16>(i);
+      t.displacement[b] = static_cast<u16>(d);
+      placed = true;
+    }
+    if (!placed) return t;
+  }
+  t.ok = true;
+  return t;
+}
+
+// The row whose name equals name[0 .. n) (folded when the table is case-blind), or -1.
+template <int N, u32 SLOTS, u32 BUCKETS, typename NameOf>
+inline int Find(const Table<N, SLOTS, BUCKETS>& t, const char* name, u32 n, NameOf nameOf,
+                bool folded) {
+  if (n == 0 || n > kMaxName) return -1;
+  const u64 h = Hash(name, n, folded);
+  const int row = t.row[Slot(h, t.displacement[h % BUCKETS], SLOTS - 1)];
+  if (row < 0) return -1;
+  const char* s = nameOf(row);
+  for (u32 i = 0; i < n; ++i) {
+    if (s[i] == 0 || Fold(static_cast<u8>(s[i]), folded) != Fold(static_cast<u8>(name[i]), folded))
+      return -1;
+  }
+  return s[n] == 0 ? row : -1;
+}
+
+}  // namespace name_hash
+
+#endif

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// Which bytes each character set returns as themselves: a byte of such a set that is no shift or
+// escape byte, no lead byte of a double-byte character and no byte the set maps elsewhere is a
+// character of its own value, one byte long. The inline reader (decoder.h) and the tokenizer's
+// runs take such bytes straight from the buffer; every other byte goes through the decoder.
+#ifndef VS_BYTE_CLASSES_H
+#define VS_BYTE_CLASSES_H
+
+#include <array>
+
+#include "charsets.h"
+#include "html_proc.h"
+
+enum PassKind : u8 {
+  PASS_SINGLE,       // single-byte sets: every byte but the shift and escape bytes
+  PASS_CP1252,       // code page 1252: and not 0x80 to 0x9F, which map to other code points
+  PASS_ASCII,        // UTF-8: the bytes below 0x80
+  PASS_SHIFT_JIS,    // double-byte sets: all but their lead bytes
+  PASS_BIG5,
+  PASS_GB2312,
+  PASS_KSC5601,
+  PASS_GB2312_SO,    // shifted out, the 7-bit form: and not 0x21 to 0x7E
+  PASS_KSC5601_SO,
+  PASS_EUC_JP,
+  PASS_JIS_X0208,    // every byte of 0x21 to 0x7E is half of a character
+  PASS_NONE,         // UTF-16
+  PASS_KINDS
+};
+
+constexpr bool PassesIn(PassKind k, unsigned b) {
+  if (b == 0x0E || b == 0x0F || b == 0x1B) return false;
+  switch (k) {
+    case PASS_SINGLE:
+      return true;
+    case PASS_CP1252:
+      return b < 0x80 || b > 0x9F;
+    case PASS_ASCII:
+      return b < 0x80;
+    case PASS_SHIFT_JIS:
+      return !((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC));
+    case PASS_BIG5:
+      return !((b >= 0xA1 && b <= 0xC6) || (b >= 0xC9 && b <= 0xF9));
+    case PASS_GB2312_SO:
+      if (b >= 0x21 && b <= 0x7E) return false;
+      [[fallthrough]];
+    case PASS_GB2312:
+      return !((b >= 0xA1 && b <= 0xA9) || (b >= 0xB0 && b <= 0xF7));
+    case PASS_KSC5601_SO:
+      if (b >= 0x21 && b <= 0x7E) return false;
+      [[fallthrough]];
+    case PASS_KSC5601:
+      return !((b >= 0xA1 && b <= 0xAC) || (b >= 0xB0 && b <= 0xC8) || (b >= 0xCA && b <= 0xFD));
+    case PASS_EUC_JP:
+      return b < 0xA1 || b > 0xFE;
+    case PASS_JIS_X0208:
+      return b < 0x21 || b > 0x7E;
+    default:
+      return false;
+  }
+}
+
+inline constexpr std::array<std::array<u8, 256>, PASS_KINDS> kPassBytes = [] {
+  std::array<std::array<u8, 256>, PASS_KINDS> t{};
+  for (int k = 0; k < PASS_KINDS; ++k)
+    for (unsigned b = 0; b < 256; ++b) t[k][b] = PassesIn(static_cast<PassKind>(k), b) ? 1 : 0;
+  return t;
+}();
+
+// The kind of a filter character-set code; shiftedOut: a shift-out made this set current.
+constexpr PassKind PassKindOf(u16 set, bool shiftedOut) {
+  if ((set & 0x6000) == 0) return set == CS_CP1252 ? PASS_CP1252 : PASS_SINGLE;
+  switch (set) {
+    case CS_UTF8:
+      return PASS_ASCII;
+    case CS_SHIFT_JIS:
+      return PASS_SHIFT_JIS;
+    case CS_BIG5:
+      return PASS_BIG5;
+    case CS_GB2312:
+      return shiftedOut ? PASS_GB2312_SO : PASS_GB2312;
+    case CS_KSC5601:
+      return shiftedOut ? PASS_KSC5601_SO : PASS_KSC5601;
+    case CS_EUC_JP:
+      return PASS_EUC_JP;
+    case CS_JIS_X0208:
+      return PASS_JIS_X0208;
+    default:
+      return PASS_SINGLE;
+  }
+}
+
+#endif
