@@ -138,7 +138,7 @@ void BeginBody(Token* token, HtmlProc* proc) {
 // before the head's text is decoded, then goes back.
 void HeadLookAhead(HtmlProc* proc) {
   proc->save.runFlags |= RF_HEAD;
-  u32 pos = HTMLGetFilePos(proc);
+  const ReadAhead mark = BeginReadAhead(proc);
   char* handle = nullptr;
   char* buffer = StringCreate(BUFFER_BYTES, &handle, proc);
   if (buffer == nullptr) return;
@@ -152,8 +152,7 @@ void HeadLookAhead(HtmlProc* proc) {
     if (t.TagId == TAG_HTML || t.TagId == TAG_BODY || t.TagId == TAG_HEAD) break;
   }
   StringDestroy(handle, proc);
-  HTMLSetFilePos(pos, proc);
-  proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
+  EndReadAhead(mark, proc);
 }
 
 u32 MetaKind(const char* name) {
