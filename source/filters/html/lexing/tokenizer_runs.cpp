@@ -58,9 +58,8 @@ struct Reader {
   bool AtEnd() const { return p >= end; }
   // A byte that reads as itself and is stored as itself (a NUL is stored as nothing).
   bool Plain(u8 b) const { return pass[b] != 0 && b != 0; }
-  void Store(u8 b) {
-    if (length < limit) text[length++] = static_cast<char>(b);
-  }
+  // The window the fast path reads is short enough for all of it to fit within the limit.
+  void Store(u8 b) { text[length++] = static_cast<char>(b); }
 };
 
 struct Recorded {
@@ -198,7 +197,10 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
     return false;
   CharStream* cs = proc->charStream;
   if (cs->remaining <= 0) return false;
-  Reader r{cs->next, cs->next + cs->remaining, DecoderPassTable(proc), text, 0, limit};
+  // Markup that fits the text within the limit, and lies in the buffer.
+  const u32 window = static_cast<u32>(cs->remaining) < limit - 2u ? static_cast<u32>(cs->remaining)
+                                                                   : limit - 2u;
+  Reader r{cs->next, cs->next + window, DecoderPassTable(proc), text, 0, limit};
   r.Store('<');
   const u8 d = *r.p;
   u8 tagId = TAG_NONE;
