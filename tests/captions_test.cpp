@@ -162,3 +162,74 @@ TEST(Captions, StopRequestsDoNotCutTheCaption) {
 }
 
 }  // namespace
+
+namespace {
+
+std::size_t CountCalls(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::size_t n = 0;
+  for (const std::string& line : lines) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+  return n;
+}
+
+// The characters of the read calls, list marks (U+2022, U+25CB) as "*" and "o".
+std::string Marks(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    unsigned c = 0;
+    if (std::sscanf(line.c_str(), "SOPutChar(%u)", &c) != 1) continue;
+    out += c == 0x2022 ? '*' : c == 0x25CB ? 'o' : c < 0x80 ? static_cast<char>(c) : '?';
+  }
+  return out;
+}
+
+// An end tag that the implied closes already handled is not handled again inside a caption: the
+// inner list's end closes one list level, and the outer list's next item keeps its mark, as it
+// does outside a caption.
+TEST(Captions, ImpliedClosesHandleAnEndTagOnce) {
+  const std::string list = "<ul><li>a<ul><li>b</ul><li>d</ul>";
+  const std::string outside = Marks(vstest::ReadCalls(list));
+  ASSERT_EQ(outside, "*aob*d");
+  for (const char* align : {"", " align=bottom"}) {
+    SCOPED_TRACE(align);
+    const std::string inCaption = Marks(vstest::ReadCalls(std::string("<table><caption") + align +
+                                                          ">" + list + "</caption><tr><td>x</table>"));
+    EXPECT_NE(inCaption.find(outside), std::string::npos) << inCaption;
+    EXPECT_EQ(Count(inCaption, "d"), 1u) << inCaption;
+  }
+}
+
+// What a caption holds besides text (images, rules, list marks, links, bookmarks) reaches the host
+// once, from the caption sent in place, whether the caption stands above or below the table, and
+// also when the end of the input closes the table.
+TEST(Captions, ContentReachesTheHostOnce) {
+  const char* const documents[] = {
+      "<table><caption><img src=i.gif><hr><ul><li>c</ul><a name=n>m</a></caption><tr><td>x</table>",
+      "<table><caption align=bottom><img src=i.gif><hr><ul><li>c</ul><a name=n>m</a></caption>"
+      "<tr><td>x</table>after",
+      "<table><tr><td>x</td></tr><caption align=bottom><img src=i.gif><hr><ul><li>c</ul>"
+      "<a name=n>m</a>",
+  };
+  for (const char* document : documents) {
+    SCOPED_TRACE(document);
+    for (bool stop : {false, true}) {
+      const std::vector<std::string> lines = vstest::ReadCalls(document, 1101, stop);
+      EXPECT_EQ(CountCalls(lines, "SOPutGraphicObject("), 1u);
+      EXPECT_EQ(CountCalls(lines, "SOPutRuleBorder("), 1u);
+      EXPECT_EQ(CountCalls(lines, "SOPutChar(8226)"), 1u);
+      EXPECT_EQ(CountCalls(lines, "SOBeginTaggedRange(0x80020008"), 1u);  // the a-name bookmark
+      const std::string text = Marks(lines);
+      EXPECT_EQ(Count(text, "*c"), 1u) << text;
+      EXPECT_EQ(Count(text, "m"), 1u) << text;
+    }
+  }
+}
+
+// The caption's text comes once, also when an end tag inside it closes an element around the
+// table (the read loop used to show the text after that end tag a second time).
+TEST(Captions, TextAfterAnOuterEndTagComesOnce) {
+  std::string text =
+      Text("<b><table><tr><td>x</td></tr><caption align=bottom>Cap</b>more</caption></table>z</b>");
+  EXPECT_EQ(Count(text, "more"), 1u) << text;
+}
+
+}  // namespace

@@ -154,10 +154,7 @@ class StyleFixture : public ::testing::Test {
 
   void Close() {
     if (proc_ == nullptr) return;
-    StyleStoreRelease(proc_);
-    VADestroy(&proc_->TableArray, proc_);
-    VADestroy(&proc_->stylesArray, proc_);
-    VADestroy(&proc_->typefacesArray, proc_);
+    VwStreamClose(stream_, proc_);  // the style store, the table index and the arrays
     BlockFile* file = nullptr;
     VwLocalDown(stream_, &file, proc_);
     VwFreeProc(proc_);

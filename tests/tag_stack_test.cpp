@@ -1,7 +1,7 @@
 // The tag stack: pushes and pops with their style changes, and the implied-close rules.
 #include <sstream>
 
-#include "elements/end_tags.h"
+#include "markup.h"
 #include "style_fixture.h"
 #include "lexing/vocabulary.h"
 #include "elements/implied_closes.h"
@@ -13,9 +13,8 @@ using stylefix::StyleFixture;
 
 class TagStack : public StyleFixture {
  protected:
-  // Runs tag tokens as the read loop does: the check, then for a begin tag the style of its
-  // table row and the push, for an end tag (unless the check handled it) end-tag processing
-  // and the pop. Tokens are written "ul li /ul".
+  // Runs tag tokens through the markup dispatcher, as the read loop does. Tokens are written
+  // "ul li /ul".
   void Feed(const std::string& tokens) {
     std::istringstream in(tokens);
     std::string word;
@@ -24,18 +23,7 @@ class TagStack : public StyleFixture {
       u8 tag = IDTag(word.c_str() + (end ? 1 : 0));
       ASSERT_NE(tag, 0) << word;
       Token t = end ? End(tag) : Begin(tag);
-      u16 handled = 7;
-      TagStackCheck(&t, &handled, proc_);
-      if (end) {
-        if (!handled) {
-          ProcessEndTag(&t, proc_);
-          TagStackPop(&t, proc_);
-        }
-      } else {
-        t.StyleIndex = HtmlInit.tags[tag].style;
-        SelectStyle(&t, proc_);
-        TagStackPush(&t, proc_);
-      }
+      DispatchMarkup(&t, word.c_str(), MarkupContext::Document, proc_);
     }
   }
 

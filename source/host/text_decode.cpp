@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "charsets.h"
+#include "so_charset_names.h"
 #include "so_routines.h"
 
 namespace vshost::text {
@@ -105,8 +106,6 @@ int DisplayWidth(const std::string& text) {
   return width;
 }
 
-// The iconv names to try for a host character-set code, best first. Single-byte and
-// double-byte sets only; Unicode is handled by the caller. An empty list: the code is read as
 bool BreaksAnywhere(char32_t cp) {
   return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
          (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0x20000 && cp <= 0x3FFFD);
@@ -114,59 +113,17 @@ bool BreaksAnywhere(char32_t cp) {
 
 namespace {
 
-// Unicode (it is none the filter announces for a byte set).
+// The iconv names to try for a host character-set code, best first (the public helper of
+// so_charset_names.h). Single-byte and double-byte sets only; Unicode is handled by the
+// caller. An empty list: the code is read as Unicode (it is none the filter announces for a
+// byte set).
 std::vector<const char*> IconvNames(std::uint32_t hostCode) {
-  switch (hostCode) {
-    // EUC-JP and JIS arrive already converted to Shift-JIS codes.
-    case SO_CS_SHIFT_JIS:
-      return {"CP932", "SHIFT_JIS"};
-    case SO_CS_BIG5:
-      return {"CP950", "BIG5"};
-    case SO_CS_GB2312:
-      return {"GBK", "GB2312"};
-    case SO_CS_KSC5601:
-      return {"CP949", "EUC-KR"};
-    case SO_CS_ISO2022_KR:
-      return {"ISO-2022-KR"};
-    case SO_CS_ISO2022_JP:
-      return {"ISO-2022-JP"};
-    case SO_CS_KOI8_R:
-      return {"KOI8-R"};
-    case SO_CS_MAC_ROMAN:
-      return {"MACINTOSH"};
-    case SO_CS_MAC_TURKISH:
-      return {"MACTURKISH", "MAC-TURKISH"};
-    case SO_CS_THAI:
-      return {"CP874", "TIS-620"};
-    default:
-      break;
-  }
-  static constexpr const char* kIso8859[] = {"ISO-8859-1", "ISO-8859-2", "ISO-8859-3",
-                                             "ISO-8859-4", "ISO-8859-5", "ISO-8859-6",
-                                             "ISO-8859-7", "ISO-8859-8", "ISO-8859-9"};
-  if (hostCode >= SO_CS_ISO8859_BASE + 1 && hostCode <= SO_CS_ISO8859_BASE + 9)
-    return {kIso8859[hostCode - SO_CS_ISO8859_BASE - 1]};
-  // Code pages 1250 to 1257: one step of 0x10000 per code page from 1250.
-  static constexpr const char* kCodePages[] = {"CP1250", "CP1251", "CP1252", "CP1253",
-                                               "CP1254", "CP1255", "CP1256", "CP1257"};
-  if (hostCode >= SO_CS_CP1250 && (hostCode - SO_CS_CP1250) % 0x10000u == 0 &&
-      (hostCode - SO_CS_CP1250) / 0x10000u < 8)
-    return {kCodePages[(hostCode - SO_CS_CP1250) / 0x10000u]};
-  // The Macintosh family after Mac Roman and Mac Turkish (filter codes 0x8020 to 0x8025).
-  if (hostCode >= SO_CS_MAC_BASE && hostCode <= SO_CS_MAC_BASE + 5 * 0x10000u &&
-      (hostCode - SO_CS_MAC_BASE) % 0x10000u == 0) {
-    switch ((hostCode - SO_CS_MAC_BASE) / 0x10000u) {
-      case 1:
-        return {"MACGREEK", "MAC-GREEK"};
-      case 2:
-        return {"MAC-CENTRALEUROPE"};
-      default:
-        return {"?"};  // a byte set without a known table: ASCII only
-    }
-  }
-  return {};
+  std::vector<const char*> names;
+  if (hostCode == SO_CS_UNICODE) return names;
+  for (unsigned choice = 0; const char* name = SOCharSetName(hostCode, choice); ++choice)
+    names.push_back(name);
+  return names;
 }
-
 
 // Drops control characters other than the tab from out, starting at `from`.
 void DropControls(std::string& out, std::size_t from) {

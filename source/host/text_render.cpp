@@ -344,7 +344,11 @@ std::vector<std::string> Table::Draw() {
         const std::string& text = cellLine.text;
         const int room = std::max(0, group.width - DisplayWidth(text));
         const int before = cellLine.align == 2 ? room : cellLine.align == 3 ? room / 2 : 0;
-        line += " " + Spaces(before) + text + Spaces(room - before) + " |";
+        line += ' ';
+        line += Spaces(before);
+        line += text;
+        line += Spaces(room - before);
+        line += " |";
       }
       out.push_back(line);
     }
@@ -716,7 +720,9 @@ void Renderer::EndRange(std::uint32_t cls) {
     links_.pop_back();
     if (options_.links && !target.empty()) {
       linkTargets_.push_back(target);
-      const std::string reference = "[" + std::to_string(linkTargets_.size()) + "]";
+      std::string reference = "[";
+      reference += std::to_string(linkTargets_.size());
+      reference += ']';
       // A link whose text ended its own paragraph is numbered at the end of that line.
       TextLines& text = Target();
       if (text.line.empty() && !text.lines.empty() && !text.lines.back().empty() &&
@@ -897,8 +903,13 @@ void Renderer::Finish() {
   }
   if (options_.links && !linkTargets_.empty()) {
     std::vector<std::string> lines{"Links:"};
-    for (std::size_t i = 0; i < linkTargets_.size(); ++i)
-      lines.push_back("[" + std::to_string(i + 1) + "] " + linkTargets_[i]);
+    for (std::size_t i = 0; i < linkTargets_.size(); ++i) {
+      std::string line = "[";
+      line += std::to_string(i + 1);
+      line += "] ";
+      line += linkTargets_[i];
+      lines.push_back(std::move(line));
+    }
     Section(lines);
   }
 }

@@ -2,25 +2,20 @@
 // runs out. Every call begins by restating the formatting in force, so that a host resumed from
 // a checkpoint is back in the state it had when the previous call returned; the restatement
 // sends no content (no breaks, no characters).
-#include "elements/anchors.h"
 #include "input/decoder.h"
-#include "elements/begin_tags.h"
-#include "elements/block_tags.h"
-#include "input/charset_names.h"
 #include "base/containers.h"
-#include "elements/end_tags.h"
-#include "data/html_tables.h"
 #include "base/so_calls.h"
+#include "data/html_tables.h"
+#include "input/charset_names.h"
+#include "lexing/tokenizer.h"
+#include "lexing/vocabulary.h"
+#include "markup.h"
 #include "styles/style_output.h"
 #include "styles/styles.h"
-#include "tables/table_output.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
-#include "lexing/tokenizer.h"
-#include "lexing/attributes.h"
-#include "lexing/vocabulary.h"
+#include "tables/table_output.h"
 #include "vw_entry.h"
-#include "elements/implied_closes.h"
 
 namespace {
 
@@ -29,18 +24,6 @@ constexpr u16 TEXT_LIMIT = 1022;
 
 constexpr u32 RF_XMP_OR_PLAINTEXT = RF_XMP | RF_PLAINTEXT;
 
-bool IsEndTag(const Token& t, u8 tagId) { return (t.TokenKind & TOKEN_ENDTAG) && t.TagId == tagId; }
-
-// The p alignment is valid while the elements in force keep the alignment they had at that p:
-// any element with another alignment sends its own, and its end sends the old one back.
-void CheckParaAlign(HtmlProc* proc) {
-  HtmlSave& s = proc->save;
-  if (s.paraAlign == 0) return;
-  const StyleRec* cur = TagStackGetCurStyle(proc);
-  const StyleRec* atP = RetrieveStyle(s.paraAlignStyle, proc);
-  if (cur == nullptr || atP == nullptr || cur->Align != atP->Align || (s.runFlags & RF_TABLE))
-    s.paraAlign = 0;
-}
 
 // Restates the formatting in force. The first call of a document sends exactly the style, the
 // character set, the text colour, the background and the indents; a resumed call gives back what
@@ -190,62 +173,6 @@ void HandleEntity(u32 value, const char* text, HtmlProc* proc) {
   }
 }
 
-// In a literal-text mode, true when the token is shown as its source text.
-bool ShownAsText(const Token& t, u32 rf) {
-  if (rf & RF_XMP) return !IsEndTag(t, TAG_XMP);
-  if (rf & RF_LISTING) return !IsEndTag(t, TAG_LISTING);
-  if ((rf & RF_TITLE) == 0) return true;  // plaintext
-  if (IsEndTag(t, TAG_TITLE)) return false;
-  return !((t.TokenKind & TOKEN_BEGINTAG) && t.TagId == TAG_BODY);
-}
-
-void HandleMarkup(Token* t, const char* text, HtmlProc* proc) {
-  HtmlSave& s = proc->save;
-  if ((s.runFlags & RF_LITERAL) && ShownAsText(*t, s.runFlags)) {
-    HtmlPutString(text, proc);
-    return;
-  }
-  if (FindAttribute(ATTR_ID, proc)) {
-    const char* id =
-        GetAttributeString(ATTR_ID, proc->attrValueBuffer, 1023, proc) ? proc->attrValueBuffer : "";
-    PutElementBookmark(id, proc);
-  }
-  if (t->TagId == 0 || (t->TokenKind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) == 0) return;
-
-  u16 handled = 0;
-  TagStackCheck(t, &handled, proc);
-  if (t->TagId == 0) return;
-  if (t->TokenKind & TOKEN_BEGINTAG) {
-    ProcessBeginTag(t, proc);
-    TagStackPush(t, proc);
-  } else if (!handled) {
-    ProcessEndTag(t, proc);
-    TagStackPop(t, proc);
-  }
-  SetIndents(proc);
-  if (IsEndTag(*t, TAG_DT)) {
-    if (s.dtOpenFlag)
-      s.dtOpenFlag = 0;
-    else
-      s.textFlags &= static_cast<u16>(~TF_LIST_ITEM_BEGUN);
-  }
-  CheckParaAlign(proc);
-}
-
-// Ends every open element, from the top of the stack down to the base entry.
-void CloseOpenElements(HtmlProc* proc) {
-  HtmlSave& s = proc->save;
-  for (int guard = 0; guard <= TAG_STACK_SIZE && s.tagStackTop >= 0; ++guard) {
-    i16 top = s.tagStackTop < TAG_STACK_SIZE ? s.tagStackTop : static_cast<i16>(TAG_STACK_SIZE - 1);
-    TagStackEntry e{};
-    e.TagId = s.tagStack[top].TagId;
-    e.StyleId = STYLE_NONE;
-    bool base = top == 0;
-    if (TagStackPop(&e, proc) >= 0) ProcessEndTag(&e, proc);
-    if (base) break;
-  }
-}
-
 }  // namespace
 
 extern "C" {
@@ -288,14 +215,14 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
     } else if (t.TokenKind == TOKEN_ENTITY) {
       HandleEntity(static_cast<u32>(ch), text, proc);
     } else {
-      HandleMarkup(&t, text, proc);
+      DispatchMarkup(&t, text, MarkupContext::Document, proc);
     }
   }
 
   if (proc->readState & (RS_NO_MEMORY | RS_LOCK_FAILED)) SOEndOfStream(0, proc);
   // The stop request alone leaves everything open for the next call.
   if (proc->readState & RS_READ_STOPPERS) {
-    CloseOpenElements(proc);
+    CloseElementsAbove(-1, CloseOrder::PopFirst, proc);
     SOPutBreak(SO_BREAK_DOCUMENT, 0, proc);
   }
 

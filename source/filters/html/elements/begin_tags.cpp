@@ -138,7 +138,7 @@ void BeginBody(Token* token, HtmlProc* proc) {
 // before the head's text is decoded, then goes back.
 void HeadLookAhead(HtmlProc* proc) {
   proc->save.runFlags |= RF_HEAD;
-  u32 pos = HTMLGetFilePos(proc);
+  const ReadAhead mark = BeginReadAhead(proc);
   char* handle = nullptr;
   char* buffer = StringCreate(BUFFER_BYTES, &handle, proc);
   if (buffer == nullptr) return;
@@ -152,8 +152,7 @@ void HeadLookAhead(HtmlProc* proc) {
     if (t.TagId == TAG_HTML || t.TagId == TAG_BODY || t.TagId == TAG_HEAD) break;
   }
   StringDestroy(handle, proc);
-  HTMLSetFilePos(pos, proc);
-  proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
+  EndReadAhead(mark, proc);
 }
 
 u32 MetaKind(const char* name) {
@@ -168,23 +167,29 @@ u32 MetaKind(const char* name) {
 void BeginMeta(HtmlProc* proc) {
   ApplyCharsetDeclaration(proc);
   if (!ReadAttr(ATTR_NAME, 1022, proc)) return;
+  const u32 nameSet = ValueHostCharSet(proc);
   char* handle = nullptr;
   char* content = StringCreate(BUFFER_BYTES, &handle, proc);
   if (content == nullptr) return;
   if (GetAttributeString(ATTR_CONTENT, content, 1023, proc)) {
+    // Each string is announced in the set of its bytes, and the current set again after them.
+    const u32 contentSet = ValueHostCharSet(proc);
+    const u32 current = MapCSToSO(proc->save.currentCharSet);
     const char* name = proc->attrValueBuffer;
     u32 kind = MetaKind(name);
     u32 n = NextNoteNumber(proc);
     BeginProperty(n, kind, proc);
-    SOSetCharSet(MapCSToSO(proc->save.currentCharSet), proc);
+    SOSetCharSet(kind == SO_PROP_OTHER ? nameSet : contentSet, proc);
     if (kind == SO_PROP_OTHER) {
       SOTaggedRangeRec record{SO_PROP_OTHER, 0};
       SOBeginTaggedRange(SO_RANGE_PROPERTY_NAME, n, &record, proc);
       HtmlPutString(name, proc);
       SOEndTaggedRange(SO_RANGE_PROPERTY_NAME, n, proc);
+      if (contentSet != nameSet) SOSetCharSet(contentSet, proc);
     }
     HtmlPutString(content, proc);
     SOEndTaggedRange(SO_RANGE_PROPERTY, n, proc);
+    if (contentSet != current) SOSetCharSet(current, proc);
   }
   StringDestroy(handle, proc);
 }

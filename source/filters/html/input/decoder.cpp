@@ -343,3 +343,14 @@ u32 HTMLSetFilePosGeneral(u32 pos, HtmlProc* proc) {
   }
   return pos;
 }
+
+ReadAhead BeginReadAhead(HtmlProc* proc) {
+  return ReadAhead{VwCharTell(proc->charStream),
+                   static_cast<u16>(proc->readState & RS_END_OF_DATA), proc->lastCharBytes};
+}
+
+void EndReadAhead(const ReadAhead& mark, HtmlProc* proc) {
+  HTMLSetFilePos(mark.pos, proc);
+  proc->readState = static_cast<u16>((proc->readState & ~RS_END_OF_DATA) | mark.endOfData);
+  proc->lastCharBytes = mark.lastCharBytes;
+}

@@ -87,4 +87,15 @@ inline u32 HTMLSetFilePos(u32 pos, HtmlProc* proc) {
   return HTMLSetFilePosGeneral(pos, proc);
 }
 
+// A read ahead: the reader is remembered, reads on (a head, a caption, a table, an attribute
+// value) and is put back as it was: its position, the byte count of its last character and the
+// end-of-data bit. The position is remembered also when the end of data was already met.
+struct ReadAhead {
+  u32 pos;
+  u16 endOfData;  // the RS_END_OF_DATA bit of readState
+  u16 lastCharBytes;
+};
+ReadAhead BeginReadAhead(HtmlProc* proc);
+void EndReadAhead(const ReadAhead& mark, HtmlProc* proc);
+
 #endif

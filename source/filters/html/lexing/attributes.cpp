@@ -33,19 +33,15 @@ u16 GetAttributeString(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc)
   // A value kept when the tag was read is copied.
   if (CopyKeptAttribute(index, buffer, bufferSize, proc)) return 1;
 
-  // The value is read again from the document. The position, the byte count of the last
-  // character and the end-of-data bit are put back afterwards, so that asking for a value never
-  // moves the reader, also when a look-ahead had already met the end of data.
-  const u16 endBit = proc->readState & RS_END_OF_DATA;
-  const u16 lastBytes = proc->lastCharBytes;
+  // The value is read again from the document; asking for a value never moves the reader, also
+  // when a look-ahead had already met the end of data.
+  const ReadAhead mark = BeginReadAhead(proc);
   proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
-  const u32 back = HTMLGetFilePos(proc);
   HTMLSetFilePos(hit->valuePos, proc);
+  proc->valueCharSet = 0;
   u16 length = 0;
   consumeAttributeValue(buffer, &length, static_cast<u16>(bufferSize - 1), 0, proc);
   buffer[length] = 0;
-  HTMLSetFilePos(back, proc);
-  proc->readState = static_cast<u16>((proc->readState & ~RS_END_OF_DATA) | endBit);
-  proc->lastCharBytes = lastBytes;
+  EndReadAhead(mark, proc);
   return 1;
 }

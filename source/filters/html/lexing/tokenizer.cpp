@@ -18,6 +18,7 @@
 #include "input/decoder.h"
 #include "base/name_lookup.h"
 #include "data/html_tables.h"
+#include "lexing/markup_ends.h"
 #include "lexing/tokenizer_runs.h"
 #include "lexing/vocabulary.h"
 
@@ -30,6 +31,11 @@ constexpr const char* kUnquotedValueEnds = "\n\r\t\b &>";
 
 // Room for an entity reference inside a value: "&", at most 7 name characters, NUL.
 constexpr u16 kValueEntityLimit = 8;
+// Units of a declaration, from its "!", over which its brackets are counted; past them its first
+// ">" outside a quoted string ends it. Brackets that stay open that long are taken for stray ones:
+// counted further, a declaration begun again and again inside the text of one whose brackets
+// never closed would read to the end of the document each time.
+constexpr u32 kBracketReach = 1024;
 // Longer than any attribute name: a longer name is unknown.
 constexpr u16 kAttributeNameCopy = 32;
 
@@ -65,6 +71,17 @@ void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entit
   int n = 0;
   const u32 u = static_cast<u32>(c) <= 0x10FFFF ? static_cast<u32>(c) : 0;
   const u16 set = proc->save.currentCharSet;
+  if (proc->utf16ByteOrder != 0 && u >= 0xDC00 && u <= 0xDFFF && *length >= 3 &&
+      static_cast<u8>(text[*length - 3]) == 0xED &&
+      (static_cast<u8>(text[*length - 2]) & 0xF0) == 0xA0) {
+    // The low half of a UTF-16 surrogate pair after its high half: the pair is one character.
+    const u32 high = 0xD800 | ((static_cast<u32>(text[*length - 2]) & 0x0F) << 6) |
+                     (static_cast<u32>(text[*length - 1]) & 0x3F);
+    *length = static_cast<u16>(*length - 3);
+    Store(text, length, limit, static_cast<i32>(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00)),
+          proc, entity);
+    return;
+  }
   if (u < 0x80) {
     bytes[n++] = static_cast<u8>(u);
   } else if (proc->utf16ByteOrder != 0 || set == CS_UTF8) {
@@ -88,6 +105,7 @@ void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entit
   } else if (u > 0xFF && !entity) {
     bytes[n++] = static_cast<u8>(u >> 8);
     bytes[n++] = static_cast<u8>(u);
+    proc->valueCharSet = set;
   } else {
     bytes[n++] = static_cast<u8>(u);
   }
@@ -222,6 +240,10 @@ char* consumeQuotedString(char* text, u16* length, u16 limit, u16 keepRaw, HtmlP
   if (!IsQuote(q)) return start;
   HTMLGetChar(proc);
   if (keepRaw) Store(text, length, limit, q, proc);
+  if (QuoteCannotClose(q, HTMLGetFilePos(proc), proc)) {
+    proc->readState |= RS_END_OF_DATA;  // the quote would run to the end of data
+    return start;
+  }
   const char ends[] = {static_cast<char>(q), '&', '\r', '\n', 0};
   while (!Stopped(proc)) {
     i32 d = HTMLPeekChar(1, proc);
@@ -285,6 +307,10 @@ void consumeTagAttributes(char* text, u16* length, u16 limit, HtmlProc* proc) {
     i32 next = HTMLPeekChar(1, proc);
     if (next == '>' || Stopped(proc)) return;
     const u32 before = HTMLGetFilePos(proc);
+    if (MarkupDoomedAt(DOOM_ATTRIBUTES, before, proc)) {
+      proc->readState |= RS_END_OF_DATA;  // known to run into the end of data from here
+      return;
+    }
     char name[kAttributeNameCopy];
     u16 read = ReadAttributeName(text, length, limit, name, proc);
     u16 id = IDAttrib(name);
@@ -313,9 +339,15 @@ void consumeTagAttributes(char* text, u16* length, u16 limit, HtmlProc* proc) {
 }
 
 u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) {
+  const u32 start = HTMLGetFilePos(proc);
+  const u32 reach = kBracketReach * (proc->utf16ByteOrder != 0 ? 2u : 1u);
   if (HTMLPeekChar(2, proc) == '-' && HTMLPeekChar(3, proc) == '-') {
     for (int i = 0; i < 3; ++i) Store(text, length, limit, HTMLGetChar(proc), proc);
     if (proc->save.runFlags & RF_LITERAL) return TAG_COMMENT_START;
+    if (CommentCannotEnd(HTMLGetFilePos(proc), proc)) {
+      proc->readState |= RS_END_OF_DATA;  // the comment would run to the end of data
+      return TAG_NONE;
+    }
     // The comment ends at the first ">" after the first "--" that follows the opening.
     while (!Stopped(proc)) {
       consumeDataUntilDelimeters(text, length, limit, "-", 1, proc);
@@ -335,7 +367,13 @@ u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) 
   while (!Stopped(proc)) {
     i32 d = HTMLPeekChar(1, proc);
     if (d == HTML_EOF || Stopped(proc)) break;
+    const u32 here = HTMLGetFilePos(proc);
+    const bool pastReach = here - start >= reach;
     if (IsQuote(d) && (IsBlank(previous) || previous == '=')) {
+      if (pastReach && MarkupDoomedAt(DOOM_DECLARATION, here, proc)) {
+        proc->readState |= RS_END_OF_DATA;  // known to run into the end of data from here
+        break;
+      }
       consumeQuotedString(text, length, limit, 1, proc);
       previous = d;
       continue;
@@ -348,7 +386,7 @@ u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) 
       ++depth;
     } else if (c == ']') {
       if (depth > 0) --depth;
-    } else if (c == '>' && depth == 0) {
+    } else if (c == '>' && (depth == 0 || pastReach)) {
       break;
     }
   }
@@ -362,9 +400,13 @@ void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
   Store(text, &length, limit, '<', proc);
   proc->attrCount = 0;
   token->TagId = TAG_NONE;
+  BeginMarkupTrail(proc);
 
-  i32 d = HTMLPeekChar(1, proc);
-  if (Stopped(proc)) {
+  i32 d = MarkupCannotEnd(back, proc) ? HTML_EOF : HTMLPeekChar(1, proc);
+  if (d == HTML_EOF) {
+    // Markup begun here would run into the end of data: the "<" is text.
+    proc->readState |= RS_END_OF_DATA;
+  } else if (Stopped(proc)) {
     token->TokenKind = TOKEN_CHAR;
   } else if (d == '<' || d == '>' || d == '=') {
     token->TokenKind = TOKEN_CHAR;  // a lone "<"
@@ -396,6 +438,7 @@ void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
     proc->attrCount = 0;
     text[0] = '<';
     text[limit > 0 ? 1 : 0] = 0;
+    MarkupRanOut(back, proc);
   }
 }
 

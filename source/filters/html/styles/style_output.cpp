@@ -161,3 +161,14 @@ void NoteTextColor(HtmlProc* proc) {
     s.colourShadow = s.textColor;
   }
 }
+
+// The p alignment is valid while the elements in force keep the alignment they had at that p:
+// any element with another alignment sends its own, and its end sends the old one back.
+void CheckParaAlign(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if (s.paraAlign == 0) return;
+  const StyleRec* cur = TagStackGetCurStyle(proc);
+  const StyleRec* atP = RetrieveStyle(s.paraAlignStyle, proc);
+  if (cur == nullptr || atP == nullptr || cur->Align != atP->Align || (s.runFlags & RF_TABLE))
+    s.paraAlign = 0;
+}

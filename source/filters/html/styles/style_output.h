@@ -25,4 +25,8 @@ void RestoreTextColor(HtmlProc* proc);
 // what it was when last noted.
 void NoteTextColor(HtmlProc* proc);
 
+// Forgets the alignment of an open p (paraAlign) once the elements in force no longer keep the
+// alignment they had at that p, or inside a laid-out table.
+void CheckParaAlign(HtmlProc* proc);
+
 #endif

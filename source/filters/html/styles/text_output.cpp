@@ -63,6 +63,10 @@ u16 LeaveContentWithParaBreak(HtmlProc* proc) {
   return result;
 }
 
+u32 ValueHostCharSet(const HtmlProc* proc) {
+  return MapCSToSO(proc->valueCharSet != 0 ? proc->valueCharSet : proc->save.currentCharSet);
+}
+
 u32 HTMLPutPropertyString(const char* text, HtmlProc* proc) {
   std::size_t n = std::strlen(text);
   if (n == 0) return NO_REF;
@@ -72,8 +76,13 @@ u32 HTMLPutPropertyString(const char* text, HtmlProc* proc) {
   u16 wide[WIDE_BUFFER_BYTES / 2];
   for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(text[i]);
   wide[n] = 0;
-  // A host without a string store leaves the reference as "none".
+  // A host without a string store leaves the reference as "none". The host reads the string in
+  // the set of its bytes.
   u32 reference = NO_REF;
+  const u32 announced = MapCSToSO(proc->save.currentCharSet);
+  const u32 form = ValueHostCharSet(proc);
+  if (form != announced) SOSetCharSet(form, proc);
   SOStoreString(wide, SO_STRING_FORMAT, static_cast<u32>(n), &reference, proc);
+  if (form != announced) SOSetCharSet(announced, proc);
   return reference;
 }

@@ -11,6 +11,10 @@ void HtmlPutString(const char* text, HtmlProc* proc);
 u16 LeaveContentWithParaBreak(HtmlProc* proc);
 
 // The host reference of a string, or 0xFFFFFFFF when it is empty or no memory was available.
+// The host character set of the bytes of the attribute value last read (GetAttributeString):
+// the double-byte set whose codes it holds, else the current set's.
+u32 ValueHostCharSet(const HtmlProc* proc);
+// Stores text, the attribute value last read, with the host; its reference, or 0xFFFFFFFF.
 u32 HTMLPutPropertyString(const char* text, HtmlProc* proc);
 
 #endif

@@ -13,21 +13,24 @@
 // opened and did not close are closed before the caption's paragraph ends, so that nothing of
 // the caption's style outlives it. A stop requested by the host while the caption is converted
 // stays pending for the read loop: the caption is always converted whole.
+//
+// The caption's markup runs through the markup dispatcher, like the document's: this is the one
+// place below the dispatcher that calls it (the caption is converted while its table's begin or
+// end tag is being handled). When the read loop meets the caption itself inside its table, its
+// content, already converted in place or to be converted at the table's end, is passed over.
 #include "tables/captions.h"
 
-#include "elements/begin_tags.h"
 #include "base/containers.h"
-#include "input/decoder.h"
-#include "elements/end_tags.h"
-#include "data/html_tables.h"
 #include "base/so_calls.h"
+#include "data/html_tables.h"
+#include "input/decoder.h"
+#include "lexing/tokenizer.h"
+#include "lexing/vocabulary.h"
+#include "markup.h"
 #include "styles/style_output.h"
 #include "styles/styles.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
-#include "lexing/tokenizer.h"
-#include "elements/implied_closes.h"
-#include "lexing/vocabulary.h"
 
 namespace {
 
@@ -36,29 +39,26 @@ constexpr u8 CAPTION_STYLE_ROW = 43;  // size 24, bold, typeface 2
 // The stack index of the entry the caption sender pushed (TagId caption, TokenKind 0; a caption
 // element of the document carries the begin-tag kind), or -1.
 i16 CaptionEntryIndex(const HtmlProc* proc) {
-  const HtmlSave& s = proc->save;
-  i16 top = s.tagStackTop < TAG_STACK_SIZE ? s.tagStackTop : static_cast<i16>(TAG_STACK_SIZE - 1);
-  for (i16 i = top; i >= 0; --i) {
-    if (s.tagStack[i].TagId == TAG_CAPTION && s.tagStack[i].TokenKind == 0) return i;
-  }
-  return -1;
+  return TagStackSearch(
+      proc, [](const TagStackEntry& e) { return e.TagId == TAG_CAPTION && e.TokenKind == 0; },
+      [](const TagStackEntry&) { return false; });
 }
 
 // True when the nearest open element with this tag lies outside the caption (at or below the
 // caption's entry, or anywhere when the entry could not be pushed).
 bool OpenedOutsideCaption(u8 tagId, const HtmlProc* proc) {
-  const HtmlSave& s = proc->save;
   i16 captionIndex = CaptionEntryIndex(proc);
-  i16 top = s.tagStackTop < TAG_STACK_SIZE ? s.tagStackTop : static_cast<i16>(TAG_STACK_SIZE - 1);
-  for (i16 i = top; i >= 0; --i) {
-    if (s.tagStack[i].TagId == tagId) return i <= captionIndex || captionIndex < 0;
-  }
-  return false;
+  i16 i = TagStackFind(proc, tagId);
+  return i >= 0 && (i <= captionIndex || captionIndex < 0);
 }
 
-bool EndsCaption(u8 tagId) {
-  return tagId == TAG_NONE || tagId == TAG_TD || tagId == TAG_TH || tagId == TAG_TR ||
-         tagId == TAG_TABLE;
+// True for the markup that ends a caption's content.
+bool EndsCaption(const Token& t) {
+  const bool begin = (t.TokenKind & TOKEN_BEGINTAG) != 0;
+  const bool end = (t.TokenKind & TOKEN_ENDTAG) != 0;
+  if (!begin && !end) return true;
+  constexpr TagSet kEnds{TAG_NONE, TAG_TD, TAG_TH, TAG_TR, TAG_TABLE};
+  return kEnds.Has(t.TagId) || (end && t.TagId == TAG_CAPTION);
 }
 
 // Converts the caption's tokens until its content ends.
@@ -89,34 +89,9 @@ void ConvertCaptionContent(char* buffer, HtmlProc* proc) {
       }
       continue;
     }
-    bool begin = (t.TokenKind & TOKEN_BEGINTAG) != 0;
-    bool end = (t.TokenKind & TOKEN_ENDTAG) != 0;
-    if ((!begin && !end) || EndsCaption(t.TagId)) return;
-    if (end && t.TagId == TAG_CAPTION) return;
-    if (end && OpenedOutsideCaption(t.TagId, proc)) continue;
-
-    u16 handled = 0;
-    TagStackCheck(&t, &handled, proc);
-    if (begin) {
-      ProcessBeginTag(&t, proc);
-      TagStackPush(&t, proc);
-    } else {
-      ProcessEndTag(&t, proc);
-      TagStackPop(&t, proc);
-    }
-  }
-}
-
-// Closes the elements the caption opened and left open.
-void CloseCaptionElements(HtmlProc* proc) {
-  i16 captionIndex = CaptionEntryIndex(proc);
-  if (captionIndex < 0) return;
-  for (int guard = 0; guard < TAG_STACK_SIZE && proc->save.tagStackTop > captionIndex; ++guard) {
-    TagStackEntry e{};
-    e.TagId = proc->save.tagStack[proc->save.tagStackTop].TagId;
-    e.StyleId = STYLE_NONE;
-    ProcessEndTag(&e, proc);
-    if (TagStackPop(&e, proc) < 0) break;
+    if (EndsCaption(t)) return;
+    if ((t.TokenKind & TOKEN_ENDTAG) && OpenedOutsideCaption(t.TagId, proc)) continue;
+    DispatchMarkup(&t, buffer, MarkupContext::Caption, proc);
   }
 }
 
@@ -129,8 +104,7 @@ void SendCaption(u32 captionPos, u16 flags, HtmlProc* proc) {
   if (buffer == nullptr) return;
   proc->sendingCaption = 1;
 
-  bool endSeen = (proc->readState & RS_END_OF_DATA) != 0;
-  u32 saved = HTMLGetFilePos(proc);
+  const ReadAhead mark = BeginReadAhead(proc);
 
   TagStackEntry entry{};
   entry.TagId = TAG_CAPTION;
@@ -149,21 +123,46 @@ void SendCaption(u32 captionPos, u16 flags, HtmlProc* proc) {
     SetParaAlign(4, proc);
   }
 
+  // The caption lies before the end of the input, also when the reader has met the end already
+  // (a table that the end of the input closes, with its caption below it).
+  proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
   HTMLSetFilePos(captionPos, proc);
   ConvertCaptionContent(buffer, proc);
 
-  if (pushed) CloseCaptionElements(proc);
+  const i16 captionIndex = pushed ? CaptionEntryIndex(proc) : static_cast<i16>(-1);
+  if (captionIndex >= 0) CloseElementsAbove(captionIndex, CloseOrder::EndFirst, proc);
   LeaveContentWithParaBreak(proc);
   if (pushed) {
     entry.TagId = TAG_CAPTION;
     TagStackPop(&entry, proc);
   }
 
-  HTMLSetFilePos(saved, proc);
-  // The caption lies before the end of the input when the reader was not at the end already:
-  // meeting the end inside the caption must not end the conversion of what follows the return
-  // position.
-  if (!endSeen && saved != NO_REF) proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
+  // Meeting the end of the input inside the caption does not end the conversion of what follows
+  // the table's tag.
+  EndReadAhead(mark, proc);
   StringDestroy(handle, proc);
   proc->sendingCaption = 0;
+}
+
+void PassOverCaptionSentInPlace(HtmlProc* proc) {
+  const TableRec* table = proc->CurTable;
+  if ((proc->save.runFlags & RF_TABLE) == 0 || table == nullptr || table->captionPos == 0 ||
+      proc->sendingCaption != 0 || HTMLGetFilePos(proc) != table->captionPos)
+    return;
+  char* handle = nullptr;
+  char* buffer = StringCreate(1024, &handle, proc);
+  if (buffer == nullptr) return;
+  // The content is read as the caption sender reads it, up to the markup that ends it, which is
+  // then read again by the read loop.
+  for (;;) {
+    const ReadAhead beforeToken = BeginReadAhead(proc);
+    Token t{};
+    i32 ch = consumeNextToken(&t, buffer, 1022, proc);
+    if (ch == HTML_EOF || (proc->readState & RS_READ_STOPPERS) ||
+        ((t.TokenKind & (TOKEN_CHAR | TOKEN_ENTITY)) == 0 && EndsCaption(t))) {
+      EndReadAhead(beforeToken, proc);
+      break;
+    }
+  }
+  StringDestroy(handle, proc);
 }

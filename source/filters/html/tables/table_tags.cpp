@@ -44,8 +44,10 @@ void BeginTable(HtmlProc* proc) {
     return;
   }
 
+  // The pre-scan reads ahead to the end of the table; the rows are then read again.
+  const ReadAhead mark = BeginReadAhead(proc);
   PreprocessTable(proc);
-  proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
+  EndReadAhead(mark, proc);
   s.savedQuoteDepth = s.quoteDepth;
   s.quoteDepth = 0;
   TableRec* table = proc->CurTable;
@@ -55,7 +57,6 @@ void BeginTable(HtmlProc* proc) {
     s.runFlags &= ~RF_TABLE;
     return;
   }
-  HTMLSetFilePos(table->startPos, proc);
   s.TableDepth = 1;
   s.CellCount = 0;
   s.RowCount = 0;
