@@ -30,7 +30,8 @@ u16 GetAttributeString(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc)
     }
   }
   if (hit == nullptr) return 0;
-  // A value kept when the tag was read is copied.
+  // A value kept when the tag was read is copied (it holds no double-byte code).
+  proc->valueCharSet = 0;
   if (CopyKeptAttribute(index, buffer, bufferSize, proc)) return 1;
 
   // The value is read again from the document; asking for a value never moves the reader, also
