@@ -15,6 +15,7 @@
 #include "styles/text_output.h"
 #include "tables/table_output.h"
 #include "vw_entry.h"
+#include "input/decoder.h"
 
 namespace {
 
