@@ -200,6 +200,29 @@ struct AttrRecord {
 
 inline constexpr int TAG_STACK_SIZE = 40;
 
+// Facts about the bytes from `from` to the end of the document: the position of the last
+// ">" unit, of the last double and single quote, of the last "--" that a ">" follows (at least
+// two units after its start), and of the last shift or escape byte; NO_REF where there is none.
+// known is 0 until the first fact was learnt. doomed: positions (+ 1, 0 empty) from which a tag's
+// attribute list or a declaration is known to run into the end of data, by the kind of the
+// position in the low bit of the slot's index; trail: such positions of the markup being read.
+inline constexpr int DOOMED_SLOTS = 1024;
+inline constexpr int DOOM_TRAIL = 16;
+struct MarkupEnds {
+  u32 known;
+  u32 from;
+  u32 lastGreater;
+  u32 lastDoubleQuote;
+  u32 lastSingleQuote;
+  u32 lastCommentClose;
+  u32 lastSwitch;
+  u16 trailCount;
+  u8 trailKind;    // bit 1 << kind for each kind of position on the trail
+  u8 trailDoomed;  // the trail has come to a position known to run out
+  u32 trail[DOOM_TRAIL];
+  u32 doomed[DOOMED_SLOTS];
+};
+
 // ---- the checkpoint area ----
 // Spare bytes at the end of the checkpoint area, for state that later needs to survive a resume.
 inline constexpr std::size_t RESERVED_SAVE_BYTES = 6;
@@ -339,6 +362,11 @@ struct HtmlProc {
   ColumnScan columnScan[MAX_COLUMNS];
 
   u16 sendingCaption;  // 1 while a table caption is being converted (it never re-enters itself)
+
+  // Where markup can still end in the rest of the document, learnt the first time a piece of
+  // markup runs into the end of data (lexing/markup_ends.h). Facts about the document's bytes,
+  // true whenever they were learnt, so a resume from any checkpoint may use them.
+  MarkupEnds markupEnds;
 
   SORoutine SoRoutineTable[SO_ROUTINE_COUNT + 1];  // indexed by routine id; slot 0 unused
   u32 SoUser[2];

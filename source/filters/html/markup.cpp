@@ -29,6 +29,12 @@ bool ShownAsText(const Token& t, u32 rf) {
   return !((t.TokenKind & TOKEN_BEGINTAG) && t.TagId == TAG_BODY);
 }
 
+// A caption tag outside any table names no element: the tag is ignored and what follows it is
+// ordinary text (a caption element would hide it, as a caption's content is sent by the table).
+bool StrayCaption(const Token& t, const HtmlSave& s) {
+  return t.TagId == TAG_CAPTION && (s.runFlags & RF_TABLE) == 0;
+}
+
 // The implied closes, then begin-tag handling and the push, or end-tag processing and the pop.
 // False when the token is no tag the filter knows.
 bool RunTag(Token* t, HtmlProc* proc) {
@@ -64,7 +70,7 @@ void DispatchMarkup(Token* t, const char* text, MarkupContext where, HtmlProc* p
         GetAttributeString(ATTR_ID, proc->attrValueBuffer, 1023, proc) ? proc->attrValueBuffer : "";
     PutElementBookmark(id, proc);
   }
-  if (!tag || !RunTag(t, proc)) return;
+  if (!tag || StrayCaption(*t, s) || !RunTag(t, proc)) return;
   SetIndents(proc);
   if (IsEndTag(*t, TAG_DT)) {
     if (s.dtOpenFlag)

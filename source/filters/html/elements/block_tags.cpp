@@ -191,9 +191,11 @@ void BeginImg(HtmlProc* proc) {
   u32 border = DEFAULT_IMAGE_BORDER;
   if (ReadAttr(ATTR_BORDER, 31, proc))
     border = static_cast<u16>(StrToLong(proc->attrValueBuffer, UNIT_PIXELS, proc));
-  u32 alt =
-      ReadAttr(ATTR_ALT, 1022, proc) ? HTMLPutPropertyString(proc->attrValueBuffer, proc) : NO_REF;
-  IncludeGraphic(source, alt, border, width, height, proc);
+  // An empty alternative text is stored as no string, but the record still says that the
+  // image has one: it is decorative, unlike an image without any.
+  const bool altGiven = ReadAttr(ATTR_ALT, 1022, proc);
+  u32 alt = altGiven ? HTMLPutPropertyString(proc->attrValueBuffer, proc) : NO_REF;
+  IncludeGraphic(source, alt, border, width, height, proc, altGiven);
 }
 
 // image and fig: a graphic without alternative text and with the default border.
@@ -262,16 +264,10 @@ void BeginListHeader(HtmlProc* proc) {
   proc->save.textFlags &= static_cast<u16>(~TF_LIST_ITEM_BEGUN);
 }
 
+// A centred block, in a table cell as elsewhere: its own paragraphs are centred, and the pop
+// at its end restores the alignment around it. (Turning the whole cell's alignment to centre
+// instead would centre the cell's text before and after the block too.)
 void BeginCenter(Token* token, HtmlProc* proc) {
-  HtmlSave& s = proc->save;
-  if ((s.runFlags & RF_CELL_OPEN) && s.CellCount >= 1) {
-    u16 cell = static_cast<u16>(s.CellCount - 1);
-    if (cell < MAX_COLUMNS) {
-      proc->CellFlags[cell] &= static_cast<u16>(~CF_ALIGN_LEFT);
-      proc->CellFlags[cell] |= CF_ALIGN_CENTER;
-    }
-    return;
-  }
   BreakIfText(proc);
   SelectAlignedRow(token, ROW_PLAIN, ALIGN_CENTRE, proc);
   SetParaAlign(ALIGN_CENTRE, proc);

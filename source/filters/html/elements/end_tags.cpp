@@ -92,10 +92,8 @@ i16 ProcessEndTag(TagStackEntry* t, HtmlProc* proc) {
       break;
     case TAG_ADDRESS:
     case TAG_DIV:
+    case TAG_CENTER:  // a centred block, in a table cell as elsewhere
       EndDivision(proc);
-      break;
-    case TAG_CENTER:
-      if ((s.runFlags & RF_CELL_OPEN) == 0) EndDivision(proc);
       break;
     case TAG_APPLET:
       s.runFlags &= ~RF_APPLET;

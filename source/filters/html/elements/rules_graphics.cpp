@@ -88,7 +88,8 @@ i16 ProcessBeginHR(TagStackEntry* /*token*/, HtmlProc* proc) {
   return 0;
 }
 
-void IncludeGraphic(u32 source, u32 alt, u32 border, u32 width, u32 height, HtmlProc* proc) {
+void IncludeGraphic(u32 source, u32 alt, u32 border, u32 width, u32 height, HtmlProc* proc,
+                    bool altGiven) {
   SOGraphicRec g;
   std::memset(&g, 0, sizeof g);
   SOBeginTagDef(&g.tagDef, proc);
@@ -96,7 +97,7 @@ void IncludeGraphic(u32 source, u32 alt, u32 border, u32 width, u32 height, Html
   SOSetAttribute(194, 0, 0, 0, proc);
 
   g.size = sizeof(SOGraphicRec);
-  g.hasAlt = alt != NO_REF ? 4 : 0;
+  g.hasAlt = alt != NO_REF || altGiven ? 4 : 0;
   g.field8 = 1;
   g.field136 = NO_REF;
   g.altRef = alt;

@@ -18,6 +18,7 @@
 #include "input/decoder.h"
 #include "base/name_lookup.h"
 #include "data/html_tables.h"
+#include "lexing/markup_ends.h"
 #include "lexing/vocabulary.h"
 
 namespace {
@@ -29,6 +30,11 @@ constexpr const char* kUnquotedValueEnds = "\n\r\t\b &>";
 
 // Room for an entity reference inside a value: "&", at most 7 name characters, NUL.
 constexpr u16 kValueEntityLimit = 8;
+// Units of a declaration, from its "!", over which its brackets are counted; past them its first
+// ">" outside a quoted string ends it. Brackets that stay open that long are taken for stray ones:
+// counted further, a declaration begun again and again inside the text of one whose brackets
+// never closed would read to the end of the document each time.
+constexpr u32 kBracketReach = 1024;
 // Longer than any attribute name: a longer name is unknown.
 constexpr u16 kAttributeNameCopy = 32;
 
@@ -233,6 +239,10 @@ char* consumeQuotedString(char* text, u16* length, u16 limit, u16 keepRaw, HtmlP
   if (!IsQuote(q)) return start;
   HTMLGetChar(proc);
   if (keepRaw) Store(text, length, limit, q, proc);
+  if (QuoteCannotClose(q, HTMLGetFilePos(proc), proc)) {
+    proc->readState |= RS_END_OF_DATA;  // the quote would run to the end of data
+    return start;
+  }
   const char ends[] = {static_cast<char>(q), '&', '\r', '\n', 0};
   while (!Stopped(proc)) {
     i32 d = HTMLPeekChar(1, proc);
@@ -296,6 +306,10 @@ void consumeTagAttributes(char* text, u16* length, u16 limit, HtmlProc* proc) {
     i32 next = HTMLPeekChar(1, proc);
     if (next == '>' || Stopped(proc)) return;
     const u32 before = HTMLGetFilePos(proc);
+    if (MarkupDoomedAt(DOOM_ATTRIBUTES, before, proc)) {
+      proc->readState |= RS_END_OF_DATA;  // known to run into the end of data from here
+      return;
+    }
     char name[kAttributeNameCopy];
     u16 read = ReadAttributeName(text, length, limit, name, proc);
     u16 id = IDAttrib(name);
@@ -324,9 +338,15 @@ void consumeTagAttributes(char* text, u16* length, u16 limit, HtmlProc* proc) {
 }
 
 u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) {
+  const u32 start = HTMLGetFilePos(proc);
+  const u32 reach = kBracketReach * (proc->utf16ByteOrder != 0 ? 2u : 1u);
   if (HTMLPeekChar(2, proc) == '-' && HTMLPeekChar(3, proc) == '-') {
     for (int i = 0; i < 3; ++i) Store(text, length, limit, HTMLGetChar(proc), proc);
     if (proc->save.runFlags & RF_LITERAL) return TAG_COMMENT_START;
+    if (CommentCannotEnd(HTMLGetFilePos(proc), proc)) {
+      proc->readState |= RS_END_OF_DATA;  // the comment would run to the end of data
+      return TAG_NONE;
+    }
     // The comment ends at the first ">" after the first "--" that follows the opening.
     while (!Stopped(proc)) {
       consumeDataUntilDelimeters(text, length, limit, "-", 1, proc);
@@ -346,7 +366,13 @@ u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) 
   while (!Stopped(proc)) {
     i32 d = HTMLPeekChar(1, proc);
     if (d == HTML_EOF || Stopped(proc)) break;
+    const u32 here = HTMLGetFilePos(proc);
+    const bool pastReach = here - start >= reach;
     if (IsQuote(d) && (IsBlank(previous) || previous == '=')) {
+      if (pastReach && MarkupDoomedAt(DOOM_DECLARATION, here, proc)) {
+        proc->readState |= RS_END_OF_DATA;  // known to run into the end of data from here
+        break;
+      }
       consumeQuotedString(text, length, limit, 1, proc);
       previous = d;
       continue;
@@ -359,7 +385,7 @@ u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) 
       ++depth;
     } else if (c == ']') {
       if (depth > 0) --depth;
-    } else if (c == '>' && depth == 0) {
+    } else if (c == '>' && (depth == 0 || pastReach)) {
       break;
     }
   }
@@ -373,9 +399,13 @@ void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
   Store(text, &length, limit, '<', proc);
   proc->attrCount = 0;
   token->TagId = TAG_NONE;
+  BeginMarkupTrail(proc);
 
-  i32 d = HTMLPeekChar(1, proc);
-  if (Stopped(proc)) {
+  i32 d = MarkupCannotEnd(back, proc) ? HTML_EOF : HTMLPeekChar(1, proc);
+  if (d == HTML_EOF) {
+    // Markup begun here would run into the end of data: the "<" is text.
+    proc->readState |= RS_END_OF_DATA;
+  } else if (Stopped(proc)) {
     token->TokenKind = TOKEN_CHAR;
   } else if (d == '<' || d == '>' || d == '=') {
     token->TokenKind = TOKEN_CHAR;  // a lone "<"
@@ -407,6 +437,7 @@ void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
     proc->attrCount = 0;
     text[0] = '<';
     text[limit > 0 ? 1 : 0] = 0;
+    MarkupRanOut(back, proc);
   }
 }
 

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+// Where markup can still end: one pass over the bytes, merged with what an earlier pass learnt.
+#include "lexing/markup_ends.h"
+
+#include "input/char_stream.h"
+
+namespace {
+
+struct Region {
+  u32 lastGreater = NO_REF;
+  u32 lastDoubleQuote = NO_REF;
+  u32 lastSingleQuote = NO_REF;
+  u32 lastSwitch = NO_REF;
+  u32 lastDashes = NO_REF;    // start of the last "--"
+  u32 dashesClosed = NO_REF;  // start of the last "--" that a ">" of the region follows
+};
+
+// The facts of the units from `from` up to `to` (NO_REF: the end of data). A "--" whose second
+// unit lies at `to` still counts as beginning in the region.
+Region ScanRegion(u32 from, u32 to, HtmlProc* proc) {
+  Region r;
+  CharStream* cs = proc->charStream;
+  const u32 saved = VwCharTell(cs);
+  const bool wide = proc->utf16ByteOrder != 0;
+  const u32 unit = wide ? 2 : 1;
+  VwCharSeek(cs, static_cast<i32>(from), 0);
+  u32 pos = from;
+  i32 previous = -1;
+  for (;;) {
+    i32 c = CharStreamGetByte(cs);
+    if (c < 0) break;
+    if (wide) {
+      i32 c2 = CharStreamGetByte(cs);
+      if (c2 < 0) break;
+      c = proc->utf16ByteOrder == 0xFE ? ((c2 << 8) | c) : ((c << 8) | c2);
+    }
+    if (to != NO_REF && pos >= to) {
+      if (c == '-' && previous == '-') r.lastDashes = pos - unit;
+      break;
+    }
+    switch (c) {
+      case '>':
+        r.lastGreater = pos;
+        if (r.lastDashes != NO_REF && r.lastDashes + 2 * unit <= pos) r.dashesClosed = r.lastDashes;
+        break;
+      case '"':
+        r.lastDoubleQuote = pos;
+        break;
+      case '\'':
+        r.lastSingleQuote = pos;
+        break;
+      case '-':
+        if (previous == '-') r.lastDashes = pos - unit;
+        break;
+      case 0x0E:
+      case 0x0F:
+      case 0x1B:
+        if (!wide) r.lastSwitch = pos;
+        break;
+      default:
+        break;
+    }
+    previous = c;
+    pos += unit;
+  }
+  VwCharSeek(cs, static_cast<i32>(saved), 0);
+  return r;
+}
+
+inline u32 Later(u32 known, u32 region) { return known != NO_REF ? known : region; }
+
+// The facts cover pos, and no switch of the character set lies ahead of it.
+bool Usable(u32 pos, const HtmlProc* proc) {
+  const MarkupEnds& m = proc->markupEnds;
+  if (!m.known || pos == NO_REF || pos < m.from) return false;
+  return m.lastSwitch == NO_REF || m.lastSwitch < pos;
+}
+
+inline bool NoneFrom(u32 last, u32 pos) { return last == NO_REF || last < pos; }
+
+u32 DoomedSlot(u16 kind, u32 pos) {
+  const u32 half = DOOMED_SLOTS / 2;
+  return (((pos * 0x9E3779B1u) >> 16) & (half - 1)) * 2 + kind;
+}
+
+}  // namespace
+
+void LearnMarkupEnds(u32 pos, HtmlProc* proc) {
+  if (pos == NO_REF || proc->charStream == nullptr) return;
+  MarkupEnds& m = proc->markupEnds;
+  if (m.known && pos >= m.from) return;
+  const u32 to = m.known ? m.from : NO_REF;
+  Region r = ScanRegion(pos, to, proc);
+  if (!m.known) {
+    m.lastGreater = m.lastDoubleQuote = m.lastSingleQuote = NO_REF;
+    m.lastCommentClose = m.lastSwitch = NO_REF;
+  }
+  // A "--" of the new region is followed by a ">" of the known part whenever there is one: the
+  // known part begins at most one unit after the "--" begins, with its second "-".
+  const u32 closed = m.lastGreater != NO_REF ? r.lastDashes : r.dashesClosed;
+  m.lastCommentClose = Later(m.lastCommentClose, closed);
+  m.lastGreater = Later(m.lastGreater, r.lastGreater);
+  m.lastDoubleQuote = Later(m.lastDoubleQuote, r.lastDoubleQuote);
+  m.lastSingleQuote = Later(m.lastSingleQuote, r.lastSingleQuote);
+  m.lastSwitch = Later(m.lastSwitch, r.lastSwitch);
+  m.from = pos;
+  m.known = 1;
+}
+
+bool MarkupCannotEnd(u32 pos, HtmlProc* proc) {
+  return Usable(pos, proc) && NoneFrom(proc->markupEnds.lastGreater, pos);
+}
+
+bool QuoteCannotClose(i32 quote, u32 pos, HtmlProc* proc) {
+  if (!Usable(pos, proc)) return false;
+  const MarkupEnds& m = proc->markupEnds;
+  return NoneFrom(quote == '"' ? m.lastDoubleQuote : m.lastSingleQuote, pos);
+}
+
+bool CommentCannotEnd(u32 pos, HtmlProc* proc) {
+  return Usable(pos, proc) && NoneFrom(proc->markupEnds.lastCommentClose, pos);
+}
+
+void BeginMarkupTrail(HtmlProc* proc) {
+  proc->markupEnds.trailCount = 0;
+  proc->markupEnds.trailKind = 0;
+  proc->markupEnds.trailDoomed = 0;
+}
+
+bool MarkupDoomedAt(u16 kind, u32 pos, HtmlProc* proc) {
+  MarkupEnds& m = proc->markupEnds;
+  if (pos == NO_REF) return false;
+  if (Usable(pos, proc) && m.doomed[DoomedSlot(kind, pos)] == pos + 1) m.trailDoomed = 1;
+  if (m.trailCount < DOOM_TRAIL) {
+    m.trail[m.trailCount++] = pos;
+    m.trailKind = static_cast<u8>(m.trailKind | (1u << kind));
+  }
+  // Known to run out: the course is followed on until the trail is full, so that the positions
+  // kept reach ahead of the markup that will be begun next.
+  return m.trailDoomed != 0 && m.trailCount >= DOOM_TRAIL;
+}
+
+void MarkupRanOut(u32 pos, HtmlProc* proc) {
+  LearnMarkupEnds(pos, proc);
+  MarkupEnds& m = proc->markupEnds;
+  // A course that met no shift or escape byte depends on nothing but the bytes.
+  if (Usable(pos, proc) && m.trailKind != 0 && m.trailKind != 3) {
+    const u16 kind = m.trailKind == 1 ? DOOM_ATTRIBUTES : DOOM_DECLARATION;
+    for (u16 i = 0; i < m.trailCount; ++i) m.doomed[DoomedSlot(kind, m.trail[i])] = m.trail[i] + 1;
+  }
+  m.trailCount = 0;
+  m.trailKind = 0;
+  m.trailDoomed = 0;
+}

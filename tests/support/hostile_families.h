@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+// Hostile documents by family, at any size: markup begun again and again that never ends, very
+// many unclosed elements, very many attributes, very long values. A family's document for n is
+// its piece repeated n times (with a fixed head or tail where the family has one), so that two
+// sizes compare the cost of the same markup.
+#ifndef VSHTML_TEST_HOSTILE_FAMILIES_H
+#define VSHTML_TEST_HOSTILE_FAMILIES_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "html_proc.h"
+#include "data/html_tables.h"
+
+namespace hostile {
+
+struct Family {
+  std::string name;
+  std::string head;
+  std::string piece;
+  std::string tail;
+  std::size_t n;  // a size at which one conversion is quick (tens of kilobytes)
+
+  std::string Make(std::size_t count) const {
+    std::string s;
+    s.reserve(head.size() + piece.size() * count + tail.size());
+    s += head;
+    for (std::size_t i = 0; i < count; ++i) s += piece;
+    s += tail;
+    return s;
+  }
+};
+
+// Markup begun again and again, never ended: each piece is cut off by the next.
+inline std::vector<Family> MarkupFamilies() {
+  return {
+      {"unclosed-tags", "", "<x", "", 8000},
+      {"unclosed-end-tags", "", "</x", "", 8000},
+      {"tags-with-attributes", "", "<x a=b", "", 4000},
+      {"unclosed-quotes", "", "<a href=\"x", "", 4000},
+      {"unclosed-single-quotes", "", "<a href='x", "", 4000},
+      // Quotes that close a value for one tag open one for the next, and the single quote at the
+      // end swallows the only ">".
+      {"quotes-out-of-step", "", "<a b=\"x", "<a b='>", 4000},
+      {"unclosed-comments", "", "<!-- x", "", 4000},
+      {"comments-after-an-end", "-->", "<!-- x -", "", 4000},
+      {"comments-with-a-late-gt", "", "<!-- x", ">", 4000},
+      {"unclosed-declarations", "", "<!x", "", 8000},
+      {"unclosed-doctypes", "", "<!DOCTYPE html ", "", 2000},
+      {"declaration-brackets", "", "<![", ">", 8000},
+      {"declaration-brackets-and-gt", "", "<![>", "", 8000},
+      {"declaration-quotes-out-of-step", "", "<!x \"y", "<!x '>", 4000},
+      {"unclosed-processing-instructions", "", "<?x", "", 8000},
+      {"references", "", "&amp", "", 8000},
+      {"numeric-references", "", "&#x", "", 8000},
+      {"long-references", "", "&abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", "", 1000},
+      {"references-in-a-value", "<a href=\"", "&amp&#3", "\">x</a>", 4000},
+      {"unclosed-quotes-in-a-head", "<head>", "<a b=\"x", "<a b='>", 4000},
+      {"unclosed-quotes-in-a-table", "<table><tr><td>", "<a b=\"x", "<a b='>", 4000},
+      {"unclosed-quotes-in-a-caption", "<table><caption>", "<a b=\"x", "<a b='>", 4000},
+  };
+}
+
+// Very many attributes in one tag, and one very long value.
+inline std::vector<Family> SizeFamilies() {
+  return {
+      {"attributes", "<p", " a=b", ">x", 8000},
+      {"known-attributes", "<td", " align=center", ">x", 4000},
+      {"quoted-value", "<a href=\"", "xxxxxxxxxxxxxxxx", "\">x</a>", 4000},
+      {"unquoted-value", "<p align=", "xxxxxxxxxxxxxxxx", ">x", 4000},
+      {"value-in-a-table", "<table><tr><td><img alt=\"", "xxxxxxxxxxxxxxxx", "\">x</table>", 4000},
+  };
+}
+
+// Each known element begun again and again and never ended, with a little text in each.
+inline std::vector<Family> ElementFamilies() {
+  std::vector<Family> out;
+  for (int id = 2; id < TAG_COUNT; ++id) {
+    const char* name = HtmlInit.tags[id].name;
+    if (name == nullptr || name[0] == 0) continue;
+    out.push_back({std::string("unclosed-") + name, "", std::string("<") + name + ">x", "", 2000});
+  }
+  out.push_back({"nested-tables", "", "<table><tr><td>x", "", 2000});
+  out.push_back({"captions-in-tables", "", "<table><caption>x", "", 2000});
+  out.push_back({"links-with-targets", "", "<a href=x>x", "", 2000});
+  out.push_back({"fonts-with-faces", "", "<font face=x>x", "", 2000});
+  return out;
+}
+
+inline std::vector<Family> AllFamilies() {
+  std::vector<Family> all = MarkupFamilies();
+  for (const Family& f : SizeFamilies()) all.push_back(f);
+  for (const Family& f : ElementFamilies()) all.push_back(f);
+  return all;
+}
+
+}  // namespace hostile
+
+#endif
