@@ -1,5 +1,6 @@
 /* Every header of source/core/common compiled as C11: hosts written in C include them. */
 #include "blockfile.h"
+#include "charset_probe.h"
 #include "charsets.h"
 #include "so_routines.h"
 #include "vs_types.h"
