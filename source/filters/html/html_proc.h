@@ -192,6 +192,7 @@ struct ColumnScan {
 
 // ---- recorded attributes of the last tag ----
 inline constexpr int MAX_RECORDED_ATTRIBUTES = 16;
+inline constexpr int ATTR_KEPT_BYTES = 4096;  // room for the kept values of one tag
 struct AttrRecord {
   u16 attrId;
   u16 unused;
@@ -336,6 +337,15 @@ struct HtmlProc {
   u16 valueCharSet;
   u16 attrCount;
   AttrRecord attrList[MAX_RECORDED_ATTRIBUTES];
+  // The values of the recorded attributes as GetAttributeString gives them, kept when the
+  // tokenizer's fast path read the tag (lexing/tokenizer_runs.h): attrKept 1 when they belong to
+  // attrList; attrKeptKind the kind of character set they were read in (input/byte_classes.h);
+  // value i at attrValueText + attrValueAt[i], attrValueLength[i] bytes, 0xFFFF when not kept.
+  u8 attrKept;
+  u8 attrKeptKind;
+  u16 attrValueAt[MAX_RECORDED_ATTRIBUTES];
+  u16 attrValueLength[MAX_RECORDED_ATTRIBUTES];
+  char attrValueText[ATTR_KEPT_BYTES];
 
   char* attrValueString;  // handle of the 1024-byte attribute-value buffer of a read call
   char* attrValueBuffer;  // its address

@@ -19,6 +19,7 @@
 #include "base/name_lookup.h"
 #include "data/html_tables.h"
 #include "lexing/markup_ends.h"
+#include "lexing/tokenizer_runs.h"
 #include "lexing/vocabulary.h"
 
 namespace {
@@ -524,8 +525,11 @@ char* consumeAttributeValue(char* text, u16* length, u16 limit, u16 keepRaw, Htm
 i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   if (Stopped(proc)) return HTML_EOF;
   i32 c = HTMLGetChar(proc);
-  if (text[0] != 0) std::memset(text, 0, strnlen(text, limit));
-  if (c == HTML_EOF || Stopped(proc)) return HTML_EOF;
+  if (c == HTML_EOF || Stopped(proc)) {
+    if (limit > 0) text[0] = 0;
+    return HTML_EOF;
+  }
+  text[0] = 0;  // every step below writes the text from its start, NUL-terminated
 
   token->TagId = TAG_NONE;
   token->TokenKind = 0;
@@ -540,7 +544,10 @@ i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
     return static_cast<i32>(e.code);
   }
   if (c == '<') {
-    consumeTag(token, text, limit, proc);
+    if (!consumeTagFast(token, text, limit, proc)) {
+      proc->attrKept = 0;
+      consumeTag(token, text, limit, proc);
+    }
     if (token->TokenKind == TOKEN_BEGINTAG &&
         (token->TagId == TAG_SCRIPT || token->TagId == TAG_STYLE) &&
         (proc->save.runFlags & RF_LITERAL) == 0)
