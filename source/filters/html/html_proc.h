@@ -94,7 +94,13 @@ struct VArray {
   u8* locked;
 };
 
-// ---- tokens and the tag stack (the token kinds are the tokenizer's: lexing/tokenizer.h) ----
+// ---- tokens and the tag stack ----
+// Token::TokenKind: a character, an entity (TOKEN_ENTITY | TOKEN_CHAR for an "&" that starts
+// none), a begin or an end tag; 0 for other markup (comments, declarations).
+inline constexpr u8 TOKEN_CHAR = 0x01;
+inline constexpr u8 TOKEN_ENTITY = 0x02;
+inline constexpr u8 TOKEN_BEGINTAG = 0x04;
+inline constexpr u8 TOKEN_ENDTAG = 0x08;
 struct Token {
   u8 TagId;
   u8 TokenKind;

@@ -4,13 +4,6 @@
 
 #include "html_proc.h"
 
-// Token::TokenKind: a character, an entity (TOKEN_ENTITY | TOKEN_CHAR for an "&" that starts
-// none), a begin or an end tag; 0 for other markup (comments, declarations).
-inline constexpr u8 TOKEN_CHAR = 0x01;
-inline constexpr u8 TOKEN_ENTITY = 0x02;
-inline constexpr u8 TOKEN_BEGINTAG = 0x04;
-inline constexpr u8 TOKEN_ENDTAG = 0x08;
-
 // Reads the next token into token and its source text into text (at most limit bytes,
 // NUL-terminated). Returns the character for character and entity tokens, 0x3C for markup, and
 // HTML_EOF when the input has ended or reading has stopped (the token is then untouched).
