@@ -16,6 +16,7 @@
 #include "styles/text_output.h"
 #include "tables/table_output.h"
 #include "vw_entry.h"
+#include "input/decoder.h"
 
 namespace {
 
