@@ -28,7 +28,6 @@ constexpr u8 ROW_NOTE = 26;
 constexpr u8 ROW_NOTE_NOTE = 27;
 constexpr u8 ROW_NOTE_CAUTION = 28;
 constexpr u8 ROW_NOTE_WARNING = 29;
-constexpr u8 ALIGN_CENTRE = 4;
 
 constexpr u32 NOTE_KIND_FOOTNOTE = 1;
 constexpr u32 DEFAULT_IMAGE_BORDER = 30;
@@ -270,8 +269,8 @@ void BeginListHeader(HtmlProc* proc) {
 // instead would centre the cell's text before and after the block too.)
 void BeginCenter(Token* token, HtmlProc* proc) {
   BreakIfText(proc);
-  SelectAlignedRow(token, ROW_PLAIN, ALIGN_CENTRE, proc);
-  SetParaAlign(ALIGN_CENTRE, proc);
+  SelectAlignedRow(token, ROW_PLAIN, ALIGN_CENTER, proc);
+  SetParaAlign(ALIGN_CENTER, proc);
 }
 
 }  // namespace

@@ -64,17 +64,8 @@ void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc) {
 }
 
 void SetParaAlign(u8 align, HtmlProc* proc) {
-  u32 code;
-  if (align & 0x02)
-    code = 1;
-  else if (align & 0x08)
-    code = 2;
-  else if (align & 0x04)
-    code = 3;
-  else if (align & 0x10)
-    code = 4;
-  else
-    return;
+  const u32 code = HostAlignCode(align);
+  if (code == 0) return;
   SOSetAttribute(SO_KEY_ALIGN, code, 0, 0, proc);
   SOSetAttribute(SO_KEY_AFTER_ALIGN, 0, 0, 2, proc);
 }

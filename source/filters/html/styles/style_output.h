@@ -4,9 +4,21 @@
 #define VS_STYLE_OUTPUT_H
 
 #include "html_proc.h"
+#include "styles/styles.h"
 
 inline constexpr u16 DELTA_NO_OLD_STYLE = 2;
 void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc);
+// The host's code of an alignment (SO_KEY_ALIGN: 1 left, 2 right, 3 centre, 4 justify); 0 for
+// none.
+constexpr u32 HostAlignCode(u8 align) {
+  return (align & ALIGN_LEFT)      ? 1
+         : (align & ALIGN_RIGHT)   ? 2
+         : (align & ALIGN_CENTER)  ? 3
+         : (align & ALIGN_JUSTIFY) ? 4
+                                   : 0;
+}
+
+// Sends an alignment (nothing for none).
 void SetParaAlign(u8 align, HtmlProc* proc);
 void SetIndents(HtmlProc* proc);
 
