@@ -18,6 +18,17 @@ constexpr u32 HostAlignCode(u8 align) {
                                    : 0;
 }
 
+// The indent rule, in twips. A list level indents by one unit per level, counting its own; a
+// definition list by the element's style indent plus one unit per enclosing level, so that its
+// terms stand at the enclosing level. Each blockquote around adds a quotation indent on both sides.
+inline constexpr i32 INDENT_UNIT = 540;
+inline constexpr i32 HANGING_INDENT = 280;  // the first line of a list item stands out by this
+inline constexpr i32 QUOTE_INDENT = 720;
+constexpr i32 ListLeftIndent(i32 styleIndent, i32 level, bool definitionList) {
+  return definitionList ? (styleIndent + level) * INDENT_UNIT : (level + 1) * INDENT_UNIT;
+}
+constexpr i32 QuoteIndent(u16 depth) { return i32{depth} * QUOTE_INDENT; }
+
 // Sends an alignment (nothing for none).
 void SetParaAlign(u8 align, HtmlProc* proc);
 void SetIndents(HtmlProc* proc);

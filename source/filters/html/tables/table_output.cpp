@@ -140,15 +140,11 @@ void EndTableRow(HtmlProc* proc) {
   // The row's left indent: the list and quotation context in force where the table began.
   i32 indent = 0;
   if (s.savedListLevel >= 0 && s.savedListLevel < LIST_LEVELS) {
-    if (s.savedListLevels[s.savedListLevel].Flags & 0x10) {
-      const StyleRec* cur = TagStackGetCurStyle(proc);
-      i32 level = cur != nullptr ? cur->IndentLevel : 0;
-      indent = level * 540 + s.savedListLevel * 540;
-    } else {
-      indent = (s.savedListLevel + 1) * 540;
-    }
+    const bool definitionList = (s.savedListLevels[s.savedListLevel].Flags & LL_DL) != 0;
+    const StyleRec* cur = definitionList ? TagStackGetCurStyle(proc) : nullptr;
+    indent = ListLeftIndent(cur != nullptr ? cur->IndentLevel : 0, s.savedListLevel, definitionList);
   }
-  indent += static_cast<i32>(s.savedQuoteDepth) * 720;
+  indent += QuoteIndent(s.savedQuoteDepth);
 
   if (table != nullptr) {
     SORowFormatRec row{};
