@@ -2,6 +2,7 @@
 // runs out. Every call begins by restating the formatting in force, so that a host resumed from
 // a checkpoint is back in the state it had when the previous call returned; the restatement
 // sends no content (no breaks, no characters).
+#include "input/decoder.h"
 #include "base/containers.h"
 #include "base/so_calls.h"
 #include "data/html_tables.h"
@@ -15,6 +16,7 @@
 #include "styles/text_output.h"
 #include "tables/table_output.h"
 #include "vw_entry.h"
+#include "input/decoder.h"
 
 namespace {
 
@@ -110,6 +112,54 @@ void HandleChar(u32 ch, HtmlProc* proc) {
   PutSurvivingChar(ch, proc);
 }
 
+// A run of text taken straight from the reader's buffer: every byte that reads as itself and is
+// neither "<" nor "&" is the character token the tokenizer would give, and goes through the same
+// character rules. The run ends before any other byte, and after a character that may end a
+// paragraph (which can stop the read or change the character set).
+bool TextRun(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  CharStream* cs = proc->charStream;
+  if (cs->remaining <= 0 || proc->readState != 0 || (s.textFlags & TF_SINGLE_SHIFT) != 0)
+    return false;
+  const u8* pass = DecoderPassTable(proc);
+  const u8* p = cs->next;
+  const u8* const end = p + cs->remaining;
+  auto plain = [pass](u8 b) { return pass[b] != 0 && b != '<' && b != '&'; };
+  if (!plain(*p)) return false;
+  const u32 rf = s.runFlags;
+  if (rf & RF_SUPPRESS_TEXT) {
+    while (p < end && plain(*p)) ++p;
+  } else if ((rf & (RF_PREFORMATTED | RF_TABLE)) == 0) {
+    // Ordinary text: white space collapses to one space, other control characters are dropped.
+    for (; p < end && plain(*p); ++p) {
+      u16 b = *p;
+      if (b == ' ' || b == '\r' || b == '\n' || b == '\t') {
+        if (s.lastChar == 0 || s.lastChar == ' ') continue;
+        b = ' ';
+      } else if (b < 32) {
+        continue;
+      }
+      s.textFlags |= TF_HAS_TEXT;
+      SOPutChar(b, proc);
+      s.lastChar = b;
+    }
+  } else {
+    while (p < end && plain(*p)) {
+      const u8 b = *p++;
+      cs->remaining -= static_cast<i32>(p - cs->next);
+      cs->next = p;
+      proc->lastCharBytes = 1;
+      HandleChar(b, proc);
+      if (proc->readState != 0 || b == '\n') return true;
+    }
+    return true;
+  }
+  cs->remaining -= static_cast<i32>(p - cs->next);
+  cs->next = p;
+  proc->lastCharBytes = 1;
+  return true;
+}
+
 void HandleEntity(u32 value, const char* text, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   if (s.runFlags & RF_SUPPRESS_TEXT) return;
@@ -154,6 +204,7 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
 
   while (proc->readState == 0) {
     NoteTextColor(proc);
+    if (TextRun(proc)) continue;
     Token t{};
     i32 ch = consumeNextToken(&t, text, TEXT_LIMIT, proc);
     if (ch == HTML_EOF || (proc->readState & RS_READ_STOPPERS)) {

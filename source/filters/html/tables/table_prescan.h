@@ -4,6 +4,7 @@
 
 #include "html_proc.h"
 
+
 u16 PreprocessTable(HtmlProc* proc);
 // Releases the lookup index of the table records (stream close).
 void TableIndexRelease(HtmlProc* proc);
