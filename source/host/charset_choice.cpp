@@ -70,11 +70,12 @@ bool ReadSome(BlockFile* file, std::size_t n, std::string* out) {
 
 // The document's bytes after its head are UTF-8 as well (the head is checked already).
 bool RestIsUtf8(BlockFile* file, VsUtf8Check* check) {
+  unsigned char buffer[32768];
   for (;;) {
-    std::string piece;
-    if (!ReadSome(file, 1u << 20, &piece)) return false;
-    if (piece.empty()) return true;
-    VsUtf8CheckBytes(check, reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+    VS_U32 got = 0;
+    if (file->read(file, buffer, sizeof buffer, &got) != 0) return false;
+    if (got == 0) return true;
+    VsUtf8CheckBytes(check, buffer, got);
     if (check->invalid) return false;
   }
 }

@@ -61,14 +61,10 @@ inline constexpr u32 RF_LITERAL = 0x0400000E;        // markup is shown as text
 inline constexpr u32 RF_SUPPRESS_TEXT = 0x02680080;  // character and entity tokens give nothing
 
 // ---- text flags (HtmlSave::textFlags) ----
-inline constexpr u16 TF_NO_BEGIN_TAG_YET = 0x0004;
-inline constexpr u16 TF_KEEP_TOP_BORDER = 0x0008;  // the next table row keeps its top border
-inline constexpr u16 TF_LIST_ITEM_BEGUN = 0x0010;  // cleared at every paragraph break
-inline constexpr u16 TF_SINGLE_SHIFT = 0x0020;     // a single shift is in force for one character
-inline constexpr u16 TF_RETURN_TO_DOCUMENT_SET = 0x0040;  // at the next paragraph break
-inline constexpr u16 TF_PENDING_BREAK = 0x1000;           // a line or block break is pending
-inline constexpr u16 TF_HAS_TEXT = 0x2000;                // the current paragraph has text
-inline constexpr u16 TF_CONTENT = 0x3000;
+// Each module names its own bits: TF_NO_BEGIN_TAG_YET in elements/begin_tags.h, TF_SINGLE_SHIFT
+// and TF_RETURN_TO_DOCUMENT_SET in input/decoder.h, TF_LIST_ITEM_BEGUN, TF_PENDING_BREAK,
+// TF_HAS_TEXT and TF_CONTENT in styles/text_output.h, TF_KEEP_TOP_BORDER in
+// tables/table_prescan.h; stream.cpp checks that they are distinct.
 
 // End of data as returned by the decoder and the tokenizer: distinct from every 16-bit unit.
 inline constexpr i32 HTML_EOF = -1;
@@ -99,11 +95,12 @@ struct VArray {
 };
 
 // ---- tokens and the tag stack ----
+// Token::TokenKind: a character, an entity (TOKEN_ENTITY | TOKEN_CHAR for an "&" that starts
+// none), a begin or an end tag; 0 for other markup (comments, declarations).
 inline constexpr u8 TOKEN_CHAR = 0x01;
 inline constexpr u8 TOKEN_ENTITY = 0x02;
 inline constexpr u8 TOKEN_BEGINTAG = 0x04;
 inline constexpr u8 TOKEN_ENDTAG = 0x08;
-
 struct Token {
   u8 TagId;
   u8 TokenKind;
@@ -161,33 +158,8 @@ inline constexpr u16 LL_INHERIT = 0x2000;  // numbers include the enclosing leve
 inline constexpr u16 LL_COMPACT = 0x4000;
 
 // ---- tables ----
-// TableRec::flags
-inline constexpr u16 TBL_RULES_BASIC = 0x0010;  // rules between row groups only
-inline constexpr u16 TBL_RULES_ROWS = 0x0020;
-inline constexpr u16 TBL_RULES_COLS = 0x0040;
-inline constexpr u16 TBL_RULES_ALL = 0x0080;
-inline constexpr u16 TBL_ALIGN_LEFT = 0x0100;
-inline constexpr u16 TBL_ALIGN_RIGHT = 0x0200;
-inline constexpr u16 TBL_ALIGN_CENTER = 0x0400;
-inline constexpr u16 TBL_CAPTION_ABOVE = 0x0800;
-inline constexpr u16 TBL_CAPTION_BELOW = 0x1000;
-inline constexpr u16 TBL_CAPTION_LEFT = 0x2000;
-inline constexpr u16 TBL_CAPTION_RIGHT = 0x4000;
-inline constexpr u16 TBL_CAPTION_ABOVE_OR_BESIDE = 0x6800;
-
-// CellFlags, per column
-inline constexpr u16 CF_ALIGN_LEFT = 0x0001;
-inline constexpr u16 CF_ALIGN_RIGHT = 0x0002;
-inline constexpr u16 CF_ALIGN_CENTER = 0x0004;
-inline constexpr u16 CF_ROWSPAN_ABOVE = 0x0010;  // covered by a row span from the row above
-inline constexpr u16 CF_ROWSPAN_BELOW = 0x0020;  // the row span continues into the next row
-inline constexpr u16 CF_COLSPAN_LEFT = 0x0040;   // covered by a column span from the left
-inline constexpr u16 CF_COLSPAN_RIGHT = 0x0080;  // the column span continues to the right
-inline constexpr u16 CF_MERGE_BITS = 0x00F0;
-inline constexpr u16 CF_HEADER = 0x0100;
-inline constexpr u16 CF_DATA = 0x0200;
-inline constexpr u16 CF_OWN_COLOR = 0x0800;  // CellBackColor holds the cell's own colour
-
+// The flags of a table record (TBL_) are the pre-scan's, tables/table_prescan.h; the flags of a
+// column's cell (CF_, HtmlProc::CellFlags) are the cell output's, tables/table_output.h.
 inline constexpr int MAX_COLUMNS = 256;
 struct TableRec {
   u32 startPos;
@@ -338,6 +310,24 @@ struct HtmlSave {
 };
 static_assert(sizeof(HtmlSave) == VW_SAVE_SIZE, "the checkpoint area is exactly 1512 bytes");
 static_assert(std::is_trivially_copyable_v<HtmlSave>, "a checkpoint is a byte copy");
+// The layout of the checkpoint area, group by group: a checkpoint written by one build is read
+// by another.
+static_assert(offsetof(HtmlSave, savedPos) == 0, "checkpoint layout");
+static_assert(offsetof(HtmlSave, textFlags) == 4, "checkpoint layout");
+static_assert(offsetof(HtmlSave, noteCounter) == 16, "checkpoint layout");
+static_assert(offsetof(HtmlSave, tagStackTop) == 30, "checkpoint layout");
+static_assert(offsetof(HtmlSave, tagStack) == 32, "checkpoint layout");
+static_assert(offsetof(HtmlSave, baseFontSize) == 272, "checkpoint layout");
+static_assert(offsetof(HtmlSave, runFlags) == 276, "checkpoint layout");
+static_assert(offsetof(HtmlSave, quoteDepth) == 296, "checkpoint layout");
+static_assert(offsetof(HtmlSave, listLevel) == 308, "checkpoint layout");
+static_assert(offsetof(HtmlSave, listLevels) == 312, "checkpoint layout");
+static_assert(offsetof(HtmlSave, savedListLevels) == 512, "checkpoint layout");
+static_assert(offsetof(HtmlSave, CurTableIndex) == 712, "checkpoint layout");
+static_assert(offsetof(HtmlSave, CellRowSpan) == 728, "checkpoint layout");
+static_assert(offsetof(HtmlSave, CellColSpan) == 1240, "checkpoint layout");
+static_assert(offsetof(HtmlSave, paraAlign) == 1496, "checkpoint layout");
+static_assert(offsetof(HtmlSave, shiftedOutSet) == 1504, "checkpoint layout");
 
 // ---- the instance block ----
 struct HtmlProc {

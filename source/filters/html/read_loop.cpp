@@ -17,6 +17,7 @@
 #include "tables/table_output.h"
 #include "tables/table_prescan.h"
 #include "vw_entry.h"
+#include "input/decoder.h"
 
 namespace {
 

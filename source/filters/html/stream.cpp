@@ -19,7 +19,20 @@
 #include "tables/table_prescan.h"
 #include "styles/tag_stack.h"
 #include "styles/typefaces.h"
+#include "styles/text_output.h"
+#include "tables/table_measure.h"
 #include "vw_entry.h"
+#include "elements/begin_tags.h"
+
+// The modules name their own bits of the text flags; no two may share one.
+static_assert((TF_NO_BEGIN_TAG_YET & (TF_SINGLE_SHIFT | TF_RETURN_TO_DOCUMENT_SET | TF_CONTENT |
+                                      TF_LIST_ITEM_BEGUN | TF_KEEP_TOP_BORDER)) == 0 &&
+                  (TF_SINGLE_SHIFT & TF_RETURN_TO_DOCUMENT_SET) == 0 &&
+                  ((TF_SINGLE_SHIFT | TF_RETURN_TO_DOCUMENT_SET) &
+                   (TF_CONTENT | TF_LIST_ITEM_BEGUN | TF_KEEP_TOP_BORDER)) == 0 &&
+                  ((TF_CONTENT | TF_LIST_ITEM_BEGUN) & TF_KEEP_TOP_BORDER) == 0 &&
+                  (TF_CONTENT & TF_LIST_ITEM_BEGUN) == 0,
+              "the text flags of the modules are distinct bits");
 
 namespace {
 
@@ -116,7 +129,7 @@ VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*
   HtmlSave& s = proc->save;
   proc->charStream = charStream;
   proc->readState = 0;
-  s.textFlags = 0x0004;
+  s.textFlags = TF_NO_BEGIN_TAG_YET;
   s.tagStackTop = -1;
   s.baseFontSize = 24;
   s.listLevel = -1;

@@ -16,6 +16,7 @@
 #include "styles/text_output.h"
 #include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
+#include "tables/table_output.h"
 
 namespace {
 

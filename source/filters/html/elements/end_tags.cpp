@@ -14,6 +14,7 @@
 #include "lexing/vocabulary.h"
 #include "elements/rules_graphics.h"
 #include "styles/styles.h"
+#include "elements/begin_tags.h"
 
 namespace {
 

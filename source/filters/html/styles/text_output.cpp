@@ -9,6 +9,7 @@
 #include "base/containers.h"
 #include "charsets.h"
 #include "base/so_calls.h"
+#include "input/decoder.h"
 
 namespace {
 

@@ -31,6 +31,8 @@
 #include "styles/styles.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
+#include "tables/table_measure.h"
+#include "tables/table_prescan.h"
 
 namespace {
 

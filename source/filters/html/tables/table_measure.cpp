@@ -195,7 +195,7 @@ void RowEnd(Scan& sc, HtmlProc* proc) {
 void CellStart(Scan& sc, const Token& token, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   TableRec* rec = proc->CurTable;
-  if ((s.runFlags & 0x4000) == 0) return;
+  if ((s.runFlags & RF_TABLE) == 0) return;
   sc.inCell = true;
   if (s.TableDepth != 1) return;  // a nested table's cell counts for the enclosing cell
   if (token.TagId == TAG_TH && rec->rows == 0) rec->rows = 1;
@@ -323,16 +323,16 @@ void CaptionStart(HtmlProc* proc) {
   // The outermost table's own caption wins over one of a nested table.
   if (proc->save.TableDepth != 1 && rec->captionPos != 0) return;
   rec->captionPos = HTMLGetFilePos(proc);
-  rec->flags &= static_cast<u16>(~0x7800);
+  rec->flags &= static_cast<u16>(~TBL_CAPTION_SIDES);
   char align[33];
-  u16 bit = 0x0800;
+  u16 bit = TBL_CAPTION_ABOVE;
   if (GetAttributeString(ATTR_ALIGN, align, sizeof align, proc)) {
     if (ncstrcmp(align, KeywordName(KW_BOTTOM)) == 0) {
-      bit = 0x1000;
+      bit = TBL_CAPTION_BELOW;
     } else if (ncstrcmp(align, KeywordName(KW_LEFT)) == 0) {
-      bit = 0x2000;
+      bit = TBL_CAPTION_LEFT;
     } else if (ncstrcmp(align, KeywordName(KW_RIGHT)) == 0) {
-      bit = 0x4000;
+      bit = TBL_CAPTION_RIGHT;
     }
   }
   rec->flags |= bit;

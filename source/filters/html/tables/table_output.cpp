@@ -12,6 +12,9 @@
 #include "styles/tag_stack.h"
 #include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
+#include "styles/text_output.h"
+#include "tables/table_measure.h"
+#include "tables/table_prescan.h"
 
 namespace {
 

@@ -4,6 +4,19 @@
 
 #include "html_proc.h"
 
+// HtmlProc::CellFlags, per column.
+inline constexpr u16 CF_ALIGN_LEFT = 0x0001;
+inline constexpr u16 CF_ALIGN_RIGHT = 0x0002;
+inline constexpr u16 CF_ALIGN_CENTER = 0x0004;
+inline constexpr u16 CF_ROWSPAN_ABOVE = 0x0010;  // covered by a row span from the row above
+inline constexpr u16 CF_ROWSPAN_BELOW = 0x0020;  // the row span continues into the next row
+inline constexpr u16 CF_COLSPAN_LEFT = 0x0040;   // covered by a column span from the left
+inline constexpr u16 CF_COLSPAN_RIGHT = 0x0080;  // the column span continues to the right
+inline constexpr u16 CF_MERGE_BITS = 0x00F0;
+inline constexpr u16 CF_HEADER = 0x0100;
+inline constexpr u16 CF_DATA = 0x0200;
+inline constexpr u16 CF_OWN_COLOR = 0x0800;  // CellBackColor holds the cell's own colour
+
 i16 ProcessBeginCell(Token* token, HtmlProc* proc);
 void EndTableRow(HtmlProc* proc);
 i16 ForceCellBreak(u16 count, HtmlProc* proc);

@@ -187,15 +187,15 @@ static u16 ScanTable(u32 pos, HtmlProc* proc) {
   // Alignment: the tag's own, else the current paragraph alignment.
   u8 j = CheckJustify(proc);
   if (j == 4) {
-    rec->flags |= 0x0400;
+    rec->flags |= TBL_ALIGN_CENTER;
   } else if (j == 8) {
-    rec->flags |= 0x0200;
+    rec->flags |= TBL_ALIGN_RIGHT;
   } else if (j == 2) {
-    rec->flags |= 0x0100;
+    rec->flags |= TBL_ALIGN_LEFT;
   } else {
     const StyleRec* cur = TagStackGetCurStyle(proc);
     u8 align = cur != nullptr ? cur->Align : 0;
-    rec->flags |= (align & 4) ? 0x0400 : (align & 8) ? 0x0200 : 0x0100;
+    rec->flags |= (align & 4) ? TBL_ALIGN_CENTER : (align & 8) ? TBL_ALIGN_RIGHT : TBL_ALIGN_LEFT;
   }
 
   char* handle = nullptr;
@@ -239,35 +239,35 @@ static u16 ScanTable(u32 pos, HtmlProc* proc) {
   if (GetAttributeString(ATTR_FRAME, value, 1023, proc)) {
     if (KeywordIs(value, KW_NONE)) {
     } else if (KeywordIs(value, KW_TOP)) {
-      rec->flags |= 0x0001;
+      rec->flags |= TBL_FRAME_TOP;
     } else if (KeywordIs(value, KW_BOTTOM)) {
-      rec->flags |= 0x0002;
+      rec->flags |= TBL_FRAME_BOTTOM;
     } else if (KeywordIs(value, KW_TOPBOT)) {
-      rec->flags |= 0x0003;
+      rec->flags |= TBL_FRAME_TOP | TBL_FRAME_BOTTOM;
     } else if (KeywordIs(value, KW_SIDES)) {
-      rec->flags |= 0x000C;
+      rec->flags |= TBL_FRAME_LEFT | TBL_FRAME_RIGHT;
     } else if (KeywordIs(value, KW_LEFT) || KeywordIs(value, KW_BLEEDLEFT)) {
-      rec->flags |= 0x0004;
+      rec->flags |= TBL_FRAME_LEFT;
     } else if (KeywordIs(value, KW_RIGHT) || KeywordIs(value, KW_BLEEDRIGHT)) {
-      rec->flags |= 0x0008;
+      rec->flags |= TBL_FRAME_RIGHT;
     } else {
-      rec->flags |= 0x000F;
+      rec->flags |= TBL_FRAME_ALL;
     }
   } else {
-    rec->flags |= 0x000F;
+    rec->flags |= TBL_FRAME_ALL;
   }
 
   bool rulesGiven = GetAttributeString(ATTR_RULES, value, 1023, proc) != 0;
   if (rulesGiven && KeywordIs(value, KW_NONE)) {
   } else if (rulesGiven && KeywordIs(value, KW_BASIC)) {
-    rec->flags |= 0x0010;
-    s.textFlags |= 0x0008;
+    rec->flags |= TBL_RULES_BASIC;
+    s.textFlags |= TF_KEEP_TOP_BORDER;
   } else if (rulesGiven && KeywordIs(value, KW_ROWS)) {
-    rec->flags |= 0x0020;
+    rec->flags |= TBL_RULES_ROWS;
   } else if (rulesGiven && KeywordIs(value, KW_COLS)) {
-    rec->flags |= 0x0040;
+    rec->flags |= TBL_RULES_COLS;
   } else if (rec->border != 0) {
-    rec->flags |= 0x0080;
+    rec->flags |= TBL_RULES_ALL;
   }
 
   rec->cellSpacing = GetAttributeString(ATTR_CELLSPACING, value, 1023, proc)

@@ -4,6 +4,7 @@
 
 #include "html_proc.h"
 
+
 u16 PreprocessTable(HtmlProc* proc);
 // The record of the outermost table in progress at the start of a read call (null when there is
 // none): the kept one, or, after a resume into a table whose record has made way for another's,

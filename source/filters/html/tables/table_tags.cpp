@@ -14,6 +14,7 @@
 #include "styles/style_output.h"
 #include "styles/styles.h"
 #include "tables/table_output.h"
+#include "tables/table_measure.h"
 #include "tables/table_prescan.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
@@ -133,7 +134,7 @@ void EndOutermostTable(HtmlProc* proc) {
   u16 n = 0;
   for (u16 c = 0; c < cols; ++c) {
     if (s.CellRowSpan[c] > n) n = s.CellRowSpan[c];
-    if (s.CellRowSpan[c] != 0) proc->CellFlags[c] |= 0x0030;
+    if (s.CellRowSpan[c] != 0) proc->CellFlags[c] |= CF_ROWSPAN_ABOVE | CF_ROWSPAN_BELOW;
   }
   if (n < 1) {
     if (s.runFlags & RF_ROW_OPEN) EndTableRow(proc);
@@ -148,7 +149,7 @@ void EndOutermostTable(HtmlProc* proc) {
       ForceCellBreak(cols, proc);
       EndTableRow(proc);
     }
-    for (u16 c = 0; c < MAX_COLUMNS; ++c) proc->CellFlags[c] &= static_cast<u16>(~0x0020);
+    for (u16 c = 0; c < MAX_COLUMNS; ++c) proc->CellFlags[c] &= static_cast<u16>(~CF_ROWSPAN_BELOW);
     ForceCellBreak(cols, proc);
     EndTableRow(proc);
   }
