@@ -185,18 +185,12 @@ static u16 ScanTable(u32 pos, HtmlProc* proc) {
   std::memset(proc->CellSpanNotes, 0, sizeof proc->CellSpanNotes);
 
   // Alignment: the tag's own, else the current paragraph alignment.
-  u8 j = CheckJustify(proc);
-  if (j == 4) {
-    rec->flags |= TBL_ALIGN_CENTER;
-  } else if (j == 8) {
-    rec->flags |= TBL_ALIGN_RIGHT;
-  } else if (j == 2) {
-    rec->flags |= TBL_ALIGN_LEFT;
-  } else {
+  u8 align = CheckJustify(proc);
+  if (align != ALIGN_LEFT && align != ALIGN_CENTER && align != ALIGN_RIGHT) {
     const StyleRec* cur = TagStackGetCurStyle(proc);
-    u8 align = cur != nullptr ? cur->Align : 0;
-    rec->flags |= (align & 4) ? TBL_ALIGN_CENTER : (align & 8) ? TBL_ALIGN_RIGHT : TBL_ALIGN_LEFT;
+    align = cur != nullptr ? cur->Align : ALIGN_NONE;
   }
+  rec->flags |= TableAlignFlag(align);
 
   char* handle = nullptr;
   char* value = StringCreate(1024, &handle, proc);
