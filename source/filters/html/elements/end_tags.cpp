@@ -85,6 +85,10 @@ i16 ProcessEndTag(TagStackEntry* t, HtmlProc* proc) {
     return 0;
   }
   if (TagClass(tag) & TAGCLASS_CHAR) return 0;
+  if (kHeadingTags.Has(tag)) {
+    BlockEndRule(proc);
+    return 0;
+  }
 
   switch (tag) {
     case TAG_A:
@@ -148,14 +152,6 @@ i16 ProcessEndTag(TagStackEntry* t, HtmlProc* proc) {
         SOEndTaggedRange(SO_RANGE_HIDDEN, INNERMOST_RANGE, proc);
         s.runFlags |= RF_FRAMESET;
       }
-      break;
-    case TAG_H1:
-    case TAG_H2:
-    case TAG_H3:
-    case TAG_H4:
-    case TAG_H5:
-    case TAG_H6:
-      BlockEndRule(proc);
       break;
     case TAG_HEAD:
       s.runFlags &= ~RF_HEAD;

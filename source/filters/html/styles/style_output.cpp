@@ -15,11 +15,6 @@ namespace {
 constexpr u32 kAttributeCodes[10] = {2, 3, 4, 5, 12, 11, 10, 19, 20, 21};
 
 constexpr u32 BLOCK_LITERAL = RF_PRE | RF_LISTING | RF_XMP | RF_PLAINTEXT;
-constexpr u16 LIST_KIND_DL = 0x10;
-
-constexpr i32 kIndentUnit = 540;
-constexpr i32 kHangingIndent = 280;
-constexpr i32 kQuoteIndent = 720;
 
 }  // namespace
 
@@ -64,17 +59,8 @@ void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc) {
 }
 
 void SetParaAlign(u8 align, HtmlProc* proc) {
-  u32 code;
-  if (align & 0x02)
-    code = 1;
-  else if (align & 0x08)
-    code = 2;
-  else if (align & 0x04)
-    code = 3;
-  else if (align & 0x10)
-    code = 4;
-  else
-    return;
+  const u32 code = HostAlignCode(align);
+  if (code == 0) return;
   SOSetAttribute(SO_KEY_ALIGN, code, 0, 0, proc);
   SOSetAttribute(SO_KEY_AFTER_ALIGN, 0, 0, 2, proc);
 }
@@ -89,27 +75,24 @@ void SetIndents(HtmlProc* proc) {
   if (run & BLOCK_LITERAL) {
     // literal and preformatted blocks: no indents
   } else if (run & RF_QUOTE_BLOCK) {
-    left = styleIndent * kIndentUnit;
-    if (level >= 0) left += (level + 1) * kIndentUnit;
-    right = kIndentUnit;
+    left = styleIndent * INDENT_UNIT;
+    if (level >= 0) left += ListLeftIndent(styleIndent, level, false);
+    right = INDENT_UNIT;
     first = left;
   } else if (level >= 0) {
     // Records exist for levels 0 to 9 only; a deeper level is indented by its number like the
     // others and counts as a list that is not a definition list.
     bool definitionList =
-        level < LIST_LEVELS && (proc->save.listLevels[level].Flags & LIST_KIND_DL) != 0;
-    if (definitionList) {
-      left = styleIndent * kIndentUnit + level * kIndentUnit;
-      first = left;
-    } else {
-      left = (level + 1) * kIndentUnit;
-      first = left;
-      if (proc->save.textFlags & TF_LIST_ITEM_BEGUN) first -= kHangingIndent;
+        level < LIST_LEVELS && (proc->save.listLevels[level].Flags & LL_DL) != 0;
+    left = ListLeftIndent(styleIndent, level, definitionList);
+    first = left;
+    if (!definitionList) {
+      if (proc->save.textFlags & TF_LIST_ITEM_BEGUN) first -= HANGING_INDENT;
       if (first < 0) first = 0;
     }
   }
   if (proc->save.quoteDepth != 0) {
-    i32 q = i32{proc->save.quoteDepth} * kQuoteIndent;
+    i32 q = QuoteIndent(proc->save.quoteDepth);
     left += q;
     right += q;
     first += q;

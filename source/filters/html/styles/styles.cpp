@@ -147,16 +147,16 @@ void ApplyStyle(const StyleRec* change, StyleRec* style, HtmlProc* proc) {
     style->IndentLevel = 0;
   if (change->Align != 0) {
     u8 a = change->Align;
-    if (a & 0x01)
+    if (a & ALIGN_FROM_ATTRIBUTE)
       style->Align = CheckJustify(proc);
-    else if (a & 0x08)
-      style->Align = 8;
-    else if (a & 0x04)
-      style->Align = 4;
-    else if (a & 0x10)
-      style->Align = 16;
+    else if (a & ALIGN_RIGHT)
+      style->Align = ALIGN_RIGHT;
+    else if (a & ALIGN_CENTER)
+      style->Align = ALIGN_CENTER;
+    else if (a & ALIGN_JUSTIFY)
+      style->Align = ALIGN_JUSTIFY;
     else
-      style->Align = 2;
+      style->Align = ALIGN_LEFT;
   }
   if (change->WrapMode & 0x20)
     style->WrapMode = static_cast<u8>((style->WrapMode & ~0x60) | 0x20);
@@ -213,15 +213,15 @@ void SelectCustomStyle(TagStackEntry* entry, const StyleRec* change, HtmlProc* p
 
 u8 CheckJustify(HtmlProc* proc) {
   char value[16];
-  if (!GetAttributeString(ATTR_ALIGN, value, sizeof value, proc)) return 0;
+  if (!GetAttributeString(ATTR_ALIGN, value, sizeof value, proc)) return ALIGN_NONE;
   if (ncstrcmp(value, KeywordName(KW_RIGHT)) == 0 ||
       ncstrcmp(value, KeywordName(KW_BLEEDRIGHT)) == 0)
-    return 8;
+    return ALIGN_RIGHT;
   if (ncstrcmp(value, KeywordName(KW_CENTER)) == 0 || ncstrcmp(value, KeywordName(KW_MIDDLE)) == 0)
-    return 4;
+    return ALIGN_CENTER;
   if (ncstrcmp(value, KeywordName(KW_JUST)) == 0 || ncstrcmp(value, KeywordName(KW_INDENT)) == 0)
-    return 16;
-  return 2;
+    return ALIGN_JUSTIFY;
+  return ALIGN_LEFT;
 }
 
 void StyleStoreRelease(HtmlProc* proc) { DropIndex(proc); }
