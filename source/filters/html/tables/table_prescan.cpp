@@ -15,6 +15,7 @@
 
 #include "lexing/attr_values.h"
 #include "base/containers.h"
+#include "base/hash_index.h"
 #include "input/decoder.h"
 #include "data/html_tables.h"
 #include "styles/styles.h"
@@ -28,9 +29,7 @@ namespace {
 constexpr u32 FREE_POS = 0xFFFFFFFFu;
 constexpr u32 FIRST_HASH_CAPACITY = 16;
 
-u32 HashSlot(u32 pos, u32 capacity) {
-  return static_cast<u32>((pos * 0x9E3779B1u) >> 7) & (capacity - 1);
-}
+u32 HashOfPos(u32 pos) { return static_cast<u32>((pos * 0x9E3779B1u) >> 7); }
 
 // The index of the record whose startPos is pos, or 0xFFFF.
 u16 FindRecord(u32 pos, HtmlProc* proc) {
@@ -40,13 +39,11 @@ u16 FindRecord(u32 pos, HtmlProc* proc) {
     u32 free = proc->tableHash[cap];
     return free == 0 ? static_cast<u16>(0xFFFF) : static_cast<u16>(free - 1);
   }
-  for (u32 slot = HashSlot(pos, cap);; slot = (slot + 1) & (cap - 1)) {
-    u32 entry = proc->tableHash[slot];
-    if (entry == 0) return 0xFFFF;
-    auto* rec =
-        static_cast<TableRec*>(VAGetItem(static_cast<u16>(entry - 1), &proc->TableArray, proc));
-    if (rec != nullptr && rec->startPos == pos) return static_cast<u16>(entry - 1);
-  }
+  const u32 index = HashIndexFind(proc->tableHash, cap, HashOfPos(pos), [&](u32 i) {
+    auto* rec = static_cast<TableRec*>(VAGetItem(static_cast<u16>(i), &proc->TableArray, proc));
+    return rec != nullptr && rec->startPos == pos;
+  });
+  return index == HASH_NOT_FOUND ? static_cast<u16>(0xFFFF) : static_cast<u16>(index);
 }
 
 void InsertSlot(u32* hash, u32 cap, u32 pos, u16 index) {
@@ -54,18 +51,17 @@ void InsertSlot(u32* hash, u32 cap, u32 pos, u16 index) {
     hash[cap] = static_cast<u32>(index) + 1;
     return;
   }
-  u32 slot = HashSlot(pos, cap);
-  while (hash[slot] != 0) slot = (slot + 1) & (cap - 1);
-  hash[slot] = static_cast<u32>(index) + 1;
+  HashIndexInsert(hash, cap, HashOfPos(pos), index);
 }
 
 // Makes room in the index for one more record (the load stays at most one half). False when the
 // memory for it cannot be had.
 bool ReserveSlot(HtmlProc* proc) {
   u32 records = proc->TableArray.count;
-  if (proc->tableHash != nullptr && (records + 1) * 2 <= proc->tableHashCapacity) return true;
-  u32 cap = proc->tableHash != nullptr ? proc->tableHashCapacity * 2 : FIRST_HASH_CAPACITY;
-  while ((records + 1) * 2 > cap) cap *= 2;
+  if (proc->tableHash != nullptr && HashIndexHasRoom(records + 1, proc->tableHashCapacity))
+    return true;
+  const u32 cap = HashIndexCapacity(
+      records + 1, proc->tableHash != nullptr ? proc->tableHashCapacity : 0, FIRST_HASH_CAPACITY);
   auto* hash = static_cast<u32*>(std::calloc(cap + 1, sizeof(u32)));
   if (hash == nullptr) return false;
   if (proc->tableHash != nullptr) {
