@@ -231,8 +231,6 @@ struct MarkupEnds {
 };
 
 // ---- the checkpoint area ----
-// Spare bytes at the end of the checkpoint area, for state that later needs to survive a resume.
-inline constexpr std::size_t RESERVED_SAVE_BYTES = 6;
 struct HtmlSave {
   u32 savedPos;  // stream position written by VwStreamTell, read by VwStreamSeek
 
@@ -303,7 +301,12 @@ struct HtmlSave {
   // (KS C 5601, GB 2312) arrives in its 7-bit form, two bytes of 0x21 to 0x7E per character.
   u16 shiftedOutSet;
 
-  u8 reserved[RESERVED_SAVE_BYTES];
+  // The outermost table in progress (CurTableIndex not 0xFFFF): the position of the "<" of its
+  // start tag and the style id in force at that tag. A resume into the table whose record is no
+  // longer kept makes the record again from them (tables/table_prescan.h).
+  u16 tableStyleId;
+  u32 tableTagPos;
+
 };
 static_assert(sizeof(HtmlSave) == VW_SAVE_SIZE, "the checkpoint area is exactly 1512 bytes");
 static_assert(std::is_trivially_copyable_v<HtmlSave>, "a checkpoint is a byte copy");
@@ -372,8 +375,14 @@ struct HtmlProc {
   // costs the same however many are stored. Owned by the style store and the table pre-scan.
   u32* styleHash;
   u32 styleHashCapacity;
-  u32* tableHash;
-  u32 tableHashCapacity;
+  // The one table record kept (item 0 of TableArray): the position of the "<" of its table's
+  // start tag. tableHighWater: the largest start position of a table scanned so far, valid when
+  // tablesScanned is 1; a table that starts at or before it was met before.
+  u32 tableSlotTagPos;
+  u32 tableHighWater;
+  u8 tablesScanned;
+  // The position of the "<" of the markup last read by the tokenizer.
+  u32 markupPos;
 
   ColumnScan columnScan[MAX_COLUMNS];
 

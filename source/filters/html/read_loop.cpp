@@ -15,6 +15,7 @@
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
 #include "tables/table_output.h"
+#include "tables/table_prescan.h"
 #include "vw_entry.h"
 #include "input/decoder.h"
 
@@ -179,11 +180,8 @@ void HandleEntity(u32 value, const char* text, HtmlProc* proc) {
 extern "C" {
 
 VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
-  HtmlSave& s = proc->save;
   proc->charStream = charStream;
-  proc->CurTable = s.CurTableIndex != 0xFFFF
-                       ? static_cast<TableRec*>(VAGetItem(s.CurTableIndex, &proc->TableArray, proc))
-                       : nullptr;
+  proc->CurTable = TableRecordForRead(proc);
   TableRestartCells(proc);
   // A failure before this call (storing the base style, adding the typefaces, or the buffers of
   // an earlier call) ends the document at once.

@@ -219,7 +219,6 @@ VS_EXPORT VS_I16 VwStreamSection(CharStream* charStream, HtmlProc* proc) {
 VS_EXPORT void VwStreamClose(CharStream* charStream, HtmlProc* proc) {
   proc->charStream = charStream;
   StyleStoreRelease(proc);
-  TableIndexRelease(proc);
   VADestroy(&proc->TableArray, proc);
   VADestroy(&proc->stylesArray, proc);
   VADestroy(&proc->typefacesArray, proc);

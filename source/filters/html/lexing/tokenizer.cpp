@@ -548,6 +548,7 @@ i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
     return static_cast<i32>(e.code);
   }
   if (c == '<') {
+    proc->markupPos = HTMLGetFilePos(proc) - proc->lastCharBytes;
     if (!consumeTagFast(token, text, limit, proc)) {
       proc->attrKept = 0;
       consumeTag(token, text, limit, proc);
