@@ -181,15 +181,23 @@ TEST(BlockTags, DefinitionLists) {
   EXPECT_EQ(TextOf("<dl compact><dt>t<dd>d</dl>"), "t|d||$");
 }
 
-TEST(BlockTags, CenterInsideACellOnlyAlignsTheCell) {
-  auto cellAlignment = [](const std::string& doc) {
-    for (const vshost::HostCall& call : vshost::ConvertBytes(doc, {}).calls)
-      if (call.routine == SO_PUTCELLFORMAT && !call.args.empty() && call.args[0].words.size() > 11)
-        return call.args[0].words[11];
-    return 0u;
-  };
-  EXPECT_EQ(cellAlignment("<table><tr><td><center>x</center></td></tr></table>"), 3u);
-  EXPECT_EQ(cellAlignment("<table><tr><td>x</td></tr></table>"), 1u);
+// A centre block in a table cell centres its own paragraphs only, as it does outside tables;
+// the cell's alignment stays as the cell says (centring the whole cell would centre the text
+// before and after the block too).
+TEST(BlockTags, CenterInsideACellCentresItsOwnParagraphs) {
+  const std::string doc = "<table><tr><td>a<center>b</center>c</td></tr></table>";
+  std::uint32_t align = 0, cellAlign = 0;
+  std::string seen;  // each character with the alignment in force, paragraphs split by '|'
+  for (const vshost::HostCall& call : vshost::ConvertBytes(doc, {}).calls) {
+    if (call.routine == SO_SETATTRIBUTE && call.args[0].value == SO_KEY_ALIGN)
+      align = call.args[1].value;
+    if (call.routine == SO_PUTCHAR)
+      seen += static_cast<char>(call.args[0].value) + std::to_string(align);
+    if (call.routine == SO_PUTBREAK && call.args[0].value == SO_BREAK_PARAGRAPH) seen += '|';
+    if (call.routine == SO_PUTCELLFORMAT) cellAlign = call.args[0].words[11];
+  }
+  EXPECT_EQ(seen, "a1|b3|c1");
+  EXPECT_EQ(cellAlign, 1u);
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ TEST(ManyStyles, SeventyThousandFontColoursConvertCompletely) {
   ASSERT_TRUE(result.ok) << result.error;
   for (const vshost::HostCall& call : result.calls)
     ASSERT_NE(call.routine, SO_ENDOFSTREAM) << "the conversion ended with a failure";
-  EXPECT_EQ(vshost::RenderText(result.calls, vshost::TextOptions()), expected + "\n");
+  vshost::TextOptions oneLine;
+  oneLine.width = 1 << 30;  // the paragraph is not wrapped
+  EXPECT_EQ(vshost::RenderText(result.calls, oneLine), expected + "\n");
 
   // The text colour each word is written in: its own for the first elements, the colour of the
   // paragraph around it for the last. The paragraph's colour is the one the space after the

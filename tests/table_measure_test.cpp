@@ -37,15 +37,9 @@ TEST(CharWidth, FollowsTheWidthTableAndTheFontSize) {
 
 class Measure : public stylefix::StyleFixture {
  protected:
-  void TearDown() override {
-    if (proc_ != nullptr) TableIndexRelease(proc_);
-    StyleFixture::TearDown();
-  }
-
   // Opens the document, reads its first token (the table's begin tag) and pre-scans the table as
   // the table begin tag does; returns a copy of the record.
   TableRec Scan(const std::string& document, u16 charSet = 0x9000) {
-    if (proc_ != nullptr) TableIndexRelease(proc_);
     Open(document);
     proc_->documentCharSet = charSet;
     proc_->save.currentCharSet = charSet;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "input/decoder.h"
@@ -13,11 +14,6 @@ namespace {
 
 class Prescan : public stylefix::StyleFixture {
  protected:
-  void TearDown() override {
-    if (proc_ != nullptr) TableIndexRelease(proc_);
-    StyleFixture::TearDown();
-  }
-
   // Reads tokens up to the next table begin tag and pre-scans that table as the table begin tag
   // does (table mode on, input moved back to the table's start afterwards).
   TableRec* NextTable() {
@@ -33,10 +29,7 @@ class Prescan : public stylefix::StyleFixture {
     return proc_->CurTable;
   }
 
-  void Reopen(const std::string& document) {
-    if (proc_ != nullptr) TableIndexRelease(proc_);
-    Open(document);
-  }
+  void Reopen(const std::string& document) { Open(document); }
 
   TableRec Scan(const std::string& document) {
     Reopen(document);
@@ -150,27 +143,32 @@ TEST_F(Prescan, SecondStartFindsTheRecord) {
   EXPECT_EQ(proc_->TableArray.count, 1);
 }
 
-TEST_F(Prescan, ManyTablesAreFoundByTheirStart) {
+// However many tables there are, one record is kept; a table met again (as after a resume from
+// before it) gets the record its first scan made, made again.
+TEST_F(Prescan, ManyTablesKeepOneRecord) {
   std::string doc;
-  for (int i = 0; i < 300; ++i) doc += "<table><tr><td>" + std::to_string(i) + "</table>";
+  for (int i = 0; i < 300; ++i)
+    doc += "<table width=" + std::to_string(100 + i) + "><tr><td>" + std::string(i % 7, 'w') +
+           "<td>x</table>";
   Reopen(doc);
-  std::vector<u32> starts;
+  std::vector<TableRec> first;
   for (int i = 0; i < 300; ++i) {
     TableRec* t = NextTable();
     ASSERT_NE(t, nullptr) << i;
-    ASSERT_EQ(proc_->save.CurTableIndex, i);
-    starts.push_back(t->startPos);
+    ASSERT_EQ(proc_->save.CurTableIndex, 0);
+    first.push_back(*t);
   }
-  // Read once more from the start: every table finds its own record.
+  EXPECT_EQ(proc_->TableArray.count, 1);
   HTMLSetFilePos(0, proc_);
   for (int i = 0; i < 300; ++i) {
+    const u16 depth = proc_->save.TableDepth;
     TableRec* t = NextTable();
     ASSERT_NE(t, nullptr) << i;
-    EXPECT_EQ(proc_->save.CurTableIndex, i);
-    EXPECT_EQ(t->startPos, starts[i]);
+    EXPECT_EQ(proc_->save.TableDepth, depth) << i;  // as when the record is found
+    EXPECT_EQ(std::memcmp(t, &first[i], sizeof *t), 0) << i;
     HTMLSetFilePos(t->startPos, proc_);
   }
-  EXPECT_EQ(proc_->TableArray.count, 300);
+  EXPECT_EQ(proc_->TableArray.count, 1);
 }
 
 }  // namespace

@@ -98,6 +98,7 @@ class Calls {
     Text(text);
     return EndRange(0x8003000C, n);
   }
+  // Each cell: width in twips, merge bits, alignment (1), lines drawn (1).
   Calls& Row(std::int32_t indent, std::vector<std::vector<std::uint32_t>> cells) {
     Record(SO_PUTROWFORMAT, {0, static_cast<std::uint32_t>(indent), 0, 1, 0, 1,
                              static_cast<std::uint32_t>(cells.size())});
@@ -108,11 +109,18 @@ class Calls {
       words[4] = cell[0];
       words[5] = cell[1];
       words[11] = cell.size() > 2 ? cell[2] : 1;
+      // Four sides drawn with a line of 15 twips, unless the cell asks for none.
+      const bool lines = cell.size() > 3 ? cell[3] != 0 : true;
+      for (int side = 0; side < 4; ++side) {
+        words[12 + 5 * side] = 15;
+        words[14 + 5 * side] = lines ? 0 : 1;
+      }
       Record(SO_PUTCELLFORMAT, words);
     }
     return Call(SO_PUTBREAK, {SO_BREAK_ROW, 0});
   }
   std::uint32_t LastTagDef() const { return tagDefs_; }
+  const std::vector<HostCall>& List() const { return list_; }
   std::uint32_t LastString() const { return strings_; }
 
   std::string Render(bool properties = false, bool links = false) const {
@@ -180,7 +188,7 @@ TEST(TextRenderDecode, CharacterSets) {
       {"Thai", SO_CS_THAI, u"\xA1", "ก"},
       {"Mac Roman", SO_CS_MAC_ROMAN, u"\x8E", "é"},
       {"Mac Central European", SO_CS_MAC_BASE + 2 * 0x10000u, u"\x8B", "č"},
-      {"control characters dropped, tab kept", SO_CS_UNICODE, u"a\r\x01\tb", "a\tb"},
+      {"control characters dropped, a tab is white space", SO_CS_UNICODE, u"a\r\x01\tb", "a b"},
       {"unknown host code read as Unicode", 0x12345678u, u"\u00E9", "é"},
   };
   for (const DecodeCase& c : cases) {
@@ -226,8 +234,9 @@ TEST(TextRenderText, ParagraphsLineBreaksAndTabs) {
       .Para()
       .Para()
       .End();
-  // Blank lines at the start and end of the body are left out, as are trailing spaces.
-  EXPECT_EQ(calls.Render(), "one\ntwo\n\na\n\nb\tc\n");
+  // Blank lines at the start and end of the body are left out, as are trailing spaces; a tab
+  // in running text is a space.
+  EXPECT_EQ(calls.Render(), "one\ntwo\n\na\n\nb c\n");
 }
 
 TEST(TextRenderText, IndentsAndAlignment) {
@@ -249,10 +258,11 @@ TEST(TextRenderText, IndentsAndAlignment) {
       .Call(SO_SETATTRIBUTE, {12, 1, 0, 0})
       .Text("left")
       .End();
+  // A list mark is followed by a space; centred and right-aligned lines fill the 80 columns.
   EXPECT_EQ(calls.Render(),
-            "  •\titem\n"
+            "  • item\n"
             "    more\n" +
-                std::string(33, ' ') + "middle\n" + std::string(67, ' ') + "right\n" + "left\n");
+                std::string(37, ' ') + "middle\n" + std::string(75, ' ') + "right\n" + "left\n");
 }
 
 TEST(TextRenderText, LineKeepsTheFormatItBeganWith) {
@@ -279,8 +289,9 @@ TEST(TextRenderText, RulesAreLinesOfDashes) {
       .Para()
       .Text("below")
       .End();
-  EXPECT_EQ(calls.Render(), "above\n" + std::string(72, '-') + "\n" + std::string(62, ' ') +
-                                std::string(10, '-') + "\nbelow\n");
+  // 9360 twips are the whole line of 80 columns; 1300 twips are 11 of them.
+  EXPECT_EQ(calls.Render(), "above\n" + std::string(80, '-') + "\n" + std::string(69, ' ') +
+                                std::string(11, '-') + "\nbelow\n");
 }
 
 // ---- tables ----
@@ -311,12 +322,26 @@ TEST(TextRenderTable, GridFollowsCellWidths) {
       .End();
   EXPECT_EQ(calls.Render(),
             "before\n"
-            "+------------+----------------------+\n"
-            "|     a      |          bb          |\n"
-            "+------------+----------------------+\n"
-            "| long words |                    x |\n"
-            "| wrap here  |                    y |\n"
-            "+------------+----------------------+\n"
+            "+----------------------+--------------------+\n"
+            "|          a           |         bb         |\n"
+            "+----------------------+--------------------+\n"
+            "| long words wrap here |                  x |\n"
+            "|                      |                  y |\n"
+            "+----------------------+--------------------+\n"
+            "after\n");
+  // Where the line is too narrow for what the columns would like, each keeps its longest word
+  // and the rest is shared as the filter measured, none getting more than it would like (the
+  // second no more than its measured 6 columns).
+  vshost::TextOptions narrow;
+  narrow.width = 30;
+  EXPECT_EQ(vshost::RenderText(calls.List(), narrow),
+            "before\n"
+            "+-------------------+--------+\n"
+            "|         a         |   bb   |\n"
+            "+-------------------+--------+\n"
+            "| long words wrap   |      x |\n"
+            "| here              |      y |\n"
+            "+-------------------+--------+\n"
             "after\n");
 }
 
@@ -346,17 +371,17 @@ TEST(TextRenderTable, SpannedCellsAreMerged) {
       .Call(SO_ENDTABLE, {})
       .End();
   EXPECT_EQ(calls.Render(),
-            "+-------+---------------+\n"
-            "| a     | wide          |\n"
-            "+-------+-------+-------+\n"
-            "| tall  | b     | c     |\n"
-            "|       +-------+-------+\n"
-            "|       | d     | e     |\n"
-            "+-------+-------+-------+\n");
+            "+------+-------------+\n"
+            "| a    | wide        |\n"
+            "+------+------+------+\n"
+            "| tall | b    | c    |\n"
+            "|      +------+------+\n"
+            "|      | d    | e    |\n"
+            "+------+------+------+\n");
 }
 
 TEST(TextRenderTable, IndentedNarrowedAndRuledCells) {
-  // A row indented by 1080 twips whose widths exceed the line: scaled to fit 79 columns.
+  // A row indented by 1080 twips whose widths exceed the line: narrowed to fit 80 columns.
   Calls calls;
   std::vector<std::uint32_t> rule = {2, 0x101, 0, 0, 0, 0, 0, 0};
   calls.Call(SO_BEGINTABLE, {})
@@ -381,10 +406,10 @@ TEST(TextRenderTable, IndentedNarrowedAndRuledCells) {
   ASSERT_EQ(lines.size(), 5u);
   for (const std::string& line : lines) {
     EXPECT_EQ(line.rfind("        ", 0), 0u) << line;
-    EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_LE(line.size(), 80u) << line;
   }
   EXPECT_NE(lines[2].find("| -----"), std::string::npos) << lines[2];  // the rule fills its cell
-  EXPECT_NE(lines[1].find("| c | d"), std::string::npos) << lines[1];  // nested-table cells
+  EXPECT_NE(lines[1].find("| c d"), std::string::npos) << lines[1];  // a separator in the text
 }
 
 // ---- properties, hidden content, notes ----
@@ -468,7 +493,7 @@ TEST(TextRenderLinks, NumberedReferencesOnRequest) {
             "Links:\n[1] x.htm\n[2] http://a.example/\n[3] frame.htm\n");
 }
 
-TEST(TextRenderLinks, ImagesShowAltOrLocation) {
+TEST(TextRenderLinks, ImagesShowTheirAlternativeText) {
   Calls calls;
   auto graphic = [](std::uint32_t tagDef, std::uint32_t alt) {
     std::vector<std::uint32_t> rec(40, 0);
@@ -489,8 +514,15 @@ TEST(TextRenderLinks, ImagesShowAltOrLocation) {
       .TagDef(128, calls.LastString())
       .Record(SO_PUTGRAPHICOBJECT, graphic(calls.LastTagDef(), 0xFFFFFFFF))
       .Para();
-  calls.Record(SO_PUTGRAPHICOBJECT, graphic(99, 0xFFFFFFFF)).End();
-  EXPECT_EQ(calls.Render(), "[image: Our logo]\n[image: pic.png]\n[image]\n");
+  calls.Record(SO_PUTGRAPHICOBJECT, graphic(99, 0xFFFFFFFF)).Para();
+  // An empty alternative text: present, without a reference.
+  calls.Record(SO_PUTGRAPHICOBJECT, [&] {
+    auto rec = graphic(99, 0xFFFFFFFF);
+    rec[1] = 4;
+    return rec;
+  }());
+  calls.Text("decorative").End();
+  EXPECT_EQ(calls.Render(), "Our logo\n[image]\n[image]\ndecorative\n");
 }
 
 TEST(TextRenderLinks, StoredStringsDecodedInTheirCharacterSet) {

@@ -188,7 +188,8 @@ TEST(Attributes, ValuesKeepTheBytesOfTheDocument) {
       {CS_UTF8, 0, "<p title=\"caf\xC3\xA9 &eacute;&rsquo;\">", "caf\xC3\xA9 \xC3\xA9\xE2\x80\x99"},
       {CS_UNICODE, 0xFE, std::string("<\0p\0 \0t\0i\0t\0l\0e\0=\0\xE9\0\x19\x20>\0", 24),
        "\xC3\xA9\xE2\x80\x99"},
-      {CS_CP1252, 0, "<p title=\x92&rsquo;&eacute;&#x100;x>", "\x92\x92\xE9x"},
+      // code page 1252: a referenced character that it lacks as UTF-8
+      {CS_CP1252, 0, "<p title=\x92&rsquo;&eacute;&#x100;x>", "\x92\x92\xE9\xC4\x80x"},
   };
   for (const Case& c : cases) {
     Instance in(c.document, c.set, c.order);
@@ -303,8 +304,7 @@ TEST(Limits, LongEntityNamesInsideValuesAreNotRecognised) {
   in.Token();
   char buffer[16];
   GetAttributeString(ATTR_TITLE, buffer, sizeof buffer, in.proc);
-  EXPECT_EQ(static_cast<u8>(buffer[0]), 0xB5) << "a seven-letter name, low 8 bits of 03B5";
-  EXPECT_STREQ(buffer + 1, "&vepsilon;");
+  EXPECT_STREQ(buffer, "\xCE\xB5&vepsilon;") << "a seven-letter name (U+03B5, as UTF-8)";
 }
 
 // ---- whole documents ----

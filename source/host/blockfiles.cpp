@@ -26,7 +26,10 @@ struct BlockState {
   std::uint64_t pos = 0;
   std::string directory;  // where files opened "beside" this one are looked for; empty: nowhere
   int readError = 0;      // errno of the first read that failed
+  std::uint64_t mark = 0;  // bytes of a presented UTF-8 byte-order mark before the data
 };
+
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 // A BlockFile* handed out by this host points at a HostBlock.
 struct HostBlock {
@@ -56,18 +59,26 @@ int OpRead(BlockFile* file, void* dest, VS_U16 count, VS_U32* bytesRead) {
   BlockState* s = StateOf(file);
   if (bytesRead != nullptr) *bytesRead = 0;
   if (s == nullptr || bytesRead == nullptr) return -1;
-  if (s->pos >= s->size || count == 0) return 0;
-  std::uint64_t want = s->size - s->pos < count ? s->size - s->pos : count;
+  // A presented byte-order mark, then the data from `at`.
+  char* out = static_cast<char*>(dest);
+  VS_U32 marked = 0;
+  while (s->pos < s->mark && marked < count) out[marked++] = kUtf8Mark[s->pos++];
+  *bytesRead = marked;
+  const std::uint64_t at = s->pos - s->mark;
+  count = static_cast<VS_U16>(count - marked);
+  dest = out + marked;
+  if (at >= s->size || count == 0) return 0;
+  std::uint64_t want = s->size - at < count ? s->size - at : count;
   if (s->fd < 0) {
-    std::memcpy(dest, s->data.data() + s->pos, want);
+    std::memcpy(dest, s->data.data() + at, want);
     s->pos += want;
-    *bytesRead = static_cast<VS_U32>(want);
+    *bytesRead = static_cast<VS_U32>(marked + want);
     return 0;
   }
   std::uint64_t got = 0;
   while (got < want) {
     ssize_t n = ::pread(s->fd, static_cast<char*>(dest) + got, want - got,
-                        static_cast<off_t>(s->pos + got));
+                        static_cast<off_t>(at + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       if (s->readError == 0) s->readError = errno;
@@ -77,7 +88,7 @@ int OpRead(BlockFile* file, void* dest, VS_U16 count, VS_U32* bytesRead) {
     got += static_cast<std::uint64_t>(n);
   }
   s->pos += got;
-  *bytesRead = static_cast<VS_U32>(got);
+  *bytesRead = static_cast<VS_U32>(marked + got);
   return 0;
 }
 
@@ -93,7 +104,7 @@ int OpSeek(BlockFile* file, VS_U16 origin, VS_I32 offset) {
       target = static_cast<std::int64_t>(s->pos) + offset;
       break;
     case BLOCK_SEEK_END:
-      target = static_cast<std::int64_t>(s->size) + offset;
+      target = static_cast<std::int64_t>(s->size + s->mark) + offset;
       break;
     default:
       return -1;
@@ -234,7 +245,15 @@ int BlockReadError(BlockFile* file) {
 
 std::uint64_t BlockSize(BlockFile* file) {
   BlockState* s = file != nullptr ? StateOf(file) : nullptr;
-  return s != nullptr ? s->size : 0;
+  return s != nullptr ? s->size + s->mark : 0;
+}
+
+void PresentUtf8Mark(BlockFile* file) {
+  BlockState* s = file != nullptr ? StateOf(file) : nullptr;
+  if (s != nullptr && s->mark == 0) {
+    s->mark = 3;
+    s->pos = 0;
+  }
 }
 
 }  // namespace vshost

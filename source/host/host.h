@@ -26,6 +26,9 @@ void CloseBlock(BlockFile* file);
 std::uint64_t BlockSize(BlockFile* file);
 // The errno of the first read of a block file of this host that failed, else 0.
 int BlockReadError(BlockFile* file);
+// Makes a block file of this host read as if its data began with a UTF-8 byte-order mark (so
+// that the filter reads the document as UTF-8), and puts it at its start, the mark.
+void PresentUtf8Mark(BlockFile* file);
 
 // ---- calls ----
 struct CallArg {

@@ -305,7 +305,7 @@ const std::vector<Recorder::Routine>& Recorder::Routines() {
 }
 
 void Recorder::Marker(const char* entryPoint) {
-  if (ConsumerFailure() != nullptr) return;
+  if (outOfMemory_) return;
   marker_.routine = 0;
   marker_.name = entryPoint;
   try {
@@ -318,7 +318,7 @@ void Recorder::Marker(const char* entryPoint) {
 void Recorder::Send(const HostCall& call) {
   lastRoutine_ = call.routine;
   ++outputs_;
-  if (ConsumerFailure() != nullptr) return;
+  if (outOfMemory_) return;
   // No exception may pass through the filter's frames: a consumer that runs out of memory
   // takes no more calls, and the conversion ends at the filter's next break.
   try {

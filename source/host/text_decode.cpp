@@ -102,7 +102,14 @@ int CodePointWidth(char32_t cp) {
 
 int DisplayWidth(const std::string& text) {
   int width = 0;
-  for (std::size_t i = 0; i < text.size();) width += CodePointWidth(NextCodePoint(text, i));
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++width;
+      ++i;
+      continue;
+    }
+    width += CodePointWidth(NextCodePoint(text, i));
+  }
   return width;
 }
 
@@ -154,8 +161,8 @@ void Decoder::Decode(const std::u16string& units, std::uint32_t hostCode, std::s
         break;
       }
     if (ascii) {
-      for (char16_t u : units) out += static_cast<char>(u);
-      DropControls(out, from);
+      for (char16_t u : units)
+        if (u >= 0x20 ? u != 0x7F : u == '\t') out += static_cast<char>(u);
       return;
     }
   }

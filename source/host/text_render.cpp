@@ -1,13 +1,10 @@
-// The text form: the document as a person reads it, rebuilt from the filter's output calls.
-//
-// Four parts, in the order the data flows:
-//   decoding    character codes in the announced host character set -> UTF-8 (iconv)
-//   layout      lines of running text, their indents and alignment; table cells
-//   tables      rows of cells drawn as a grid from the cell formats
-//   renderer    walks the calls, routes text to the body, properties, hidden content and
-//               table cells, and assembles the result
+// The text form: the document as a person reads it, rebuilt from the filter's output calls as
+// they arrive. The renderer routes text to the body, properties, hidden content and table
+// cells; the body is laid out and written a paragraph at a time, an outermost table when it
+// ends. Decoding is in text_decode, paragraphs and their lines in text_lines, tables in
+// text_grid.
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -19,348 +16,12 @@
 #include "host.h"
 #include "so_routines.h"
 #include "text_decode.h"
+#include "text_grid.h"
+#include "text_lines.h"
 
 namespace vshost {
 namespace text {
 namespace {
-
-// ============================================================================================
-// Layout
-// ============================================================================================
-
-// The line width of the text form: 9360 twips (6.5 inches, the filter's full width) are 72
-// columns, so one column is 130 twips.
-constexpr int kLineColumns = 72;
-constexpr int kTwipsPerColumn = 130;
-// Table columns are a little narrower, 115 twips, so that a column holds the text the filter
-// measured for it: its estimate is about 133 twips for a Latin character and 232 for a wide
-// one (two columns). A table wider than 79 columns is narrowed to fit.
-constexpr int kTableTwipsPerColumn = 115;
-constexpr int kMaxTableColumns = 79;
-// A line inside a cell that stands for a rule; drawn across the cell's width.
-constexpr char kRuleMark[] = "\x01rule";
-
-// Columns for a length in twips, rounded; at most a thousand.
-int TwipsToColumns(std::int64_t twips, int perColumn = kTwipsPerColumn) {
-  if (twips <= 0) return 0;
-  return static_cast<int>(std::min<std::int64_t>((twips + perColumn / 2) / perColumn, 1000));
-}
-
-std::string Spaces(int n) { return n > 0 ? std::string(static_cast<std::size_t>(n), ' ') : ""; }
-
-std::string TrimRight(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-  return text;
-}
-
-// Paragraph formatting in force on the host (keys 12 and 13 of SOSetAttribute).
-struct ParaFormat {
-  std::uint32_t align = 1;                      // 1 left, 2 right, 3 centre, 4 justify
-  std::int32_t left = 0, right = 0, first = 0;  // indents in twips
-};
-
-// Lines of text being written: finished lines and the one being filled. A line takes the
-// paragraph format in force when its first text arrives.
-struct TextLines {
-  std::vector<std::string> lines;
-  std::vector<std::uint32_t> aligns;  // the alignment of each finished line
-  std::string line;
-  ParaFormat lineFormat;
-  bool lineIsFirst = true;  // the current line is the first of its paragraph
-  bool afterRule = false;   // a rule was the last thing in the current paragraph
-
-  bool Empty() const { return lines.empty() && line.empty(); }
-  void Add(const std::string& text, const ParaFormat& format) {
-    if (line.empty()) lineFormat = format;
-    line += text;
-  }
-  void Push(std::string text, std::uint32_t align) {
-    lines.push_back(std::move(text));
-    aligns.push_back(align);
-  }
-};
-
-// Finishes the current line of running text with its indent and alignment.
-void EndTextLine(TextLines& text, bool paragraphEnd) {
-  if (text.line.empty() && text.afterRule) {
-    // The break that ends a rule's paragraph adds no empty line.
-  } else {
-    const ParaFormat& format = text.lineFormat;
-    const int indent =
-        std::min(TwipsToColumns(text.lineIsFirst ? format.first : format.left), kLineColumns);
-    const std::string body = TrimRight(text.line);
-    int pad = 0;
-    if (!body.empty() && (format.align == 2 || format.align == 3)) {
-      const int room = kLineColumns - TwipsToColumns(format.left) - TwipsToColumns(format.right) -
-                       DisplayWidth(body);
-      if (room > 0) pad = format.align == 2 ? room : room / 2;
-    }
-    text.Push(body.empty() ? std::string() : Spaces(indent + pad) + body, format.align);
-  }
-  text.line.clear();
-  text.afterRule = false;
-  text.lineIsFirst = paragraphEnd;
-}
-
-// A rule as a line of '-': its width in twips, its placement code from the rule record.
-std::string RuleLine(std::uint32_t widthTwips, std::uint32_t placement, const ParaFormat& format) {
-  const int width = std::clamp(TwipsToColumns(widthTwips), 1, kLineColumns);
-  const int left = std::min(TwipsToColumns(format.left), kLineColumns);
-  int pad = left;
-  if (placement == 0x24)
-    pad = std::max(left, kLineColumns - width);  // right
-  else if (placement == 0x80)
-    pad = left + std::max(0, kLineColumns - left - width) / 2;
-  return Spaces(pad) + std::string(static_cast<std::size_t>(width), '-');
-}
-
-// Wraps text into lines of at most width display columns, at spaces where possible.
-std::vector<std::string> Wrap(const std::string& text, int width) {
-  std::vector<std::string> out;
-  std::string line;
-  int lineWidth = 0;
-  auto flush = [&]() {
-    out.push_back(TrimRight(line));
-    line.clear();
-    lineWidth = 0;
-  };
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == ' ') {
-      ++i;
-      continue;
-    }
-    std::size_t end = text.find(' ', i);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(i, end - i);
-    i = end;
-    const int wordWidth = DisplayWidth(word);
-    if (lineWidth > 0 && lineWidth + 1 + wordWidth <= width) {
-      line += ' ';
-      line += word;
-      lineWidth += 1 + wordWidth;
-      continue;
-    }
-    if (lineWidth > 0) flush();
-    if (wordWidth <= width) {
-      line = word;
-      lineWidth = wordWidth;
-      continue;
-    }
-    // A word wider than the column is cut; every piece holds at least one character.
-    for (std::size_t k = 0; k < word.size();) {
-      std::size_t next = k;
-      const int w = CodePointWidth(NextCodePoint(word, next));
-      if (lineWidth > 0 && lineWidth + w > width) flush();
-      line.append(word, k, next - k);
-      lineWidth += w;
-      k = next;
-    }
-  }
-  if (lineWidth > 0 || out.empty()) flush();
-  return out;
-}
-
-// ============================================================================================
-// Tables
-// ============================================================================================
-
-struct CellFormat {
-  std::uint32_t width = 0;  // twips
-  std::uint32_t merge = 0;  // 1 left, 2 right, 4 above, 8 below
-  std::uint32_t align = 1;  // 1 left, 2 right, 3 centre
-};
-
-struct Row {
-  std::vector<TextLines> cells;
-  std::vector<CellFormat> formats;
-  std::int32_t indent = 0;  // twips, from the row format
-};
-
-class Table {
- public:
-  TextLines& Cell() { return cell_; }
-  void EndCell() {
-    row_.cells.push_back(std::move(cell_));
-    cell_ = TextLines();
-  }
-  void RowFormat(const std::vector<std::uint32_t>& words) {
-    if (words.size() > 1) row_.indent = static_cast<std::int32_t>(words[1]);
-  }
-  void PutCellFormat(const std::vector<std::uint32_t>& words) {
-    CellFormat format;
-    if (words.size() > 11) {
-      format.width = words[4];
-      format.merge = words[5];
-      format.align = words[11];
-    }
-    row_.formats.push_back(format);
-  }
-  void EndRow() {
-    if (!cell_.Empty()) EndCell();
-    rows_.push_back(std::move(row_));
-    row_ = Row();
-  }
-  // The grid, one string per line.
-  std::vector<std::string> Draw();
-
- private:
-  bool MergedRight(std::size_t r, std::size_t c) const;
-  bool MergedDown(std::size_t r, std::size_t c) const;
-  std::uint32_t Merge(std::size_t r, std::size_t c) const {
-    return c < rows_[r].formats.size() ? rows_[r].formats[c].merge : 0;
-  }
-  std::string Separator(std::size_t above, std::size_t below, const std::vector<int>& widths) const;
-
-  std::vector<Row> rows_;
-  Row row_;
-  TextLines cell_;
-};
-
-bool Table::MergedRight(std::size_t r, std::size_t c) const {
-  return (Merge(r, c) & 2) != 0 || (Merge(r, c + 1) & 1) != 0;
-}
-
-bool Table::MergedDown(std::size_t r, std::size_t c) const {
-  return r + 1 < rows_.size() && ((Merge(r, c) & 8) != 0 || (Merge(r + 1, c) & 4) != 0);
-}
-
-// A horizontal grid line between row `above` and row `below` (either may be rows_.size() for
-// the outer edge). A column's segment is left out where a row span continues; a junction
-// shows '+' where lines meet, '|' where only the vertical line passes, '-' where only the
-// horizontal one does.
-std::string Table::Separator(std::size_t above, std::size_t below,
-                             const std::vector<int>& widths) const {
-  const std::size_t none = rows_.size();
-  const std::size_t cols = widths.size();
-  auto segment = [&](std::size_t c) {
-    return !(above != none && below != none && MergedDown(above, c));
-  };
-  auto vertical = [&](std::size_t r, std::size_t c) {  // line right of column c in row r
-    return r != none && (c + 1 >= cols || !MergedRight(r, c));
-  };
-  auto junction = [](bool horizontal, bool upright) {
-    return horizontal && upright ? '+' : upright ? '|' : horizontal ? '-' : ' ';
-  };
-  std::string line(1, junction(segment(0), true));
-  for (std::size_t c = 0; c < cols; ++c) {
-    line += std::string(static_cast<std::size_t>(widths[c] + 2), segment(c) ? '-' : ' ');
-    const bool horizontal = segment(c) || (c + 1 < cols && segment(c + 1));
-    line += junction(horizontal, vertical(above, c) || vertical(below, c));
-  }
-  return line;
-}
-
-std::vector<std::string> Table::Draw() {
-  if (!cell_.Empty() || !row_.cells.empty()) EndRow();
-  std::vector<std::string> out;
-  if (rows_.empty()) return out;
-
-  // Cells' lines: trailing empty lines and spaces dropped.
-  for (Row& row : rows_)
-    for (TextLines& cell : row.cells) {
-      if (!cell.line.empty()) cell.Push(cell.line, cell.lineFormat.align);
-      cell.line.clear();
-      for (std::string& line : cell.lines) {
-        std::replace(line.begin(), line.end(), '\t', ' ');
-        line = TrimRight(line);
-      }
-      while (!cell.lines.empty() && cell.lines.back().empty()) {
-        cell.lines.pop_back();
-        cell.aligns.pop_back();
-      }
-    }
-
-  // Column widths: the widest cell format of each column in twips, scaled; a column without
-  // a width takes the width of its content (at most 30 columns).
-  std::size_t cols = 0;
-  for (const Row& row : rows_) cols = std::max({cols, row.formats.size(), row.cells.size()});
-  if (cols == 0) return out;
-  std::vector<int> widths(cols, 0);
-  for (std::size_t c = 0; c < cols; ++c) {
-    std::uint32_t twips = 0;
-    int natural = 1;
-    for (const Row& row : rows_) {
-      if (c < row.formats.size()) twips = std::max(twips, row.formats[c].width);
-      if (c < row.cells.size())
-        for (const std::string& line : row.cells[c].lines)
-          if (line != kRuleMark) natural = std::max(natural, DisplayWidth(line));
-    }
-    widths[c] = twips > 0 ? std::max(1, TwipsToColumns(twips, kTableTwipsPerColumn))
-                          : std::min(natural, 30);
-  }
-  const int indent = std::clamp(TwipsToColumns(rows_[0].indent), 0, kLineColumns / 2);
-  int total = 0;
-  for (int w : widths) total += w;
-  const int room = kMaxTableColumns - indent - 1 - 3 * static_cast<int>(cols);
-  if (total > room) {
-    for (int& w : widths) w = std::max(1, room > 0 ? w * room / total : 1);
-  }
-
-  out.push_back(Spaces(indent) + Separator(rows_.size(), 0, widths));
-  for (std::size_t r = 0; r < rows_.size(); ++r) {
-    const Row& row = rows_[r];
-    // Groups of columns joined by column spans, each with its wrapped content.
-    struct Line {
-      std::string text;
-      std::uint32_t align;
-    };
-    struct Group {
-      int width;
-      std::uint32_t align;  // the cell format's
-      std::vector<Line> lines;
-    };
-    std::vector<Group> groups;
-    for (std::size_t c = 0; c < cols;) {
-      Group group{widths[c], c < row.formats.size() ? row.formats[c].align : 1, {}};
-      std::size_t last = c;
-      while (last + 1 < cols && MergedRight(r, last)) {
-        ++last;
-        group.width += widths[last] + 3;
-      }
-      // A line centred or aligned right as a paragraph keeps that; others follow the cell.
-      for (std::size_t k = c; k <= last && k < row.cells.size(); ++k) {
-        const TextLines& cell = row.cells[k];
-        for (std::size_t n = 0; n < cell.lines.size(); ++n) {
-          const std::uint32_t para = cell.aligns[n];
-          const std::uint32_t align = para == 2 || para == 3 ? para : group.align;
-          if (cell.lines[n] == kRuleMark) {
-            group.lines.push_back({std::string(static_cast<std::size_t>(group.width), '-'), 1});
-            continue;
-          }
-          for (std::string& piece : Wrap(cell.lines[n], group.width))
-            group.lines.push_back({std::move(piece), align});
-        }
-      }
-      groups.push_back(std::move(group));
-      c = last + 1;
-    }
-    std::size_t height = 1;
-    for (const Group& group : groups) height = std::max(height, group.lines.size());
-    for (std::size_t i = 0; i < height; ++i) {
-      std::string line = Spaces(indent) + "|";
-      for (const Group& group : groups) {
-        const Line cellLine = i < group.lines.size() ? group.lines[i] : Line{std::string(), 1};
-        const std::string& text = cellLine.text;
-        const int room = std::max(0, group.width - DisplayWidth(text));
-        const int before = cellLine.align == 2 ? room : cellLine.align == 3 ? room / 2 : 0;
-        line += ' ';
-        line += Spaces(before);
-        line += text;
-        line += Spaces(room - before);
-        line += " |";
-      }
-      out.push_back(line);
-    }
-    out.push_back(Spaces(indent) +
-                  Separator(r, r + 1 < rows_.size() ? r + 1 : rows_.size(), widths));
-  }
-  return out;
-}
-
-// ============================================================================================
-// Renderer
-// ============================================================================================
 
 std::uint32_t Value(const HostCall& call, std::size_t index) {
   return index < call.args.size() ? call.args[index].value : 0;
@@ -378,6 +39,9 @@ std::uint32_t Word(const std::vector<std::uint32_t>& words, std::size_t index) {
 }
 
 constexpr std::uint32_t kNoRef = 0xFFFFFFFFu;
+constexpr std::uint32_t kPreformatted = 1170;  // the wrap-mode value of pre-formatted text
+// A list mark is at most this wide: a bullet, or a number and its full stop.
+constexpr int kMarkColumns = 8;
 
 std::string PropertyName(std::uint32_t kind) {
   switch (kind) {
@@ -402,15 +66,49 @@ std::string PropertyName(std::uint32_t kind) {
   }
 }
 
+// True for the text of a list mark before its tab: one sign (a bullet), a number or letter
+// with its full stop, or an image.
+bool IsListMark(const std::string& text) {
+  if (text.empty() || text.find_first_of(" \n") != std::string::npos) return false;
+  if (DisplayWidth(text) > kMarkColumns) return false;
+  std::size_t i = 0;
+  const char32_t first = NextCodePoint(text, i);
+  if (i == text.size()) return first >= 0x80 || !std::isalnum(static_cast<int>(first));
+  return text.back() == '.' || text == "[image]";
+}
+
+// An outermost table being received: the rows so far, the row and cell being filled.
+struct TableBuilder {
+  Grid grid;
+  Row row;
+  Cell cell;
+  Paragraph para;
+  bool afterRule = false;
+
+  void EndCell() {
+    if (!para.Empty() || para.formatTaken) cell.block.push_back(std::move(para));
+    para = Paragraph();
+    row.cells.push_back(std::move(cell));
+    cell = Cell();
+  }
+  void EndRow() {
+    if (!para.Empty() || !cell.block.empty()) EndCell();
+    grid.rows.push_back(std::move(row));
+    row = Row();
+  }
+};
+
 // Where text goes: the body, a property's value or name, a block of hidden content, or the
-// mark of a note reference. Each has its own lines and its own open table.
+// mark of a note reference. Each has its paragraphs and its own open table.
 struct Flow {
   enum Kind { Body, Property, PropertyName, Hidden, NoteMark } kind = Body;
   std::uint32_t number = 0;
   std::uint32_t propertyKind = 0;
   std::uint32_t note = kNoRef;  // hidden content: the note whose text it is
-  TextLines text;
-  std::unique_ptr<Table> table;
+  Block block;                  // finished paragraphs (of the body: those not yet written)
+  Paragraph para;               // the paragraph being filled
+  bool afterRule = false;       // a rule was the last thing (its paragraph's break adds nothing)
+  std::unique_ptr<TableBuilder> table;
   std::unique_ptr<Flow> name;
 };
 
@@ -418,7 +116,10 @@ struct Flow {
 
 class Renderer {
  public:
-  Renderer(Output& out, const TextOptions& options) : out_(out), options_(options) {
+  Renderer(Output& out, const TextOptions& options)
+      : out_(out),
+        options_(options),
+        bodyLayout_(std::max(1, options.width), 0, false, options.borders, bodyLines_) {
     body_.kind = Flow::Body;
     open_.push_back(&body_);
   }
@@ -434,7 +135,7 @@ class Renderer {
     if (call.routine == 0) return;  // markers
     Flush();
     Handle(call);
-    StreamBody();
+    StreamBody(false);
   }
 
   // Writes what is still held; later calls are ignored.
@@ -451,46 +152,118 @@ class Renderer {
     std::uint32_t ref = kNoRef;
   };
 
+  int Width() const { return std::max(1, options_.width); }
   Flow& Current() { return *open_.back(); }
 
-  // The lines that text goes to now: the open cell of the current flow's table, or its
-  // running text.
-  TextLines& Target() {
+  // The paragraph that text goes to now: of the open cell of the current flow's table, or of
+  // its running text.
+  Paragraph& Target() {
     Flow& flow = Current();
-    return flow.table ? flow.table->Cell() : flow.text;
+    return flow.table ? flow.table->para : flow.para;
   }
-  bool InCell() { return Current().table != nullptr; }
-
-  void Write(const std::string& text) { Target().Add(text, format_); }
-
-  void Flush() {
-    if (pending_.empty()) return;
-    Write(decoder_.Decode(pending_, pendingCharSet_));
-    pending_.clear();
+  bool& AfterRule() {
+    Flow& flow = Current();
+    return flow.table ? flow.table->afterRule : flow.afterRule;
+  }
+  Block& TargetBlock() {
+    Flow& flow = Current();
+    return flow.table ? flow.table->cell.block : flow.block;
   }
 
-  void EndLine(bool paragraphEnd) {
-    if (InCell()) {
-      TextLines& cell = Target();
-      cell.Push(cell.line, cell.line.empty() ? format_.align : cell.lineFormat.align);
-      cell.line.clear();
-    } else {
-      EndTextLine(Current().text, paragraphEnd);
+  void TakeFormat(Paragraph& p) {
+    if (!p.formatTaken || p.markOnly) {
+      p.format = format_;
+      p.formatTaken = true;
+      p.markOnly = false;
     }
   }
 
+  void Write(const std::string& text) {
+    if (text.empty()) return;
+    Paragraph& p = Target();
+    TakeFormat(p);
+    p.text += text;
+    AfterRule() = false;
+  }
+
+  void Flush() {
+    if (pending_.empty()) return;
+    decoded_.clear();
+    decoder_.Decode(pending_, pendingCharSet_, decoded_);
+    pending_.clear();
+    Write(decoded_);
+  }
+
+  // Ends the paragraph being filled.
+  void EndParagraph() {
+    Paragraph& p = Target();
+    bool& afterRule = AfterRule();
+    if (p.Empty() && afterRule) {
+      // The break that ends a rule's paragraph adds no empty line.
+      afterRule = false;
+      return;
+    }
+    if (!p.formatTaken) p.format = format_;
+    if (!p.format.pre && !p.text.empty() && p.text.find_first_not_of(' ') == std::string::npos) {
+      // Only the space after a pre-formatted block: no paragraph of its own.
+      p = Paragraph();
+      return;
+    }
+    p.markOnly = false;
+    TargetBlock().push_back(std::move(p));
+    p = Paragraph();
+  }
+
+  void Tab() {
+    Paragraph& p = Target();
+    const bool pre = p.formatTaken ? p.format.pre : format_.pre;
+    if (pre) {
+      Write(std::string(1, kTab));
+      return;
+    }
+    // In running text a tab is a space; after a list mark it also lets the paragraph take the
+    // format that the filter sends right after the mark.
+    if (p.text.empty()) return;
+    // The mark of an item that begins a cell of a nested table follows the separator.
+    const std::size_t cell = p.text.rfind(kCellSeparator);
+    const bool mark = IsListMark(cell == std::string::npos ? p.text : p.text.substr(cell + 1));
+    if (p.text.back() != ' ') p.text += ' ';
+    if (mark) p.markOnly = true;
+  }
+
   std::string StringText(std::uint32_t ref) {
-    auto found = strings_.find(ref);
-    if (ref == kNoRef || found == strings_.end()) return std::string();
-    return decoder_.Decode(found->second.units, found->second.charSet);
+    const StoredString* found = strings_.Find(ref);
+    if (found == nullptr) return std::string();
+    return decoder_.Decode(found->units, found->charSet);
   }
 
   std::string TagDefTarget(std::uint32_t tagDef) {
-    auto found = tagDefs_.find(tagDef);
-    if (found == tagDefs_.end() || found->second.kind != SO_TAGDEF_LINK_TARGET)
-      return std::string();
-    return StringText(found->second.ref);
+    const TagDef* found = tagDefs_.Find(tagDef);
+    if (found == nullptr || found->kind != SO_TAGDEF_LINK_TARGET) return std::string();
+    return StringText(found->ref);
   }
+
+  // Stored strings and tag definitions are looked up soon after they are made (a link's
+  // target at its range, an image's text at its graphic), so only the latest are kept: a ring
+  // of slots by reference.
+  static constexpr std::size_t kKeptReferences = 4096;
+  template <typename T>
+  struct Recent {
+    struct Slot {
+      std::uint32_t ref = kNoRef;
+      T value;
+    };
+    std::vector<Slot> slots = std::vector<Slot>(kKeptReferences);
+    T* Find(std::uint32_t ref) {
+      Slot& slot = slots[ref % kKeptReferences];
+      return ref != kNoRef && slot.ref == ref ? &slot.value : nullptr;
+    }
+    T& Put(std::uint32_t ref) {
+      Slot& slot = slots[ref % kKeptReferences];
+      slot.ref = ref;
+      return slot.value;
+    }
+  };
 
   void Handle(const HostCall& call);
   void PutBreak(std::uint32_t type);
@@ -501,42 +274,40 @@ class Renderer {
   void PutRule(std::uint32_t width, std::uint32_t placement);
   void EndFlows(std::size_t keep);
   void CloseFlow(Flow& flow);
-  static std::vector<std::string> FlowLines(Flow& flow);
-  static std::string FlowString(Flow& flow);
+  std::vector<std::string> FlowLines(Flow& flow);
+  std::string FlowString(Flow& flow);
 
-  void EmitBodyLine(const std::string& line);
-  void StreamBody();
+  void StreamBody(bool all);
+  void WriteLines(const std::vector<std::string>& lines);
   void Section(const std::vector<std::string>& lines);
-  template <typename Map>
-  static void Bound(Map& map) {
-    // Stored strings and tag definitions are looked up soon after they are made (a link's
-    // target at its range, an image's text at its graphic); old ones are let go.
-    while (map.size() > kKeptReferences) map.erase(map.begin());
-  }
-  static constexpr std::size_t kKeptReferences = 4096;
+  void PropertiesSection();
 
   Output& out_;
   const TextOptions options_;
   bool finished_ = false;
-  bool bodyStarted_ = false;  // a line of the body has been written
-  bool wroteAny_ = false;     // anything has been written
-  std::size_t blankLines_ = 0;  // empty body lines held until a line with text follows
+  bool wroteAny_ = false;           // anything has been written
+  bool bodyBegun_ = false;          // a line of the body has been written
+  std::vector<std::string> bodyLines_;
+  BlockLayout bodyLayout_;
+
   Decoder decoder_;
   std::uint32_t charSet_ = SO_CS_UNICODE;
   std::uint32_t pendingCharSet_ = SO_CS_UNICODE;
   std::u16string pending_;
+  std::string decoded_;
   ParaFormat format_;
 
   Flow body_;
   std::vector<Flow*> open_;  // flows text may go to, innermost last
   std::vector<std::unique_ptr<Flow>> properties_;
+  std::size_t propertiesShown_ = 0;  // properties written already
   std::vector<std::unique_ptr<Flow>> hidden_;
   std::vector<std::unique_ptr<Flow>> marks_;  // note-reference marks while open
   std::map<std::uint32_t, std::string> noteMarks_;
   std::uint32_t lastNote_ = kNoRef;
 
-  std::map<std::uint32_t, StoredString> strings_;
-  std::map<std::uint32_t, TagDef> tagDefs_;
+  Recent<StoredString> strings_;
+  Recent<TagDef> tagDefs_;
   std::uint32_t lastTagDef_ = kNoRef;
 
   struct OpenLink {
@@ -562,36 +333,39 @@ void Renderer::Handle(const HostCall& call) {
       break;
     case SO_STORESTRING: {
       if (call.args.empty() || !call.hasResult) break;
-      std::u16string units = call.args[0].text16;
-      const std::uint32_t length = Value(call, 2);
-      if (length < units.size()) units.resize(length);
-      strings_[call.result] = StoredString{std::move(units), charSet_};
-      Bound(strings_);
+      StoredString& stored = strings_.Put(call.result);
+      stored.units.assign(call.args[0].text16, 0, Value(call, 2));
+      stored.charSet = charSet_;
       break;
     }
     case SO_BEGINTAGDEF:
       lastTagDef_ = call.hasResult ? call.result : kNoRef;
-      if (call.hasResult) tagDefs_[call.result] = TagDef();
-      Bound(tagDefs_);
+      if (call.hasResult) tagDefs_.Put(call.result) = TagDef();
       break;
     case SO_SETATTRIBUTE: {
       const std::uint32_t key = Value(call, 0);
       if (key == SO_KEY_TAGDEF_NAME && lastTagDef_ != kNoRef) {
-        tagDefs_[lastTagDef_] = TagDef{Value(call, 1), Value(call, 2)};
+        tagDefs_.Put(lastTagDef_) = TagDef{Value(call, 1), Value(call, 2)};
       } else if (key == SO_KEY_ALIGN) {
         format_.align = Value(call, 1);
       } else if (key == SO_KEY_INDENTS) {
         format_.left = static_cast<std::int32_t>(Value(call, 1));
         format_.right = static_cast<std::int32_t>(Value(call, 2));
         format_.first = static_cast<std::int32_t>(Value(call, 3));
+      } else if (key == SO_KEY_WRAP) {
+        // Pre-formatted text is a block of its own: a change of the wrap mode after text ends
+        // the paragraph (the filter sends no break between two pre elements, nor after one).
+        const bool pre = Value(call, 1) == kPreformatted;
+        if (pre != format_.pre && !Target().text.empty()) EndParagraph();
+        format_.pre = pre;
       }
       break;
     }
     case SO_BEGINTABLE: {
       Flow& flow = Current();
       if (flow.table) break;  // the filter lays out only outermost tables
-      if (!flow.text.line.empty()) EndTextLine(flow.text, true);
-      flow.table = std::make_unique<Table>();
+      if (!flow.para.Empty()) EndParagraph();
+      flow.table = std::make_unique<TableBuilder>();
       break;
     }
     case SO_ENDTABLE:
@@ -602,10 +376,16 @@ void Renderer::Handle(const HostCall& call) {
         }
       break;
     case SO_PUTROWFORMAT:
-      if (Current().table) Current().table->RowFormat(Words(call, 0));
+      if (Current().table) {
+        const std::vector<std::uint32_t>& words = Words(call, 0);
+        Row& row = Current().table->row;
+        row.indent = static_cast<std::int32_t>(Word(words, 1));
+        row.position = Word(words, 5);
+      }
       break;
     case SO_PUTCELLFORMAT:
-      if (Current().table) Current().table->PutCellFormat(Words(call, 0));
+      if (Current().table)
+        Current().table->row.formats.push_back(Grid::ReadCellFormat(Words(call, 0)));
       break;
     case SO_BEGINTAGGEDRANGE:
       BeginRange(Value(call, 0), Value(call, 1), Words(call, 2));
@@ -630,7 +410,7 @@ void Renderer::Handle(const HostCall& call) {
 void Renderer::PutBreak(std::uint32_t type) {
   switch (type) {
     case SO_BREAK_PARAGRAPH:
-      EndLine(true);
+      EndParagraph();
       break;
     case SO_BREAK_CELL:
       if (Current().table) Current().table->EndCell();
@@ -639,13 +419,13 @@ void Renderer::PutBreak(std::uint32_t type) {
       if (Current().table)
         Current().table->EndRow();
       else
-        EndLine(true);
+        EndParagraph();
       break;
     case SO_BREAK_DOCUMENT:
       // Whatever is still open ends with the document.
       EndFlows(1);
       CloseFlow(body_);
-      if (!body_.text.line.empty()) EndTextLine(body_.text, true);
+      if (!body_.para.Empty()) EndParagraph();
       break;
     default:
       break;
@@ -655,13 +435,18 @@ void Renderer::PutBreak(std::uint32_t type) {
 void Renderer::PutSpecial(std::uint32_t kind) {
   switch (kind) {
     case SO_SPECIAL_TAB:
-      Write(InCell() ? " " : "\t");
+      Tab();
       break;
-    case SO_SPECIAL_LINEBREAK:
-      EndLine(false);
+    case SO_SPECIAL_LINEBREAK: {
+      Paragraph& p = Target();
+      TakeFormat(p);
+      p.text += kLineBreak;
+      AfterRule() = false;
       break;
+    }
     case SO_SPECIAL_CELLSEPARATOR:
-      Write(" | ");
+      // The paragraph takes its format at the text of the cell, not at the separator.
+      Target().text += kCellSeparator;
       break;
     default:
       break;
@@ -706,7 +491,7 @@ void Renderer::BeginRange(std::uint32_t cls, std::uint32_t number,
       break;
     }
     case SO_RANGE_HYPERLINK:
-      links_.push_back(OpenLink{TagDefTarget(Word(rec, 1))});
+      links_.push_back(OpenLink{options_.links ? TagDefTarget(Word(rec, 1)) : std::string()});
       break;
     default:
       break;  // bookmarks and other ranges carry no text of their own
@@ -723,11 +508,11 @@ void Renderer::EndRange(std::uint32_t cls) {
       std::string reference = "[";
       reference += std::to_string(linkTargets_.size());
       reference += ']';
-      // A link whose text ended its own paragraph is numbered at the end of that line.
-      TextLines& text = Target();
-      if (text.line.empty() && !text.lines.empty() && !text.lines.back().empty() &&
-          text.lines.back() != kRuleMark)
-        text.lines.back() += reference;
+      // A link whose text ended its own paragraph is numbered at the end of that paragraph.
+      Block& block = TargetBlock();
+      if (Target().Empty() && !block.empty() && block.back().kind == Paragraph::Text &&
+          !block.back().Empty())
+        block.back().text += reference;
       else
         Write(reference);
     }
@@ -774,90 +559,123 @@ void Renderer::EndFlows(std::size_t keep) {
 }
 
 void Renderer::PutGraphic(const std::vector<std::uint32_t>& rec) {
-  std::string label = Word(rec, 1) == 4 ? StringText(Word(rec, 35)) : std::string();
-  if (label.empty()) label = TagDefTarget(Word(rec, 33));
-  Write(label.empty() ? "[image]" : "[image: " + label + "]");
+  // An image shows its alternative text; one whose alternative text is empty shows nothing.
+  if (Word(rec, 1) == 4) {
+    const std::uint32_t ref = Word(rec, 35);
+    if (ref == kNoRef) return;
+    if (strings_.Find(ref) != nullptr) {
+      std::string alt = StringText(ref);
+      for (char& c : alt)
+        if (c == kTab || c == kLineBreak || c == kCellSeparator) c = ' ';
+      Write(alt);
+      return;
+    }
+  }
+  Write("[image]");
 }
 
 void Renderer::PutRule(std::uint32_t width, std::uint32_t placement) {
-  if (InCell()) {
-    TextLines& cell = Target();
-    if (!cell.line.empty()) {
-      cell.Push(cell.line, cell.lineFormat.align);
-      cell.line.clear();
-    }
-    cell.Push(kRuleMark, 1);
-    return;
-  }
-  TextLines& text = Current().text;
-  if (!text.line.empty()) EndTextLine(text, false);
-  text.Push(RuleLine(width, placement, format_), 1);
-  text.afterRule = true;
+  if (!Target().Empty()) EndParagraph();
+  Paragraph rule;
+  rule.kind = Paragraph::Rule;
+  rule.format = format_;
+  rule.formatTaken = true;
+  rule.ruleWidth = width;
+  rule.rulePlacement = placement;
+  TargetBlock().push_back(std::move(rule));
+  AfterRule() = true;
 }
 
-// Ends what is still open in a flow: its table is drawn into its lines.
+// Ends what is still open in a flow: its table is laid out into its paragraphs.
 void Renderer::CloseFlow(Flow& flow) {
   if (!flow.table) return;
-  for (std::string& line : flow.table->Draw()) flow.text.Push(TrimRight(line), 1);
+  TableBuilder& table = *flow.table;
+  if (!table.para.Empty() || !table.cell.block.empty() || !table.row.cells.empty())
+    table.EndRow();
+  const std::vector<std::string> lines = table.grid.Layout(Width(), options_.borders);
   flow.table.reset();
-  flow.text.lineIsFirst = true;
+  if (lines.empty()) return;
+  Paragraph laid;
+  laid.kind = Paragraph::Lines;
+  laid.formatTaken = true;
+  for (const std::string& line : lines) {
+    laid.text += line;
+    laid.text += kLineBreak;
+  }
+  laid.text.pop_back();
+  flow.block.push_back(std::move(laid));
 }
 
 std::vector<std::string> Renderer::FlowLines(Flow& flow) {
-  std::vector<std::string> lines = flow.text.lines;
-  if (!flow.text.line.empty()) lines.push_back(TrimRight(flow.text.line));
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
-  std::size_t first = 0;
-  while (first < lines.size() && lines[first].empty()) ++first;
-  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+  if (!flow.para.Empty()) flow.block.push_back(std::move(flow.para));
+  flow.para = Paragraph();
+  std::vector<std::string> lines;
+  LayoutBlock(flow.block, Width(), 0, false, options_.borders, lines);
   return lines;
 }
 
-// A flow as one line: its lines joined by single spaces, runs of white space folded.
+// A flow as one line: its text joined by single spaces, runs of white space folded.
 std::string Renderer::FlowString(Flow& flow) {
   std::string joined;
-  for (const std::string& line : FlowLines(flow)) joined += line + " ";
+  for (const Paragraph& p : flow.block) joined += p.text + " ";
+  joined += flow.para.text;
   std::string out;
   for (char c : joined) {
-    const bool space = c == ' ' || c == '\t';
+    const bool space = c == ' ' || c == kTab || c == kLineBreak || c == kCellSeparator;
     if (space && (out.empty() || out.back() == ' ')) continue;
     out += space ? ' ' : c;
   }
-  return TrimRight(out);
+  TrimRight(out);
+  return out;
 }
 
-void Renderer::EmitBodyLine(const std::string& line) {
-  if (line.empty()) {
-    if (bodyStarted_) ++blankLines_;
-    return;
+void Renderer::WriteLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    out_.Write(line);
+    out_.Write("\n", 1);
   }
-  for (; blankLines_ > 0; --blankLines_) out_.Write("\n", 1);
-  out_.Write(line);
-  out_.Write("\n", 1);
-  bodyStarted_ = true;
-  wroteAny_ = true;
+  if (!lines.empty()) wroteAny_ = true;
 }
 
-// Writes the body's finished lines but the last (a link's number may still be added to it),
-// unless a table is open or the properties are to come first.
-void Renderer::StreamBody() {
-  if (options_.properties || body_.table) return;
-  std::vector<std::string>& lines = body_.text.lines;
-  if (lines.size() <= 1) return;
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) EmitBodyLine(lines[i]);
-  lines.erase(lines.begin(), lines.end() - 1);
-  body_.text.aligns.erase(body_.text.aligns.begin(), body_.text.aligns.end() - 1);
+// Lays out and writes the body's finished paragraphs but the last (a link's number may still
+// be added to it), or all of them; not while a table is open, nor (when the properties come
+// first) before the body has begun.
+void Renderer::StreamBody(bool all) {
+  if (body_.table) return;
+  Block& block = body_.block;
+  const std::size_t keep = all ? 0 : 1;
+  if (block.size() <= keep) return;
+  const std::size_t end = block.size() - keep;
+  for (std::size_t at = 0; at < end;) bodyLayout_.Add(block, at);
+  block.erase(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(end));
+  if (bodyLines_.empty()) return;
+  if (!wroteAny_) PropertiesSection();
+  if (wroteAny_ && !bodyBegun_) out_.Write("\n", 1);
+  bodyBegun_ = true;
+  WriteLines(bodyLines_);
+  bodyLines_.clear();
 }
 
 // A block of lines after what was written before, set off by an empty line.
 void Renderer::Section(const std::vector<std::string>& lines) {
   if (lines.empty()) return;
   if (wroteAny_) out_.Write("\n", 1);
-  for (const std::string& line : lines) {
-    out_.Write(line);
-    out_.Write("\n", 1);
+  WriteLines(lines);
+}
+
+// The properties not yet shown, as "Name: value" lines.
+void Renderer::PropertiesSection() {
+  if (!options_.properties) return;
+  std::vector<std::string> lines;
+  for (; propertiesShown_ < properties_.size(); ++propertiesShown_) {
+    Flow& property = *properties_[propertiesShown_];
+    const std::string value = FlowString(property);
+    if (value.empty()) continue;
+    std::string name = property.name ? FlowString(*property.name) : std::string();
+    if (name.empty()) name = PropertyName(property.propertyKind);
+    lines.push_back(name + ": " + value);
   }
-  wroteAny_ = true;
+  Section(lines);
 }
 
 void Renderer::Finish() {
@@ -866,27 +684,12 @@ void Renderer::Finish() {
   // Flows left open by a document that ends early.
   EndFlows(1);
   CloseFlow(body_);
+  if (!body_.para.Empty()) EndParagraph();
+  StreamBody(true);
   finished_ = true;
 
-  if (options_.properties) {
-    std::vector<std::string> lines;
-    for (auto& property : properties_) {
-      const std::string value = FlowString(*property);
-      if (value.empty()) continue;
-      std::string name = property->name ? FlowString(*property->name) : std::string();
-      if (name.empty()) name = PropertyName(property->propertyKind);
-      lines.push_back(name + ": " + value);
-    }
-    Section(lines);
-  }
-  if (bodyStarted_) {
-    // The rest of a body already begun.
-    std::vector<std::string> lines = body_.text.lines;
-    if (!body_.text.line.empty()) lines.push_back(TrimRight(body_.text.line));
-    for (const std::string& line : lines) EmitBodyLine(line);
-  } else {
-    Section(FlowLines(body_));
-  }
+  // Properties that came after the body began follow it.
+  PropertiesSection();
   for (auto& flow : hidden_) {
     std::vector<std::string> lines = FlowLines(*flow);
     // A footnote's text begins with its mark; it is shown as "[mark] text".
@@ -894,10 +697,10 @@ void Renderer::Finish() {
     if (!lines.empty() && mark != noteMarks_.end() && !mark->second.empty() &&
         lines[0].rfind(mark->second, 0) == 0) {
       std::string rest = lines[0].substr(mark->second.size());
-      rest.erase(0, rest.find_first_not_of(" \t") == std::string::npos
-                        ? rest.size()
-                        : rest.find_first_not_of(" \t"));
-      lines[0] = TrimRight("[" + mark->second + "] " + rest);
+      const std::size_t text = rest.find_first_not_of(" \t");
+      rest.erase(0, text == std::string::npos ? rest.size() : text);
+      lines[0] = "[" + mark->second + "] " + rest;
+      TrimRight(lines[0]);
     }
     Section(lines);
   }

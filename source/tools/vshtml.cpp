@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "charset_choice.h"
 #include "host.h"
 #include "vs_html_version.h"
 #include "vw_entry.h"
@@ -28,6 +29,7 @@ struct Settings {
   Command command = Command::None;
   vshost::ConvertOptions convert;
   bool formatGiven = false;
+  vshost::CharsetChoice charset;  // for the documents that do not say
   vshost::TextOptions text;
   std::string outputPath;  // empty: standard output
   std::vector<std::string> inputs;
@@ -100,6 +102,17 @@ const Option kOptions[] = {
      "the format id to open the documents with (see `vshtml info`);\n"
      "default 1181 after a UTF-16 byte-order mark, else 1101",
      [](const std::string& v, Settings& s, std::string* e) { return ParseFormat(v, s, e); }},
+    {"charset", 0, "NAME",
+     "the character set of the documents that do not say theirs (no\n"
+     "byte-order mark, no declaration in the head): utf-8, windows-1252,\n"
+     "windows-1250, windows-1251, koi8-r, shift_jis, euc-jp, iso-2022-jp,\n"
+     "big5, gbk, euc-kr (or another label of these); auto (the default):\n"
+     "UTF-8 when the bytes are UTF-8, else the format's set",
+     [](const std::string& v, Settings& s, std::string* e) {
+       if (vshost::ParseCharsetChoice(v, &s.charset)) return true;
+       *e = "bad charset '" + v + "': one of " + vshost::CharsetChoiceNames();
+       return false;
+     }},
     {"stop-at-breaks", 0, nullptr,
      "ask the filter to stop after every paragraph and row break, and\n"
      "resume it from a checkpoint each time",
@@ -353,6 +366,7 @@ bool ConvertOne(const Settings& s, const std::string& input, vshost::Output& out
   }
   vshost::ConvertOptions options = s.convert;
   if (!s.formatGiven) options.formatId = vshost::GuessFormat(FirstBytes(file));
+  vshost::ApplyCharsetChoice(file, s.charset, s.formatGiven, &options.formatId);
   vshost::ConvertStatus status;
   if (s.command == Command::Trace) {
     vshost::TraceWriter writer(out);

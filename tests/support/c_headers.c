@@ -1,9 +1,12 @@
 /* Every header of source/core/common compiled as C11: hosts written in C include them. */
 #include "blockfile.h"
+#include "charset_probe.h"
 #include "charsets.h"
+#include "so_charset_names.h"
 #include "so_routines.h"
 #include "vs_types.h"
 #include "vw_entry.h"
+#include "vw_host.h"
 #include "vs_html/vs_html_version.h"
 
 _Static_assert(sizeof(HtmlOverlayRec) == 44, "a format row is 44 bytes");

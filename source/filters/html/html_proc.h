@@ -61,14 +61,10 @@ inline constexpr u32 RF_LITERAL = 0x0400000E;        // markup is shown as text
 inline constexpr u32 RF_SUPPRESS_TEXT = 0x02680080;  // character and entity tokens give nothing
 
 // ---- text flags (HtmlSave::textFlags) ----
-inline constexpr u16 TF_NO_BEGIN_TAG_YET = 0x0004;
-inline constexpr u16 TF_KEEP_TOP_BORDER = 0x0008;  // the next table row keeps its top border
-inline constexpr u16 TF_LIST_ITEM_BEGUN = 0x0010;  // cleared at every paragraph break
-inline constexpr u16 TF_SINGLE_SHIFT = 0x0020;     // a single shift is in force for one character
-inline constexpr u16 TF_RETURN_TO_DOCUMENT_SET = 0x0040;  // at the next paragraph break
-inline constexpr u16 TF_PENDING_BREAK = 0x1000;           // a line or block break is pending
-inline constexpr u16 TF_HAS_TEXT = 0x2000;                // the current paragraph has text
-inline constexpr u16 TF_CONTENT = 0x3000;
+// Each module names its own bits: TF_NO_BEGIN_TAG_YET in elements/begin_tags.h, TF_SINGLE_SHIFT
+// and TF_RETURN_TO_DOCUMENT_SET in input/decoder.h, TF_LIST_ITEM_BEGUN, TF_PENDING_BREAK,
+// TF_HAS_TEXT and TF_CONTENT in styles/text_output.h, TF_KEEP_TOP_BORDER in
+// tables/table_prescan.h; stream.cpp checks that they are distinct.
 
 // End of data as returned by the decoder and the tokenizer: distinct from every 16-bit unit.
 inline constexpr i32 HTML_EOF = -1;
@@ -99,11 +95,12 @@ struct VArray {
 };
 
 // ---- tokens and the tag stack ----
+// Token::TokenKind: a character, an entity (TOKEN_ENTITY | TOKEN_CHAR for an "&" that starts
+// none), a begin or an end tag; 0 for other markup (comments, declarations).
 inline constexpr u8 TOKEN_CHAR = 0x01;
 inline constexpr u8 TOKEN_ENTITY = 0x02;
 inline constexpr u8 TOKEN_BEGINTAG = 0x04;
 inline constexpr u8 TOKEN_ENDTAG = 0x08;
-
 struct Token {
   u8 TagId;
   u8 TokenKind;
@@ -161,33 +158,8 @@ inline constexpr u16 LL_INHERIT = 0x2000;  // numbers include the enclosing leve
 inline constexpr u16 LL_COMPACT = 0x4000;
 
 // ---- tables ----
-// TableRec::flags
-inline constexpr u16 TBL_RULES_BASIC = 0x0010;  // rules between row groups only
-inline constexpr u16 TBL_RULES_ROWS = 0x0020;
-inline constexpr u16 TBL_RULES_COLS = 0x0040;
-inline constexpr u16 TBL_RULES_ALL = 0x0080;
-inline constexpr u16 TBL_ALIGN_LEFT = 0x0100;
-inline constexpr u16 TBL_ALIGN_RIGHT = 0x0200;
-inline constexpr u16 TBL_ALIGN_CENTER = 0x0400;
-inline constexpr u16 TBL_CAPTION_ABOVE = 0x0800;
-inline constexpr u16 TBL_CAPTION_BELOW = 0x1000;
-inline constexpr u16 TBL_CAPTION_LEFT = 0x2000;
-inline constexpr u16 TBL_CAPTION_RIGHT = 0x4000;
-inline constexpr u16 TBL_CAPTION_ABOVE_OR_BESIDE = 0x6800;
-
-// CellFlags, per column
-inline constexpr u16 CF_ALIGN_LEFT = 0x0001;
-inline constexpr u16 CF_ALIGN_RIGHT = 0x0002;
-inline constexpr u16 CF_ALIGN_CENTER = 0x0004;
-inline constexpr u16 CF_ROWSPAN_ABOVE = 0x0010;  // covered by a row span from the row above
-inline constexpr u16 CF_ROWSPAN_BELOW = 0x0020;  // the row span continues into the next row
-inline constexpr u16 CF_COLSPAN_LEFT = 0x0040;   // covered by a column span from the left
-inline constexpr u16 CF_COLSPAN_RIGHT = 0x0080;  // the column span continues to the right
-inline constexpr u16 CF_MERGE_BITS = 0x00F0;
-inline constexpr u16 CF_HEADER = 0x0100;
-inline constexpr u16 CF_DATA = 0x0200;
-inline constexpr u16 CF_OWN_COLOR = 0x0800;  // CellBackColor holds the cell's own colour
-
+// The flags of a table record (TBL_) are the pre-scan's, tables/table_prescan.h; the flags of a
+// column's cell (CF_, HtmlProc::CellFlags) are the cell output's, tables/table_output.h.
 inline constexpr int MAX_COLUMNS = 256;
 struct TableRec {
   u32 startPos;
@@ -226,6 +198,7 @@ struct ColumnScan {
 
 // ---- recorded attributes of the last tag ----
 inline constexpr int MAX_RECORDED_ATTRIBUTES = 16;
+inline constexpr int ATTR_KEPT_BYTES = 4096;  // room for the kept values of one tag
 struct AttrRecord {
   u16 attrId;
   u16 unused;
@@ -258,8 +231,6 @@ struct MarkupEnds {
 };
 
 // ---- the checkpoint area ----
-// Spare bytes at the end of the checkpoint area, for state that later needs to survive a resume.
-inline constexpr std::size_t RESERVED_SAVE_BYTES = 2;
 struct HtmlSave {
   u32 savedPos;  // stream position written by VwStreamTell, read by VwStreamSeek
 
@@ -316,30 +287,48 @@ struct HtmlSave {
   u16 CellRowSpan[MAX_COLUMNS];
   u8 CellColSpan[MAX_COLUMNS];
 
-  // What a resumed read call restates beyond the current style. heldAlign and heldCharAttrs: the
-  // alignment (2 left, 4 centre, 8 right, 16 justify; 0 none yet) and the character attributes
-  // (bit k for the k-th code of CHAR_ATTRIBUTE_CODES) the host holds, as last sent: a p with an
-  // align attribute, a caption, a table start, a link or a list mark inside one set them apart
-  // from the style in force (base/so_calls.h keeps them). explicitColour: the host's text colour
-  // was last set explicitly, not in the restated form of textColorMode; colourShadow: textColor
-  // when that was last noted.
+  // The formatting the host holds, as last sent, which a resumed read call gives back where the
+  // style in force says otherwise (a p with an align attribute, a caption, a table start, a link
+  // or a list mark inside one set it apart from the stack; base/so_calls.h keeps it). heldAlign:
+  // 2 left, 4 centre, 8 right, 16 justify, 0 none yet; heldCharAttrs: bit k for the k-th code of
+  // CHAR_ATTRIBUTE_CODES; heldTextColour: the colour (0x00BBGGRR) with the mode of SOSetTextColor
+  // in the top byte (1 the host's default colour, then the colour is 0), NO_REF before the first.
   u8 heldAlign;
-  u8 explicitColour;
+  u8 spareHeld;
   u16 heldCharAttrs;
-  u32 colourShadow;
+  u32 heldTextColour;
 
   // The set that a shift-out made current: while it stays current, a 94 x 94 double-byte set
   // (KS C 5601, GB 2312) arrives in its 7-bit form, two bytes of 0x21 to 0x7E per character.
   u16 shiftedOutSet;
 
-  u8 reserved[RESERVED_SAVE_BYTES];
+  // The outermost table in progress (CurTableIndex not 0xFFFF): the position of the "<" of its
+  // start tag and the style id in force at that tag. A resume into the table whose record is no
+  // longer kept makes the record again from them (tables/table_prescan.h).
+  u16 tableStyleId;
+  u32 tableTagPos;
 
-  // The text colour the host holds, as last sent: the colour (0x00BBGGRR) with the mode of
-  // SOSetTextColor in the top byte (1 the host's default colour); NO_REF before the first.
-  u32 heldTextColour;
 };
 static_assert(sizeof(HtmlSave) == VW_SAVE_SIZE, "the checkpoint area is exactly 1512 bytes");
 static_assert(std::is_trivially_copyable_v<HtmlSave>, "a checkpoint is a byte copy");
+// The layout of the checkpoint area, group by group: a checkpoint written by one build is read
+// by another.
+static_assert(offsetof(HtmlSave, savedPos) == 0, "checkpoint layout");
+static_assert(offsetof(HtmlSave, textFlags) == 4, "checkpoint layout");
+static_assert(offsetof(HtmlSave, noteCounter) == 16, "checkpoint layout");
+static_assert(offsetof(HtmlSave, tagStackTop) == 30, "checkpoint layout");
+static_assert(offsetof(HtmlSave, tagStack) == 32, "checkpoint layout");
+static_assert(offsetof(HtmlSave, baseFontSize) == 272, "checkpoint layout");
+static_assert(offsetof(HtmlSave, runFlags) == 276, "checkpoint layout");
+static_assert(offsetof(HtmlSave, quoteDepth) == 296, "checkpoint layout");
+static_assert(offsetof(HtmlSave, listLevel) == 308, "checkpoint layout");
+static_assert(offsetof(HtmlSave, listLevels) == 312, "checkpoint layout");
+static_assert(offsetof(HtmlSave, savedListLevels) == 512, "checkpoint layout");
+static_assert(offsetof(HtmlSave, CurTableIndex) == 712, "checkpoint layout");
+static_assert(offsetof(HtmlSave, CellRowSpan) == 728, "checkpoint layout");
+static_assert(offsetof(HtmlSave, CellColSpan) == 1240, "checkpoint layout");
+static_assert(offsetof(HtmlSave, heldAlign) == 1496, "checkpoint layout");
+static_assert(offsetof(HtmlSave, shiftedOutSet) == 1504, "checkpoint layout");
 
 // ---- the instance block ----
 struct HtmlProc {
@@ -358,6 +347,15 @@ struct HtmlProc {
   u16 valueCharSet;
   u16 attrCount;
   AttrRecord attrList[MAX_RECORDED_ATTRIBUTES];
+  // The values of the recorded attributes as GetAttributeString gives them, kept when the
+  // tokenizer's fast path read the tag (lexing/tokenizer_runs.h): attrKept 1 when they belong to
+  // attrList; attrKeptKind the kind of character set they were read in (input/byte_classes.h);
+  // value i at attrValueText + attrValueAt[i], attrValueLength[i] bytes, 0xFFFF when not kept.
+  u8 attrKept;
+  u8 attrKeptKind;
+  u16 attrValueAt[MAX_RECORDED_ATTRIBUTES];
+  u16 attrValueLength[MAX_RECORDED_ATTRIBUTES];
+  char attrValueText[ATTR_KEPT_BYTES];
 
   char* attrValueString;  // handle of the 1024-byte attribute-value buffer of a read call
   char* attrValueBuffer;  // its address
@@ -378,8 +376,14 @@ struct HtmlProc {
   // costs the same however many are stored. Owned by the style store and the table pre-scan.
   u32* styleHash;
   u32 styleHashCapacity;
-  u32* tableHash;
-  u32 tableHashCapacity;
+  // The one table record kept (item 0 of TableArray): the position of the "<" of its table's
+  // start tag. tableHighWater: the largest start position of a table scanned so far, valid when
+  // tablesScanned is 1; a table that starts at or before it was met before.
+  u32 tableSlotTagPos;
+  u32 tableHighWater;
+  u8 tablesScanned;
+  // The position of the "<" of the markup last read by the tokenizer.
+  u32 markupPos;
 
   ColumnScan columnScan[MAX_COLUMNS];
 

@@ -14,6 +14,7 @@
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
 #include "tables/captions.h"
+#include "lexing/tokenizer.h"
 
 namespace {
 

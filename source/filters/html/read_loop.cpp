@@ -2,9 +2,11 @@
 // runs out. Every call begins by restating the formatting in force, so that a host resumed from
 // a checkpoint is back in the state it had when the previous call returned; the restatement
 // sends no content (no breaks, no characters).
+#include "input/decoder.h"
 #include "base/containers.h"
 #include "base/so_calls.h"
 #include "data/html_tables.h"
+#include "elements/begin_tags.h"
 #include "input/charset_names.h"
 #include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
@@ -14,7 +16,9 @@
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
 #include "tables/table_output.h"
+#include "tables/table_prescan.h"
 #include "vw_entry.h"
+#include "input/decoder.h"
 
 namespace {
 
@@ -25,49 +29,25 @@ constexpr u32 RF_XMP_OR_PLAINTEXT = RF_XMP | RF_PLAINTEXT;
 
 // Restates the formatting in force. The first call of a document sends exactly the style, the
 // character set, the text colour, the background and the indents; a resumed call gives back what
-// the host had, also where the style alone does not carry it: the link's underline and a colour
-// set inside the link, a colour the style engine sent, and the alignment the host held.
+// the host held when the previous call returned (the alignment, character attributes and text
+// colour as they went out, which the style in force does not always carry), as to a host that
+// holds nothing yet.
 void Restate(HtmlProc* proc) {
   HtmlSave& s = proc->save;
-  NoteTextColor(proc);  // what the last token of the previous call sent
-  const bool explicitColour = s.explicitColour != 0;
-  // What the host held. The restatement sends the character attributes as to a host that has
-  // none on yet.
   const u8 heldAlign = s.heldAlign;
   const u16 heldChars = s.heldCharAttrs;
   const u32 heldColour = s.heldTextColour;
+  const bool resumed = (s.textFlags & TF_NO_BEGIN_TAG_YET) == 0 && heldColour != NO_REF;
   s.heldCharAttrs = 0;
   RestateStyle(proc);
   SOSetCharSet(MapCSToSO(s.currentCharSet), proc);
-  const StyleRec* cur = TagStackGetCurStyle(proc);
-  if (s.runFlags & RF_IN_LINK) {
-    SOSetTextColor(0, s.linkColor & 0x00FFFFFF, proc);
-    SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, SO_ATTR_UNDERLINE, 1, 0, proc);
-    i16 anchor = TagStackFind(proc, TAG_A);
-    const StyleRec* atAnchor =
-        anchor >= 0 ? RetrieveStyle(s.tagStack[anchor].StyleId, proc) : nullptr;
-    if (cur != nullptr && atAnchor != nullptr && cur->Color != atAnchor->Color &&
-        cur->Color != COLOR_NONE)
-      SOSetTextColor(0, cur->Color & 0x00FFFFFF, proc);
-    s.explicitColour = 1;
-  } else if (explicitColour && (cur == nullptr || cur->Color == COLOR_NONE)) {
-    SOSetTextColor(0, s.textColor & 0x00FFFFFF, proc);
-    s.explicitColour = 1;
+  if (resumed) {
+    SOSetTextColor(heldColour >> 24, heldColour & 0x00FFFFFF, proc);
   } else {
     RestoreTextColor(proc);
   }
-  s.colourShadow = s.textColor;
   if (s.docBackColor != NO_REF) SOSetAttribute(SO_KEY_BACKGROUND, s.docBackColor, 0, 0, proc);
-  // The alignment and the character attributes the host held, where the style and the link say
-  // otherwise (a p, a caption or a table start set an alignment of their own; a list mark
-  // inside a link, an element inside a link, ended its underline).
   if (heldAlign != 0 && heldAlign != s.heldAlign) SetParaAlign(heldAlign, proc);
-  // The colour a caption sent and ended again within one token, or one the style engine sent
-  // and took back, is only known from what went out. The first call restates the colour in
-  // the form the document starts with.
-  if ((s.textFlags & TF_NO_BEGIN_TAG_YET) == 0 && heldColour != NO_REF &&
-      heldColour != s.heldTextColour)
-    SOSetTextColor(heldColour >> 24, heldColour & 0x00FFFFFF, proc);
   for (u32 k = 0; k < 10; ++k) {
     const u16 bit = static_cast<u16>(1u << k);
     if ((heldChars ^ s.heldCharAttrs) & bit)
@@ -129,6 +109,54 @@ void HandleChar(u32 ch, HtmlProc* proc) {
   PutSurvivingChar(ch, proc);
 }
 
+// A run of text taken straight from the reader's buffer: every byte that reads as itself and is
+// neither "<" nor "&" is the character token the tokenizer would give, and goes through the same
+// character rules. The run ends before any other byte, and after a character that may end a
+// paragraph (which can stop the read or change the character set).
+bool TextRun(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  CharStream* cs = proc->charStream;
+  if (cs->remaining <= 0 || proc->readState != 0 || (s.textFlags & TF_SINGLE_SHIFT) != 0)
+    return false;
+  const u8* pass = DecoderPassTable(proc);
+  const u8* p = cs->next;
+  const u8* const end = p + cs->remaining;
+  auto plain = [pass](u8 b) { return pass[b] != 0 && b != '<' && b != '&'; };
+  if (!plain(*p)) return false;
+  const u32 rf = s.runFlags;
+  if (rf & RF_SUPPRESS_TEXT) {
+    while (p < end && plain(*p)) ++p;
+  } else if ((rf & (RF_PREFORMATTED | RF_TABLE)) == 0) {
+    // Ordinary text: white space collapses to one space, other control characters are dropped.
+    for (; p < end && plain(*p); ++p) {
+      u16 b = *p;
+      if (b == ' ' || b == '\r' || b == '\n' || b == '\t') {
+        if (s.lastChar == 0 || s.lastChar == ' ') continue;
+        b = ' ';
+      } else if (b < 32) {
+        continue;
+      }
+      s.textFlags |= TF_HAS_TEXT;
+      SOPutChar(b, proc);
+      s.lastChar = b;
+    }
+  } else {
+    while (p < end && plain(*p)) {
+      const u8 b = *p++;
+      cs->remaining -= static_cast<i32>(p - cs->next);
+      cs->next = p;
+      proc->lastCharBytes = 1;
+      HandleChar(b, proc);
+      if (proc->readState != 0 || b == '\n') return true;
+    }
+    return true;
+  }
+  cs->remaining -= static_cast<i32>(p - cs->next);
+  cs->next = p;
+  proc->lastCharBytes = 1;
+  return true;
+}
+
 void HandleEntity(u32 value, const char* text, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   if (s.runFlags & RF_SUPPRESS_TEXT) return;
@@ -148,11 +176,8 @@ void HandleEntity(u32 value, const char* text, HtmlProc* proc) {
 extern "C" {
 
 VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
-  HtmlSave& s = proc->save;
   proc->charStream = charStream;
-  proc->CurTable = s.CurTableIndex != 0xFFFF
-                       ? static_cast<TableRec*>(VAGetItem(s.CurTableIndex, &proc->TableArray, proc))
-                       : nullptr;
+  proc->CurTable = TableRecordForRead(proc);
   TableRestartCells(proc);
   // A failure before this call (storing the base style, adding the typefaces, or the buffers of
   // an earlier call) ends the document at once.
@@ -172,7 +197,7 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
   if (!failedBefore) Restate(proc);
 
   while (proc->readState == 0) {
-    NoteTextColor(proc);
+    if (TextRun(proc)) continue;
     Token t{};
     i32 ch = consumeNextToken(&t, text, TEXT_LIMIT, proc);
     if (ch == HTML_EOF || (proc->readState & RS_READ_STOPPERS)) {

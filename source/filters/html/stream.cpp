@@ -19,7 +19,20 @@
 #include "tables/table_prescan.h"
 #include "styles/tag_stack.h"
 #include "styles/typefaces.h"
+#include "styles/text_output.h"
+#include "tables/table_measure.h"
 #include "vw_entry.h"
+#include "elements/begin_tags.h"
+
+// The modules name their own bits of the text flags; no two may share one.
+static_assert((TF_NO_BEGIN_TAG_YET & (TF_SINGLE_SHIFT | TF_RETURN_TO_DOCUMENT_SET | TF_CONTENT |
+                                      TF_LIST_ITEM_BEGUN | TF_KEEP_TOP_BORDER)) == 0 &&
+                  (TF_SINGLE_SHIFT & TF_RETURN_TO_DOCUMENT_SET) == 0 &&
+                  ((TF_SINGLE_SHIFT | TF_RETURN_TO_DOCUMENT_SET) &
+                   (TF_CONTENT | TF_LIST_ITEM_BEGUN | TF_KEEP_TOP_BORDER)) == 0 &&
+                  ((TF_CONTENT | TF_LIST_ITEM_BEGUN) & TF_KEEP_TOP_BORDER) == 0 &&
+                  (TF_CONTENT & TF_LIST_ITEM_BEGUN) == 0,
+              "the text flags of the modules are distinct bits");
 
 namespace {
 
@@ -116,7 +129,7 @@ VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*
   HtmlSave& s = proc->save;
   proc->charStream = charStream;
   proc->readState = 0;
-  s.textFlags = 0x0004;
+  s.textFlags = TF_NO_BEGIN_TAG_YET;
   s.tagStackTop = -1;
   s.baseFontSize = 24;
   s.listLevel = -1;
@@ -187,7 +200,7 @@ VS_EXPORT VS_I16 VwStreamSection(CharStream* charStream, HtmlProc* proc) {
   SOPutFontTableEntry(2, 3, KeywordName(KW_HELVETICA), proc);
   SOPutFontTableEntry(3, 4, KeywordName(KW_COURIER), proc);
   SOEndFontTable(proc);
-  SOSetAttribute(27, 136, 0, 0, proc);
+  SOSetAttribute(SO_KEY_SECTION, SO_SECTION_START_VALUE, 0, 0, proc);
 
   // This document's copy of the base style; the shared table stays as it is.
   StyleRec base = HtmlInit.styles[0];
@@ -198,8 +211,6 @@ VS_EXPORT VS_I16 VwStreamSection(CharStream* charStream, HtmlProc* proc) {
     entry.StyleId = id;
     TagStackPush(&entry, proc);
   }
-  // The colour the push sent is the starting point, not a colour of the document.
-  proc->save.colourShadow = proc->save.textColor;
   HTMLUnlockAll(proc);
   return 0;
 }
@@ -207,7 +218,6 @@ VS_EXPORT VS_I16 VwStreamSection(CharStream* charStream, HtmlProc* proc) {
 VS_EXPORT void VwStreamClose(CharStream* charStream, HtmlProc* proc) {
   proc->charStream = charStream;
   StyleStoreRelease(proc);
-  TableIndexRelease(proc);
   VADestroy(&proc->TableArray, proc);
   VADestroy(&proc->stylesArray, proc);
   VADestroy(&proc->typefacesArray, proc);

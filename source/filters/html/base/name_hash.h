@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A perfect hash over a fixed table of names, built at compile time: each name is folded once
-// (ASCII letters to lower case, when the table is case-blind) and hashed once, and a lookup
-// probes exactly one slot. Two levels: the hash picks a bucket, the bucket's displacement picks
+// A perfect hash over a fixed table of names, built at compile time: each name is hashed once
+// (from its first and last eight bytes and its length, letters folded when the table is
+// case-blind), and a lookup probes exactly one slot. Two levels: the hash picks a bucket, the bucket's displacement picks
 // the slot; the builder tries displacements, largest bucket first, until every name has a slot
 // of its own, and the build fails to compile if it cannot.
 #ifndef VS_NAME_HASH_H
@@ -23,13 +23,20 @@ constexpr u8 Fold(u8 c, bool folded) {
   return (folded && c >= 'A' && c <= 'Z') ? static_cast<u8>(c + ('a' - 'A')) : c;
 }
 
-// FNV-1a over the (folded) bytes, then mixed.
+// Up to eight bytes from s as one word, letters folded when the table is case-blind (by setting
+// bit 5, which leaves every name character's hash class intact: equality is checked apart).
+constexpr u64 Word(const char* s, u32 n, bool folded) {
+  u64 w = 0;
+  for (u32 i = 0; i < n && i < 8; ++i)
+    w |= static_cast<u64>(static_cast<u8>(s[i]) | (folded ? 0x20u : 0u)) << (8 * i);
+  return w;
+}
+
+// The first and the last eight bytes and the length, mixed.
 constexpr u64 Hash(const char* s, u32 n, bool folded) {
-  u64 h = 0xCBF29CE484222325ull;
-  for (u32 i = 0; i < n; ++i) {
-    h ^= Fold(static_cast<u8>(s[i]), folded);
-    h *= 0x100000001B3ull;
-  }
+  const u64 head = Word(s, n, folded);
+  const u64 tail = n > 8 ? Word(s + n - 8, 8, folded) : 0;
+  u64 h = head * 0x9E3779B97F4A7C15ull ^ (tail + n) * 0xC2B2AE3D27D4EB4Full;
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9ull;
   return h ^ (h >> 32);

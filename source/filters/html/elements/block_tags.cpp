@@ -3,19 +3,21 @@
 // select the tag's table style (result 1).
 #include "elements/block_tags.h"
 
+#include <array>
 #include <cstdint>
 
-#include "base/so_calls.h"
-#include "data/html_tables.h"
 #include "elements/anchors.h"
-#include "elements/rules_graphics.h"
 #include "lexing/attr_values.h"
-#include "lexing/attributes.h"
-#include "lexing/vocabulary.h"
+#include "data/html_tables.h"
+#include "elements/rules_graphics.h"
+#include "base/so_calls.h"
 #include "styles/style_output.h"
 #include "styles/styles.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
+#include "lexing/attributes.h"
+#include "lexing/vocabulary.h"
+#include "tables/table_output.h"
 
 namespace {
 
@@ -26,7 +28,6 @@ constexpr u8 ROW_NOTE = 26;
 constexpr u8 ROW_NOTE_NOTE = 27;
 constexpr u8 ROW_NOTE_CAUTION = 28;
 constexpr u8 ROW_NOTE_WARNING = 29;
-constexpr u8 ALIGN_CENTRE = 4;
 
 constexpr u32 NOTE_KIND_FOOTNOTE = 1;
 constexpr u32 DEFAULT_IMAGE_BORDER = 30;
@@ -182,9 +183,11 @@ void BeginImg(HtmlProc* proc) {
   u32 border = DEFAULT_IMAGE_BORDER;
   if (ReadAttr(ATTR_BORDER, 31, proc))
     border = static_cast<u16>(StrToLong(proc->attrValueBuffer, UNIT_PIXELS, proc));
-  u32 alt =
-      ReadAttr(ATTR_ALT, 1022, proc) ? HTMLPutPropertyString(proc->attrValueBuffer, proc) : NO_REF;
-  IncludeGraphic(source, alt, border, width, height, proc);
+  // An empty alternative text is stored as no string, but the record still says that the
+  // image has one: it is decorative, unlike an image without any.
+  const bool altGiven = ReadAttr(ATTR_ALT, 1022, proc);
+  u32 alt = altGiven ? HTMLPutPropertyString(proc->attrValueBuffer, proc) : NO_REF;
+  IncludeGraphic(source, alt, border, width, height, proc, altGiven);
 }
 
 // image and fig: a graphic without alternative text and with the default border.
@@ -253,19 +256,13 @@ void BeginListHeader(HtmlProc* proc) {
   proc->save.textFlags &= static_cast<u16>(~TF_LIST_ITEM_BEGUN);
 }
 
+// A centred block, in a table cell as elsewhere: its own paragraphs are centred, and the pop
+// at its end restores the alignment around it. (Turning the whole cell's alignment to centre
+// instead would centre the cell's text before and after the block too.)
 void BeginCenter(Token* token, HtmlProc* proc) {
-  HtmlSave& s = proc->save;
-  if ((s.runFlags & RF_CELL_OPEN) && s.CellCount >= 1) {
-    u16 cell = static_cast<u16>(s.CellCount - 1);
-    if (cell < MAX_COLUMNS) {
-      proc->CellFlags[cell] &= static_cast<u16>(~CF_ALIGN_LEFT);
-      proc->CellFlags[cell] |= CF_ALIGN_CENTER;
-    }
-    return;
-  }
   BreakIfText(proc);
-  SelectAlignedRow(token, ROW_PLAIN, ALIGN_CENTRE, proc);
-  SetParaAlign(ALIGN_CENTRE, proc);
+  SelectAlignedRow(token, ROW_PLAIN, ALIGN_CENTER, proc);
+  SetParaAlign(ALIGN_CENTER, proc);
 }
 
 }  // namespace
@@ -277,110 +274,79 @@ void BlockStartRule(HtmlProc* proc) {
   LeaveContentWithParaBreak(proc);
 }
 
-bool IsTextBlockTag(u8 tagId) {
-  switch (tagId) {
-    case TAG_P:
-    case TAG_BR:
-    case TAG_DIV:
-    case TAG_CENTER:
-    case TAG_ADDRESS:
-    case TAG_BLOCKQUOTE:
-    case TAG_L:
-    case TAG_Q:
-    case TAG_H1:
-    case TAG_H2:
-    case TAG_H3:
-    case TAG_H4:
-    case TAG_H5:
-    case TAG_H6:
-    case TAG_NOTE:
-    case TAG_FOOTNOTE:
-    case TAG_BASEFONT:
-    case TAG_IMG:
-    case TAG_IMAGE:
-    case TAG_FIG:
-    case TAG_DL:
-    case TAG_DT:
-    case TAG_DD:
-    case TAG_LH:
-      return true;
-    default:
-      return false;
-  }
+
+
+namespace {
+
+using TextBlockCase = i16 (*)(Token* token, HtmlProc* proc);
+
+i16 BreakCase(Token*, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  SOPutSpecialChar(SO_SPECIAL_LINEBREAK, proc);
+  s.textFlags = static_cast<u16>((s.textFlags & ~TF_CONTENT) | TF_PENDING_BREAK);
+  s.lastChar = 0;
+  return 0;
 }
 
+i16 DivisionCase(Token* token, HtmlProc* proc) {
+  BreakIfText(proc);
+  u8 a = CheckJustify(proc);
+  if (a != 0) SelectAlignedRow(token, ROW_PLAIN, a, proc);
+  return 0;
+}
+
+i16 QuoteCase(Token*, HtmlProc* proc) {
+  PutUnicodeCharacter(0x201C, proc);
+  proc->save.lastChar = 0x201C;
+  return 0;
+}
+
+i16 BlockquoteCase(Token*, HtmlProc* proc) {
+  proc->save.quoteDepth = static_cast<u16>(proc->save.quoteDepth + 1);
+  BlockStartRule(proc);
+  return 0;
+}
+
+// The text-block tags and their cases, by tag id; the one list of these tags.
+constexpr std::array<TextBlockCase, TAG_COUNT> kTextBlockCases = [] {
+  std::array<TextBlockCase, TAG_COUNT> c{};
+  c[TAG_P] = [](Token* t, HtmlProc* p) -> i16 { return BeginParagraph(t, p), 0; };
+  c[TAG_BR] = BreakCase;
+  c[TAG_DIV] = DivisionCase;
+  c[TAG_CENTER] = [](Token* t, HtmlProc* p) -> i16 { return BeginCenter(t, p), 0; };
+  c[TAG_ADDRESS] = [](Token*, HtmlProc* p) -> i16 { return BreakIfText(p), 1; };
+  c[TAG_BLOCKQUOTE] = BlockquoteCase;
+  c[TAG_L] = [](Token*, HtmlProc* p) -> i16 { return BreakIfText(p), 0; };
+  c[TAG_Q] = QuoteCase;
+  for (u8 h = TAG_H1; h <= TAG_H6; ++h) c[h] = BeginHeading;
+  c[TAG_NOTE] = BeginNote;
+  c[TAG_FOOTNOTE] = [](Token*, HtmlProc* p) -> i16 { return BeginFootnote(p), 0; };
+  c[TAG_BASEFONT] = [](Token*, HtmlProc* p) -> i16 { return BaseFont(p), 0; };
+  c[TAG_IMG] = [](Token*, HtmlProc* p) -> i16 { return BeginImg(p), 0; };
+  c[TAG_IMAGE] = [](Token*, HtmlProc* p) -> i16 {
+    p->save.textFlags |= TF_HAS_TEXT;
+    BeginFigure(p);
+    return 1;
+  };
+  c[TAG_FIG] = [](Token*, HtmlProc* p) -> i16 { return BeginFigure(p), 0; };
+  c[TAG_DL] = [](Token*, HtmlProc* p) -> i16 { return BeginDefinitionList(p), 1; };
+  c[TAG_DT] = [](Token*, HtmlProc* p) -> i16 { return BeginDefinitionTerm(p), 0; };
+  c[TAG_DD] = [](Token*, HtmlProc* p) -> i16 { return BeginDefinition(p), 1; };
+  c[TAG_LH] = [](Token*, HtmlProc* p) -> i16 { return BeginListHeader(p), 1; };
+  return c;
+}();
+
+static_assert([] {
+  for (u8 h = TAG_H1; h <= TAG_H6; ++h)
+    if (!kHeadingTags.Has(h)) return false;
+  return true;
+}(), "the headings are the tags h1 to h6");
+
+}  // namespace
+
+bool IsTextBlockTag(u8 tagId) { return tagId < TAG_COUNT && kTextBlockCases[tagId] != nullptr; }
+
 i16 ProcessTextBlockTag(Token* token, HtmlProc* proc) {
-  HtmlSave& s = proc->save;
-  switch (token->TagId) {
-    case TAG_P:
-      BeginParagraph(token, proc);
-      return 0;
-    case TAG_BR:
-      SOPutSpecialChar(SO_SPECIAL_LINEBREAK, proc);
-      s.textFlags = static_cast<u16>((s.textFlags & ~TF_CONTENT) | TF_PENDING_BREAK);
-      s.lastChar = 0;
-      return 0;
-    case TAG_DIV: {
-      BreakIfText(proc);
-      u8 a = CheckJustify(proc);
-      if (a != 0) SelectAlignedRow(token, ROW_PLAIN, a, proc);
-      return 0;
-    }
-    case TAG_CENTER:
-      BeginCenter(token, proc);
-      return 0;
-    case TAG_ADDRESS:
-      BreakIfText(proc);
-      return 1;
-    case TAG_BLOCKQUOTE:
-      s.quoteDepth = static_cast<u16>(s.quoteDepth + 1);
-      BlockStartRule(proc);
-      return 0;
-    case TAG_L:
-      BreakIfText(proc);
-      return 0;
-    case TAG_Q:
-      PutUnicodeCharacter(0x201C, proc);
-      s.lastChar = 0x201C;
-      return 0;
-    case TAG_H1:
-    case TAG_H2:
-    case TAG_H3:
-    case TAG_H4:
-    case TAG_H5:
-    case TAG_H6:
-      return BeginHeading(token, proc);
-    case TAG_NOTE:
-      return BeginNote(token, proc);
-    case TAG_FOOTNOTE:
-      BeginFootnote(proc);
-      return 0;
-    case TAG_BASEFONT:
-      BaseFont(proc);
-      return 0;
-    case TAG_IMG:
-      BeginImg(proc);
-      return 0;
-    case TAG_IMAGE:
-      s.textFlags |= TF_HAS_TEXT;
-      BeginFigure(proc);
-      return 1;
-    case TAG_FIG:
-      BeginFigure(proc);
-      return 0;
-    case TAG_DL:
-      BeginDefinitionList(proc);
-      return 1;
-    case TAG_DT:
-      BeginDefinitionTerm(proc);
-      return 0;
-    case TAG_DD:
-      BeginDefinition(proc);
-      return 1;
-    case TAG_LH:
-      BeginListHeader(proc);
-      return 1;
-    default:
-      return 0;
-  }
+  if (!IsTextBlockTag(token->TagId)) return 0;
+  return kTextBlockCases[token->TagId](token, proc);
 }

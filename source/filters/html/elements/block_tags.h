@@ -5,6 +5,10 @@
 #define VS_BLOCK_TAGS_H
 
 #include "html_proc.h"
+#include "data/html_tables.h"
+
+// The headings, h1 to h6.
+inline constexpr TagSet kHeadingTags{TAG_H1, TAG_H2, TAG_H3, TAG_H4, TAG_H5, TAG_H6};
 
 // True for the tags handled here.
 bool IsTextBlockTag(u8 tagId);

@@ -14,6 +14,7 @@
 #include "lexing/vocabulary.h"
 #include "elements/rules_graphics.h"
 #include "styles/styles.h"
+#include "elements/begin_tags.h"
 
 namespace {
 
@@ -84,6 +85,10 @@ i16 ProcessEndTag(TagStackEntry* t, HtmlProc* proc) {
     return 0;
   }
   if (TagClass(tag) & TAGCLASS_CHAR) return 0;
+  if (kHeadingTags.Has(tag)) {
+    BlockEndRule(proc);
+    return 0;
+  }
 
   switch (tag) {
     case TAG_A:
@@ -91,10 +96,8 @@ i16 ProcessEndTag(TagStackEntry* t, HtmlProc* proc) {
       break;
     case TAG_ADDRESS:
     case TAG_DIV:
+    case TAG_CENTER:  // a centred block, in a table cell as elsewhere
       EndDivision(proc);
-      break;
-    case TAG_CENTER:
-      if ((s.runFlags & RF_CELL_OPEN) == 0) EndDivision(proc);
       break;
     case TAG_APPLET:
       s.runFlags &= ~RF_APPLET;
@@ -149,14 +152,6 @@ i16 ProcessEndTag(TagStackEntry* t, HtmlProc* proc) {
         SOEndTaggedRange(SO_RANGE_HIDDEN, INNERMOST_RANGE, proc);
         s.runFlags |= RF_FRAMESET;
       }
-      break;
-    case TAG_H1:
-    case TAG_H2:
-    case TAG_H3:
-    case TAG_H4:
-    case TAG_H5:
-    case TAG_H6:
-      BlockEndRule(proc);
       break;
     case TAG_HEAD:
       s.runFlags &= ~RF_HEAD;

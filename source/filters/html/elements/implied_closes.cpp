@@ -18,8 +18,10 @@
 
 #include "data/html_tables.h"
 #include "elements/end_tags.h"
+#include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
 #include "styles/tag_stack.h"
+#include "styles/text_output.h"
 
 namespace {
 

@@ -11,6 +11,10 @@
 #include "input/byte_classes.h"
 #include "input/char_stream.h"
 
+// HtmlSave::textFlags of the decoder's shifts.
+inline constexpr u16 TF_SINGLE_SHIFT = 0x0020;            // in force for one character
+inline constexpr u16 TF_RETURN_TO_DOCUMENT_SET = 0x0040;  // at the next paragraph break
+
 // The general forms of the functions below; callers use the inline ones.
 i32 HTMLGetCharGeneral(HtmlProc* proc);
 i32 HTMLPeekCharGeneral(u16 n, HtmlProc* proc);

@@ -6,6 +6,7 @@
 
 #include "input/decoder.h"
 #include "lexing/tokenizer.h"
+#include "lexing/tokenizer_runs.h"
 
 u16 FindAttribute(u16 attrId, HtmlProc* proc) {
   u16 count = proc->attrCount > MAX_RECORDED_ATTRIBUTES ? MAX_RECORDED_ATTRIBUTES : proc->attrCount;
@@ -20,13 +21,18 @@ u16 GetAttributeString(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc)
   buffer[0] = 0;
   u16 count = proc->attrCount > MAX_RECORDED_ATTRIBUTES ? MAX_RECORDED_ATTRIBUTES : proc->attrCount;
   const AttrRecord* hit = nullptr;
+  u16 index = 0;
   for (u16 i = 0; i < count; ++i) {
     if (proc->attrList[i].attrId == attrId && proc->attrList[i].valuePos != 0) {
       hit = &proc->attrList[i];
+      index = i;
       break;
     }
   }
   if (hit == nullptr) return 0;
+  // A value kept when the tag was read is copied (it holds no double-byte code).
+  proc->valueCharSet = 0;
+  if (CopyKeptAttribute(index, buffer, bufferSize, proc)) return 1;
 
   // The value is read again from the document; asking for a value never moves the reader, also
   // when a look-ahead had already met the end of data.

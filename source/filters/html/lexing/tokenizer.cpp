@@ -14,11 +14,12 @@
 
 #include <cstring>
 
-#include "charsets.h"
-#include "input/decoder.h"
 #include "base/name_lookup.h"
+#include "charsets.h"
 #include "data/html_tables.h"
+#include "input/decoder.h"
 #include "lexing/markup_ends.h"
+#include "lexing/tokenizer_runs.h"
 #include "lexing/vocabulary.h"
 
 namespace {
@@ -62,7 +63,8 @@ inline bool IsNameChar(i32 c, const char* extra) {
 // Stores character c in the byte form of the document, so that a stored value or markup text
 // is the bytes as written: a double-byte code as its lead and trail byte (Shift-JIS bytes for
 // EUC-JP and JIS X 0208, whose codes are Shift-JIS codes), a character of a UTF-8 or UTF-16
-// document as UTF-8, a code page 1252 character as its byte. A character is stored whole or not
+// document as UTF-8, a code page 1252 character as its byte (a referenced character that code
+// page 1252 lacks as UTF-8, which the host reads as such). A character is stored whole or not
 // at all. entity: c is a Unicode value from a reference rather than a decoded code; outside the
 // Unicode documents and code page 1252 only its low 8 bits can be stored.
 void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entity = false) {
@@ -81,9 +83,16 @@ void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entit
           proc, entity);
     return;
   }
+  int cp1252 = -1;  // the code page 1252 byte of a character above 0xFF
+  if (set == CS_CP1252 && u > 0xFF) {
+    for (int i = 0; i < 32; ++i) {
+      if (HtmlInit.cp1252[i] == u) cp1252 = 0x80 + i;
+    }
+  }
   if (u < 0x80) {
     bytes[n++] = static_cast<u8>(u);
-  } else if (proc->utf16ByteOrder != 0 || set == CS_UTF8) {
+  } else if (proc->utf16ByteOrder != 0 || set == CS_UTF8 ||
+             (set == CS_CP1252 && u > 0xFF && cp1252 < 0)) {
     if (u < 0x800) {
       bytes[n++] = static_cast<u8>(0xC0 | (u >> 6));
     } else if (u > 0xFFFF) {
@@ -95,12 +104,8 @@ void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entit
       bytes[n++] = static_cast<u8>(0x80 | ((u >> 6) & 0x3F));
     }
     bytes[n++] = static_cast<u8>(0x80 | (u & 0x3F));
-  } else if (set == CS_CP1252 && u > 0xFF) {
-    bytes[n] = static_cast<u8>(u);
-    for (int i = 0; i < 32; ++i) {
-      if (HtmlInit.cp1252[i] == u) bytes[n] = static_cast<u8>(0x80 + i);
-    }
-    ++n;
+  } else if (cp1252 >= 0) {
+    bytes[n++] = static_cast<u8>(cp1252);
   } else if (u > 0xFF && !entity) {
     bytes[n++] = static_cast<u8>(u >> 8);
     bytes[n++] = static_cast<u8>(u);
@@ -524,8 +529,11 @@ char* consumeAttributeValue(char* text, u16* length, u16 limit, u16 keepRaw, Htm
 i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   if (Stopped(proc)) return HTML_EOF;
   i32 c = HTMLGetChar(proc);
-  if (text[0] != 0) std::memset(text, 0, strnlen(text, limit));
-  if (c == HTML_EOF || Stopped(proc)) return HTML_EOF;
+  if (c == HTML_EOF || Stopped(proc)) {
+    if (limit > 0) text[0] = 0;
+    return HTML_EOF;
+  }
+  text[0] = 0;  // every step below writes the text from its start, NUL-terminated
 
   token->TagId = TAG_NONE;
   token->TokenKind = 0;
@@ -540,7 +548,11 @@ i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
     return static_cast<i32>(e.code);
   }
   if (c == '<') {
-    consumeTag(token, text, limit, proc);
+    proc->markupPos = HTMLGetFilePos(proc) - proc->lastCharBytes;
+    if (!consumeTagFast(token, text, limit, proc)) {
+      proc->attrKept = 0;
+      consumeTag(token, text, limit, proc);
+    }
     if (token->TokenKind == TOKEN_BEGINTAG &&
         (token->TagId == TAG_SCRIPT || token->TagId == TAG_STYLE) &&
         (proc->save.runFlags & RF_LITERAL) == 0)

@@ -12,11 +12,6 @@
 namespace {
 
 constexpr u32 BLOCK_LITERAL = RF_PRE | RF_LISTING | RF_XMP | RF_PLAINTEXT;
-constexpr u16 LIST_KIND_DL = 0x10;
-
-constexpr i32 kIndentUnit = 540;
-constexpr i32 kHangingIndent = 280;
-constexpr i32 kQuoteIndent = 720;
 
 }  // namespace
 
@@ -41,11 +36,11 @@ void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc) {
   if (!hasOld || old.FontSize != nw.FontSize) SOSetFontSize(nw.FontSize, proc);
   if (!hasOld || old.Align != nw.Align) SetParaAlign(nw.Align, proc);
   if (!hasOld || (old.WrapMode != nw.WrapMode && ((old.WrapMode ^ nw.WrapMode) & 0x60) != 0))
-    SOSetAttribute(SO_KEY_WRAP, (nw.WrapMode & 0x40) ? 1170 : 540, 0, 0, proc);
+    SOSetAttribute(SO_KEY_WRAP, (nw.WrapMode & 0x40) ? SO_WRAP_PREFORMATTED : SO_WRAP_WRAPPING, 0, 0, proc);
   if (!hasOld || old.Typeface != nw.Typeface) PutTypeface(nw.Typeface, proc);
   if (!hasOld || old.Color != nw.Color) {
     proc->save.textColor = nw.Color;
-    SOSetTextColor(0, nw.Color & 0xFFFFFF, proc);
+    SOSetTextColor(SO_COLOR_GIVEN, nw.Color & 0xFFFFFF, proc);
   }
   if (hasOld) {
     if (old.BlockFlags != nw.BlockFlags) {
@@ -61,17 +56,8 @@ void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc) {
 }
 
 void SetParaAlign(u8 align, HtmlProc* proc) {
-  u32 code;
-  if (align & 0x02)
-    code = 1;
-  else if (align & 0x08)
-    code = 2;
-  else if (align & 0x04)
-    code = 3;
-  else if (align & 0x10)
-    code = 4;
-  else
-    return;
+  const u32 code = HostAlignCode(align);
+  if (code == 0) return;
   SOSetAttribute(SO_KEY_ALIGN, code, 0, 0, proc);
   SOSetAttribute(SO_KEY_AFTER_ALIGN, 0, 0, 2, proc);
 }
@@ -86,27 +72,24 @@ void SetIndents(HtmlProc* proc) {
   if (run & BLOCK_LITERAL) {
     // literal and preformatted blocks: no indents
   } else if (run & RF_QUOTE_BLOCK) {
-    left = styleIndent * kIndentUnit;
-    if (level >= 0) left += (level + 1) * kIndentUnit;
-    right = kIndentUnit;
+    left = styleIndent * INDENT_UNIT;
+    if (level >= 0) left += ListLeftIndent(styleIndent, level, false);
+    right = INDENT_UNIT;
     first = left;
   } else if (level >= 0) {
     // Records exist for levels 0 to 9 only; a deeper level is indented by its number like the
     // others and counts as a list that is not a definition list.
     bool definitionList =
-        level < LIST_LEVELS && (proc->save.listLevels[level].Flags & LIST_KIND_DL) != 0;
-    if (definitionList) {
-      left = styleIndent * kIndentUnit + level * kIndentUnit;
-      first = left;
-    } else {
-      left = (level + 1) * kIndentUnit;
-      first = left;
-      if (proc->save.textFlags & TF_LIST_ITEM_BEGUN) first -= kHangingIndent;
+        level < LIST_LEVELS && (proc->save.listLevels[level].Flags & LL_DL) != 0;
+    left = ListLeftIndent(styleIndent, level, definitionList);
+    first = left;
+    if (!definitionList) {
+      if (proc->save.textFlags & TF_LIST_ITEM_BEGUN) first -= HANGING_INDENT;
       if (first < 0) first = 0;
     }
   }
   if (proc->save.quoteDepth != 0) {
-    i32 q = i32{proc->save.quoteDepth} * kQuoteIndent;
+    i32 q = QuoteIndent(proc->save.quoteDepth);
     left += q;
     right += q;
     first += q;
@@ -133,28 +116,14 @@ void RestateStyle(HtmlProc* proc) {
   proc->save.textFlags &= static_cast<u16>(~TF_CONTENT);
   UpdateStyle(proc);
   proc->save.textFlags |= content;
-  // The style's colour went out explicitly.
-  proc->save.explicitColour = 1;
-  proc->save.colourShadow = proc->save.textColor;
 }
 
 void RestoreTextColor(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   const StyleRec* cur = TagStackGetCurStyle(proc);
   if (cur != nullptr && cur->Color != COLOR_NONE) {
-    SOSetTextColor(0, cur->Color & 0x00FFFFFF, proc);
-    s.explicitColour = 1;
+    SOSetTextColor(SO_COLOR_GIVEN, cur->Color & 0x00FFFFFF, proc);
   } else {
     SOSetTextColor(s.textColorMode, s.textColor & 0x00FFFFFF, proc);
-    s.explicitColour = 0;
-  }
-  s.colourShadow = s.textColor;
-}
-
-void NoteTextColor(HtmlProc* proc) {
-  HtmlSave& s = proc->save;
-  if (s.textColor != s.colourShadow) {
-    s.explicitColour = 1;
-    s.colourShadow = s.textColor;
   }
 }

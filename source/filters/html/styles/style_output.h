@@ -4,9 +4,32 @@
 #define VS_STYLE_OUTPUT_H
 
 #include "html_proc.h"
+#include "styles/styles.h"
 
 inline constexpr u16 DELTA_NO_OLD_STYLE = 2;
 void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc);
+// The host's code of an alignment (SO_KEY_ALIGN: 1 left, 2 right, 3 centre, 4 justify); 0 for
+// none.
+constexpr u32 HostAlignCode(u8 align) {
+  return (align & ALIGN_LEFT)      ? 1
+         : (align & ALIGN_RIGHT)   ? 2
+         : (align & ALIGN_CENTER)  ? 3
+         : (align & ALIGN_JUSTIFY) ? 4
+                                   : 0;
+}
+
+// The indent rule, in twips. A list level indents by one unit per level, counting its own; a
+// definition list by the element's style indent plus one unit per enclosing level, so that its
+// terms stand at the enclosing level. Each blockquote around adds a quotation indent on both sides.
+inline constexpr i32 INDENT_UNIT = 540;
+inline constexpr i32 HANGING_INDENT = 280;  // the first line of a list item stands out by this
+inline constexpr i32 QUOTE_INDENT = 720;
+constexpr i32 ListLeftIndent(i32 styleIndent, i32 level, bool definitionList) {
+  return definitionList ? (styleIndent + level) * INDENT_UNIT : (level + 1) * INDENT_UNIT;
+}
+constexpr i32 QuoteIndent(u16 depth) { return i32{depth} * QUOTE_INDENT; }
+
+// Sends an alignment (nothing for none).
 void SetParaAlign(u8 align, HtmlProc* proc);
 void SetIndents(HtmlProc* proc);
 
@@ -20,9 +43,5 @@ void RestateStyle(HtmlProc* proc);
 // has one, else textColor in the form textColorMode gives it (the default colour until a body
 // text colour is met).
 void RestoreTextColor(HtmlProc* proc);
-
-// Notes a text colour sent by the style engine since the last call: textColor then differs from
-// what it was when last noted.
-void NoteTextColor(HtmlProc* proc);
 
 #endif

@@ -4,6 +4,21 @@
 
 #include "html_proc.h"
 
+// StyleRec::Align: an element's alignment; 0, none, keeps the alignment around it. In a change
+// record ALIGN_FROM_ATTRIBUTE asks for the current tag's align attribute instead.
+inline constexpr u8 ALIGN_NONE = 0x00;
+inline constexpr u8 ALIGN_FROM_ATTRIBUTE = 0x01;
+inline constexpr u8 ALIGN_LEFT = 0x02;
+inline constexpr u8 ALIGN_CENTER = 0x04;
+inline constexpr u8 ALIGN_RIGHT = 0x08;
+inline constexpr u8 ALIGN_JUSTIFY = 0x10;
+
+// Of the alignments a table or a cell can have (left, centre, right): the one nearest to align,
+// left for justified text and for none.
+constexpr u8 BoxAlign(u8 align) {
+  return (align & ALIGN_CENTER) ? ALIGN_CENTER : (align & ALIGN_RIGHT) ? ALIGN_RIGHT : ALIGN_LEFT;
+}
+
 // The StyleNumber of a change record built from the attributes of a font element.
 inline constexpr u8 FONT_RECORD_NUMBER = 42;
 
@@ -15,7 +30,8 @@ u16 CurrentStyleId(const HtmlProc* proc);
 StyleRec* TagStackGetCurStyle(HtmlProc* proc);
 void SelectStyle(TagStackEntry* entry, HtmlProc* proc);
 void SelectCustomStyle(TagStackEntry* entry, const StyleRec* change, HtmlProc* proc);
-// The current tag's align attribute: 0 absent, 2 left or other, 4 centre, 8 right, 16 justify.
+// The current tag's align attribute: ALIGN_NONE when it has none, ALIGN_LEFT for an unknown
+// value.
 u8 CheckJustify(HtmlProc* proc);
 // Releases the lookup index of the style store (stream close).
 void StyleStoreRelease(HtmlProc* proc);

@@ -5,6 +5,12 @@
 
 #include "html_proc.h"
 
+// HtmlSave::textFlags of the paragraph in progress.
+inline constexpr u16 TF_LIST_ITEM_BEGUN = 0x0010;  // cleared at every paragraph break
+inline constexpr u16 TF_PENDING_BREAK = 0x1000;    // a line or block break is pending
+inline constexpr u16 TF_HAS_TEXT = 0x2000;         // the current paragraph has text
+inline constexpr u16 TF_CONTENT = 0x3000;
+
 // ch is a Unicode code point; one beyond U+FFFF goes to the host as a UTF-16 surrogate pair.
 void PutUnicodeCharacter(u32 ch, HtmlProc* proc);
 void HtmlPutString(const char* text, HtmlProc* proc);

@@ -31,6 +31,8 @@
 #include "styles/styles.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
+#include "tables/table_measure.h"
+#include "tables/table_prescan.h"
 
 namespace {
 
@@ -115,13 +117,8 @@ void SendCaption(u32 captionPos, u16 flags, HtmlProc* proc) {
   bool pushed = TagStackPush(&entry, proc) >= 0;
 
   if (proc->save.textFlags & TF_CONTENT) LeaveContentWithParaBreak(proc);
-  if (flags & TBL_ALIGN_LEFT) {
-    SetParaAlign(2, proc);
-  } else if (flags & TBL_ALIGN_RIGHT) {
-    SetParaAlign(8, proc);
-  } else {
-    SetParaAlign(4, proc);
-  }
+  // Aligned like its table (the pre-scan gives every table exactly one alignment flag).
+  SetParaAlign(TableAlign(flags), proc);
 
   // The caption lies before the end of the input, also when the reader has met the end already
   // (a table that the end of the input closes, with its caption below it).

@@ -110,6 +110,29 @@ void MeasureEntityChar(Scan& sc, u16 c, HtmlProc* proc) {
   sc.prevChar = c;
 }
 
+// A run of text taken straight from the reader's buffer: every byte that reads as itself and is
+// neither "<" nor "&" is measured as its character token would be. False when the next byte is
+// no such byte.
+bool MeasureRun(Scan& sc, HtmlProc* proc) {
+  CharStream* cs = proc->charStream;
+  if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0) return false;
+  const u8* pass = DecoderPassTable(proc);
+  const u8* p = cs->next;
+  const u8* const end = p + cs->remaining;
+  auto plain = [pass](u8 b) { return pass[b] != 0 && b != '<' && b != '&'; };
+  if (!plain(*p)) return false;
+  if (sc.cell != nullptr && sc.inCell) {
+    for (; p < end && plain(*p); ++p)
+      if (*p != 0) MeasureText(sc, *p, proc);
+  } else {
+    while (p < end && plain(*p)) ++p;
+  }
+  cs->remaining -= static_cast<i32>(p - cs->next);
+  cs->next = p;
+  proc->lastCharBytes = 1;
+  return true;
+}
+
 // Steps 3 to 6 of the row end: spread spanning cells over their columns, raise the column count,
 // fold the row into the per-column results and count the row spans down.
 void FoldRow(u16* rowCols, u32* colMin, u32* colMax, HtmlProc* proc) {
@@ -172,7 +195,7 @@ void RowEnd(Scan& sc, HtmlProc* proc) {
 void CellStart(Scan& sc, const Token& token, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   TableRec* rec = proc->CurTable;
-  if ((s.runFlags & 0x4000) == 0) return;
+  if ((s.runFlags & RF_TABLE) == 0) return;
   sc.inCell = true;
   if (s.TableDepth != 1) return;  // a nested table's cell counts for the enclosing cell
   if (token.TagId == TAG_TH && rec->rows == 0) rec->rows = 1;
@@ -300,16 +323,16 @@ void CaptionStart(HtmlProc* proc) {
   // The outermost table's own caption wins over one of a nested table.
   if (proc->save.TableDepth != 1 && rec->captionPos != 0) return;
   rec->captionPos = HTMLGetFilePos(proc);
-  rec->flags &= static_cast<u16>(~0x7800);
+  rec->flags &= static_cast<u16>(~TBL_CAPTION_SIDES);
   char align[33];
-  u16 bit = 0x0800;
+  u16 bit = TBL_CAPTION_ABOVE;
   if (GetAttributeString(ATTR_ALIGN, align, sizeof align, proc)) {
     if (ncstrcmp(align, KeywordName(KW_BOTTOM)) == 0) {
-      bit = 0x1000;
+      bit = TBL_CAPTION_BELOW;
     } else if (ncstrcmp(align, KeywordName(KW_LEFT)) == 0) {
-      bit = 0x2000;
+      bit = TBL_CAPTION_LEFT;
     } else if (ncstrcmp(align, KeywordName(KW_RIGHT)) == 0) {
-      bit = 0x4000;
+      bit = TBL_CAPTION_RIGHT;
     }
   }
   rec->flags |= bit;
@@ -542,6 +565,7 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
   sc.multiByte = (proc->documentCharSet & 0x6000) != 0;
 
   while ((proc->readState & RS_READ_STOPPERS) == 0 && !sc.done) {
+    if (MeasureRun(sc, proc)) continue;
     Token token;
     i32 v = consumeNextToken(&token, buffer, 1022, proc);
     if (v == HTML_EOF || (proc->readState & RS_READ_STOPPERS) != 0) break;

@@ -8,10 +8,14 @@
 #include "lexing/attr_values.h"
 #include "data/html_tables.h"
 #include "base/so_calls.h"
+#include "styles/style_output.h"
 #include "styles/styles.h"
 #include "styles/tag_stack.h"
 #include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
+#include "styles/text_output.h"
+#include "tables/table_measure.h"
+#include "tables/table_prescan.h"
 
 namespace {
 
@@ -74,17 +78,11 @@ i16 ProcessBeginCell(Token* token, HtmlProc* proc) {
     proc->CellFlags[idx] |= CF_OWN_COLOR;
   }
 
-  proc->CellFlags[idx] &= 0xFCF8;
+  proc->CellFlags[idx] &= static_cast<u16>(~(CF_ALIGN_BITS | CF_HEADER | CF_DATA));
   proc->CellFlags[idx] |= token->TagId == TAG_TH ? CF_HEADER : CF_DATA;
 
   u8 j = CheckJustify(proc);
-  if (j == 4) {
-    proc->CellFlags[idx] |= CF_ALIGN_CENTER;
-  } else if (j == 8) {
-    proc->CellFlags[idx] |= CF_ALIGN_RIGHT;
-  } else {
-    proc->CellFlags[idx] |= CF_ALIGN_LEFT;
-  }
+  proc->CellFlags[idx] |= CellAlignFlag(j);
 
   i16 result = 1;
   if (j != 0) {
@@ -142,15 +140,11 @@ void EndTableRow(HtmlProc* proc) {
   // The row's left indent: the list and quotation context in force where the table began.
   i32 indent = 0;
   if (s.savedListLevel >= 0 && s.savedListLevel < LIST_LEVELS) {
-    if (s.savedListLevels[s.savedListLevel].Flags & 0x10) {
-      const StyleRec* cur = TagStackGetCurStyle(proc);
-      i32 level = cur != nullptr ? cur->IndentLevel : 0;
-      indent = level * 540 + s.savedListLevel * 540;
-    } else {
-      indent = (s.savedListLevel + 1) * 540;
-    }
+    const bool definitionList = (s.savedListLevels[s.savedListLevel].Flags & LL_DL) != 0;
+    const StyleRec* cur = definitionList ? TagStackGetCurStyle(proc) : nullptr;
+    indent = ListLeftIndent(cur != nullptr ? cur->IndentLevel : 0, s.savedListLevel, definitionList);
   }
-  indent += static_cast<i32>(s.savedQuoteDepth) * 720;
+  indent += QuoteIndent(s.savedQuoteDepth);
 
   if (table != nullptr) {
     SORowFormatRec row{};
@@ -159,9 +153,7 @@ void EndTableRow(HtmlProc* proc) {
     row.field3 = 0;
     row.field4 = 1;
     row.cellPadding = table->cellPadding;
-    row.alignment = (table->flags & TBL_ALIGN_CENTER)  ? 3
-                    : (table->flags & TBL_ALIGN_RIGHT) ? 2
-                                                       : 1;
+    row.alignment = HostAlignCode(TableAlign(table->flags));
     row.columns = table->cols;
     SOPutRowFormat(&row, proc);
 
@@ -216,7 +208,7 @@ void EndTableRow(HtmlProc* proc) {
       cell.backColor = (flags & CF_OWN_COLOR) ? proc->CellBackColor[c] : s.TableBackColor;
       cell.tableBackColor = s.TableBackColor;
       cell.field40 = 0;
-      cell.alignment = (flags & CF_ALIGN_RIGHT) ? 2 : (flags & CF_ALIGN_CENTER) ? 3 : 1;
+      cell.alignment = HostAlignCode(CellAlign(flags));
       SOPutCellFormat(&cell, proc);
     }
   }

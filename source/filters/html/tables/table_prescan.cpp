@@ -1,12 +1,14 @@
 // The table pre-scan: finds or makes the record of an outermost table, reads the table-level
 // attributes and hands over to the measurement, which reads ahead to the end of the table.
 //
-// Records are found by their start position through a hash index kept beside the table array
-// (proc->tableHash, proc->tableHashCapacity + 1 words): slots 0 .. capacity - 1 hold record index
-// + 1 (0 = empty) under open addressing with linear probing, keyed by the record's startPos; the
-// last word holds index + 1 of the free record, the one whose startPos is 0xFFFFFFFF (a table met
-// after the end of data), of which there is never more than one. The lookup therefore costs the
-// same however many tables are recorded.
+// One record is kept, whatever the number of tables: item 0 of TableArray, for the outermost table
+// in progress. A record that is needed again is made again by the same scan, without output:
+//   - a table start met again after a resume from a checkpoint taken before it (its start lies at
+//     or before the furthest table start scanned so far) is scanned again silently, and the scan
+//     leaves everything as finding the record of the earlier scan would have left it;
+//   - a read call resumed inside a table whose record has made way for a later table's scans the
+//     table again from its start tag (tableTagPos and tableStyleId of the checkpoint area).
+// The heap held by table records is therefore one record, however many tables the document has.
 #include "tables/table_prescan.h"
 
 #include <cstdint>
@@ -21,68 +23,81 @@
 #include "tables/table_measure.h"
 #include "styles/tag_stack.h"
 #include "lexing/attributes.h"
+#include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
 
 namespace {
 
-constexpr u32 FREE_POS = 0xFFFFFFFFu;
-constexpr u32 FIRST_HASH_CAPACITY = 16;
-
-u32 HashSlot(u32 pos, u32 capacity) {
-  return static_cast<u32>((pos * 0x9E3779B1u) >> 7) & (capacity - 1);
-}
-
-// The index of the record whose startPos is pos, or 0xFFFF.
-u16 FindRecord(u32 pos, HtmlProc* proc) {
-  if (proc->tableHash == nullptr) return 0xFFFF;
-  u32 cap = proc->tableHashCapacity;
-  if (pos == FREE_POS) {
-    u32 free = proc->tableHash[cap];
-    return free == 0 ? static_cast<u16>(0xFFFF) : static_cast<u16>(free - 1);
+// The output routines, set aside while a record is made again: that scan sends nothing.
+struct Muted {
+  SORoutine saved[SO_ROUTINE_COUNT + 1];
+  explicit Muted(HtmlProc* proc) : proc_(proc) {
+    std::memcpy(saved, proc->SoRoutineTable, sizeof saved);
+    for (SORoutine& r : proc->SoRoutineTable) r = nullptr;
   }
-  for (u32 slot = HashSlot(pos, cap);; slot = (slot + 1) & (cap - 1)) {
-    u32 entry = proc->tableHash[slot];
-    if (entry == 0) return 0xFFFF;
-    auto* rec =
-        static_cast<TableRec*>(VAGetItem(static_cast<u16>(entry - 1), &proc->TableArray, proc));
-    if (rec != nullptr && rec->startPos == pos) return static_cast<u16>(entry - 1);
-  }
-}
+  ~Muted() { std::memcpy(proc_->SoRoutineTable, saved, sizeof saved); }
+  Muted(const Muted&) = delete;
+  Muted& operator=(const Muted&) = delete;
 
-void InsertSlot(u32* hash, u32 cap, u32 pos, u16 index) {
-  if (pos == FREE_POS) {
-    hash[cap] = static_cast<u32>(index) + 1;
-    return;
-  }
-  u32 slot = HashSlot(pos, cap);
-  while (hash[slot] != 0) slot = (slot + 1) & (cap - 1);
-  hash[slot] = static_cast<u32>(index) + 1;
-}
+ private:
+  HtmlProc* proc_;
+};
 
-// Makes room in the index for one more record (the load stays at most one half). False when the
-// memory for it cannot be had.
-bool ReserveSlot(HtmlProc* proc) {
-  u32 records = proc->TableArray.count;
-  if (proc->tableHash != nullptr && (records + 1) * 2 <= proc->tableHashCapacity) return true;
-  u32 cap = proc->tableHash != nullptr ? proc->tableHashCapacity * 2 : FIRST_HASH_CAPACITY;
-  while ((records + 1) * 2 > cap) cap *= 2;
-  auto* hash = static_cast<u32*>(std::calloc(cap + 1, sizeof(u32)));
-  if (hash == nullptr) return false;
-  if (proc->tableHash != nullptr) {
-    u32 old = proc->tableHashCapacity;
-    for (u32 slot = 0; slot < old; ++slot) {
-      u32 entry = proc->tableHash[slot];
-      if (entry == 0) continue;
-      auto* rec =
-          static_cast<TableRec*>(VAGetItem(static_cast<u16>(entry - 1), &proc->TableArray, proc));
-      if (rec != nullptr) InsertSlot(hash, cap, rec->startPos, static_cast<u16>(entry - 1));
-    }
-    hash[cap] = proc->tableHash[old];
-    std::free(proc->tableHash);
+// What a silent scan must leave as it found it: the checkpoint area, the recorded attributes of
+// the current tag, the span notes and the remaining state the scan writes.
+struct Snapshot {
+  HtmlSave save;
+  u16 attrCount;
+  AttrRecord attrList[MAX_RECORDED_ATTRIBUTES];
+  u8 attrKept;
+  u8 attrKeptKind;
+  u16 attrValueAt[MAX_RECORDED_ATTRIBUTES];
+  u16 attrValueLength[MAX_RECORDED_ATTRIBUTES];
+  char attrValueText[ATTR_KEPT_BYTES];
+  CellSpanNote notes[MAX_COLUMNS];
+  u16 percentWidth;
+  u16 valueCharSet;
+  u16 readState;
+  u16 lastCharBytes;
+  u32 streamPos;
+
+  void Take(HtmlProc* proc) {
+    save = proc->save;
+    attrCount = proc->attrCount;
+    std::memcpy(attrList, proc->attrList, sizeof attrList);
+    attrKept = proc->attrKept;
+    attrKeptKind = proc->attrKeptKind;
+    std::memcpy(attrValueAt, proc->attrValueAt, sizeof attrValueAt);
+    std::memcpy(attrValueLength, proc->attrValueLength, sizeof attrValueLength);
+    std::memcpy(attrValueText, proc->attrValueText, sizeof attrValueText);
+    std::memcpy(notes, proc->CellSpanNotes, sizeof notes);
+    percentWidth = proc->TablePercentWidth;
+    valueCharSet = proc->valueCharSet;
+    readState = proc->readState;
+    lastCharBytes = proc->lastCharBytes;
+    streamPos = VwCharTell(proc->charStream);
   }
-  proc->tableHash = hash;
-  proc->tableHashCapacity = cap;
-  return true;
+  // Everything but the stream position, which the callers put back as they need.
+  void Restore(HtmlProc* proc) const {
+    proc->save = save;
+    proc->attrCount = attrCount;
+    std::memcpy(proc->attrList, attrList, sizeof attrList);
+    proc->attrKept = attrKept;
+    proc->attrKeptKind = attrKeptKind;
+    std::memcpy(proc->attrValueAt, attrValueAt, sizeof attrValueAt);
+    std::memcpy(proc->attrValueLength, attrValueLength, sizeof attrValueLength);
+    std::memcpy(proc->attrValueText, attrValueText, sizeof attrValueText);
+    std::memcpy(proc->CellSpanNotes, notes, sizeof notes);
+    proc->TablePercentWidth = percentWidth;
+    proc->valueCharSet = valueCharSet;
+    proc->lastCharBytes = lastCharBytes;
+    // A failure met by the scan stays: the read ends as after any failed allocation.
+    proc->readState = static_cast<u16>(readState | (proc->readState & (RS_NO_MEMORY | RS_LOCK_FAILED)));
+  }
+};
+
+TableRec* KeptRecord(HtmlProc* proc) {
+  return static_cast<TableRec*>(VAGetItem(0, &proc->TableArray, proc));
 }
 
 // A 16-bit attribute value as the record keeps it.
@@ -91,6 +106,8 @@ u32 Low16(i32 v) { return static_cast<u16>(static_cast<u32>(v)); }
 bool KeywordIs(const char* value, u16 row) { return ncstrcmp(value, KeywordName(row)) == 0; }
 
 }  // namespace
+
+static u16 ScanTable(u32 pos, HtmlProc* proc);
 
 u16 PreprocessTable(HtmlProc* proc) {
   HtmlSave& s = proc->save;
@@ -112,26 +129,47 @@ u16 PreprocessTable(HtmlProc* proc) {
     proc->CellBackColor[c] = s.TableBackColor;
   }
 
-  u16 found = FindRecord(pos, proc);
-  if (found != 0xFFFF) {
-    proc->CurTable = static_cast<TableRec*>(VAGetItem(found, &proc->TableArray, proc));
-    if (proc->CurTable == nullptr) return 0xFFFF;  // the array could not be locked
-    s.CurTableIndex = found;
+  // The table is known by its tag for a resume into it.
+  s.tableTagPos = proc->markupPos;
+  s.tableStyleId = CurrentStyleId(proc);
+  TableRec* kept = KeptRecord(proc);
+  if (kept != nullptr && kept->startPos == pos) {
+    proc->CurTable = kept;
+    s.CurTableIndex = 0;
     return 0;
   }
+  if (proc->tablesScanned && pos <= proc->tableHighWater) {
+    // Met before: made again, leaving all as the record of the earlier scan would have.
+    Snapshot* before = static_cast<Snapshot*>(std::malloc(sizeof(Snapshot)));
+    if (before == nullptr) {
+      proc->readState |= RS_NO_MEMORY;
+      return 0xFFFF;
+    }
+    before->Take(proc);
+    {
+      Muted muted(proc);
+      ScanTable(pos, proc);
+    }
+    before->Restore(proc);
+    std::free(before);
+    proc->CurTable = KeptRecord(proc);
+    if (proc->CurTable == nullptr || proc->CurTable->startPos != pos) {
+      proc->CurTable = nullptr;
+      return 0xFFFF;
+    }
+    s.CurTableIndex = 0;
+    return 0;
+  }
+  return ScanTable(pos, proc);
+}
 
+static u16 ScanTable(u32 pos, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
   s.TableDepth = static_cast<u16>(s.TableDepth + 1);
 
-  u16 index = FindRecord(FREE_POS, proc);
-  TableRec* rec = nullptr;
-  if (index != 0xFFFF) {
-    rec = static_cast<TableRec*>(VAGetItem(index, &proc->TableArray, proc));
-  }
-  if (rec != nullptr) {
-    proc->tableHash[proc->tableHashCapacity] = 0;  // no longer free
-  } else if (ReserveSlot(proc)) {
-    rec = static_cast<TableRec*>(VAAddItem(&index, &proc->TableArray, proc));
-  }
+  TableRec* rec = KeptRecord(proc);
+  u16 index = 0;
+  if (rec == nullptr) rec = static_cast<TableRec*>(VAAddItem(&index, &proc->TableArray, proc));
   if (rec == nullptr) {
     proc->readState |= RS_NO_MEMORY;
     return 0xFFFF;
@@ -140,23 +178,19 @@ u16 PreprocessTable(HtmlProc* proc) {
   s.CurTableIndex = index;
   std::memset(rec, 0, sizeof *rec);
   rec->startPos = pos;
-  InsertSlot(proc->tableHash, proc->tableHashCapacity, pos, index);
+  proc->tableSlotTagPos = s.tableTagPos;
+  if (!proc->tablesScanned || pos > proc->tableHighWater) proc->tableHighWater = pos;
+  proc->tablesScanned = 1;
   // Notes of spans of an earlier conversion do not belong to this table.
   std::memset(proc->CellSpanNotes, 0, sizeof proc->CellSpanNotes);
 
   // Alignment: the tag's own, else the current paragraph alignment.
-  u8 j = CheckJustify(proc);
-  if (j == 4) {
-    rec->flags |= 0x0400;
-  } else if (j == 8) {
-    rec->flags |= 0x0200;
-  } else if (j == 2) {
-    rec->flags |= 0x0100;
-  } else {
+  u8 align = CheckJustify(proc);
+  if (align != ALIGN_LEFT && align != ALIGN_CENTER && align != ALIGN_RIGHT) {
     const StyleRec* cur = TagStackGetCurStyle(proc);
-    u8 align = cur != nullptr ? cur->Align : 0;
-    rec->flags |= (align & 4) ? 0x0400 : (align & 8) ? 0x0200 : 0x0100;
+    align = cur != nullptr ? cur->Align : ALIGN_NONE;
   }
+  rec->flags |= TableAlignFlag(align);
 
   char* handle = nullptr;
   char* value = StringCreate(1024, &handle, proc);
@@ -199,35 +233,35 @@ u16 PreprocessTable(HtmlProc* proc) {
   if (GetAttributeString(ATTR_FRAME, value, 1023, proc)) {
     if (KeywordIs(value, KW_NONE)) {
     } else if (KeywordIs(value, KW_TOP)) {
-      rec->flags |= 0x0001;
+      rec->flags |= TBL_FRAME_TOP;
     } else if (KeywordIs(value, KW_BOTTOM)) {
-      rec->flags |= 0x0002;
+      rec->flags |= TBL_FRAME_BOTTOM;
     } else if (KeywordIs(value, KW_TOPBOT)) {
-      rec->flags |= 0x0003;
+      rec->flags |= TBL_FRAME_TOP | TBL_FRAME_BOTTOM;
     } else if (KeywordIs(value, KW_SIDES)) {
-      rec->flags |= 0x000C;
+      rec->flags |= TBL_FRAME_LEFT | TBL_FRAME_RIGHT;
     } else if (KeywordIs(value, KW_LEFT) || KeywordIs(value, KW_BLEEDLEFT)) {
-      rec->flags |= 0x0004;
+      rec->flags |= TBL_FRAME_LEFT;
     } else if (KeywordIs(value, KW_RIGHT) || KeywordIs(value, KW_BLEEDRIGHT)) {
-      rec->flags |= 0x0008;
+      rec->flags |= TBL_FRAME_RIGHT;
     } else {
-      rec->flags |= 0x000F;
+      rec->flags |= TBL_FRAME_ALL;
     }
   } else {
-    rec->flags |= 0x000F;
+    rec->flags |= TBL_FRAME_ALL;
   }
 
   bool rulesGiven = GetAttributeString(ATTR_RULES, value, 1023, proc) != 0;
   if (rulesGiven && KeywordIs(value, KW_NONE)) {
   } else if (rulesGiven && KeywordIs(value, KW_BASIC)) {
-    rec->flags |= 0x0010;
-    s.textFlags |= 0x0008;
+    rec->flags |= TBL_RULES_BASIC;
+    s.textFlags |= TF_KEEP_TOP_BORDER;
   } else if (rulesGiven && KeywordIs(value, KW_ROWS)) {
-    rec->flags |= 0x0020;
+    rec->flags |= TBL_RULES_ROWS;
   } else if (rulesGiven && KeywordIs(value, KW_COLS)) {
-    rec->flags |= 0x0040;
+    rec->flags |= TBL_RULES_COLS;
   } else if (rec->border != 0) {
-    rec->flags |= 0x0080;
+    rec->flags |= TBL_RULES_ALL;
   }
 
   rec->cellSpacing = GetAttributeString(ATTR_CELLSPACING, value, 1023, proc)
@@ -242,8 +276,45 @@ u16 PreprocessTable(HtmlProc* proc) {
   return 0;
 }
 
-void TableIndexRelease(HtmlProc* proc) {
-  std::free(proc->tableHash);
-  proc->tableHash = nullptr;
-  proc->tableHashCapacity = 0;
+TableRec* TableRecordForRead(HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if (s.CurTableIndex == 0xFFFF) return nullptr;
+  TableRec* kept = KeptRecord(proc);
+  if (kept != nullptr && s.CurTableIndex == 0 && proc->tableSlotTagPos == s.tableTagPos)
+    return kept;
+  // The record has made way for another table's: the table is scanned again from its start tag,
+  // silently, with everything put back afterwards.
+  Snapshot* before = static_cast<Snapshot*>(std::malloc(sizeof(Snapshot)));
+  if (before == nullptr) {
+    proc->readState |= RS_NO_MEMORY;
+    return nullptr;
+  }
+  before->Take(proc);
+  bool made = false;
+  {
+    Muted muted(proc);
+    // The state at the table's start tag, as far as the scan reads it.
+    s.CurTableIndex = 0xFFFF;
+    s.TableDepth = 0;
+    s.runFlags |= RF_TABLE;
+    s.tagStackTop = 0;
+    s.tagStack[0].StyleId = before->save.tableStyleId;
+    proc->readState = 0;
+    HTMLSetFilePos(s.tableTagPos, proc);
+    char text[1024];
+    text[0] = 0;
+    Token t{};
+    consumeNextToken(&t, text, 1022, proc);
+    if ((t.TokenKind & TOKEN_BEGINTAG) && t.TagId == TAG_TABLE &&
+        (proc->readState & RS_READ_STOPPERS) == 0) {
+      const u32 pos = HTMLGetFilePos(proc);
+      s.tableTagPos = before->save.tableTagPos;
+      made = ScanTable(pos, proc) == 0 && KeptRecord(proc) != nullptr;
+    }
+  }
+  before->Restore(proc);
+  VwCharSeek(proc->charStream, static_cast<i32>(before->streamPos), 0);
+  std::free(before);
+  if (!made) return nullptr;
+  return KeptRecord(proc);
 }

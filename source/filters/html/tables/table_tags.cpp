@@ -6,19 +6,20 @@
 
 #include <cstring>
 
-#include "base/so_calls.h"
-#include "data/html_tables.h"
-#include "input/decoder.h"
 #include "lexing/attr_values.h"
-#include "lexing/attributes.h"
-#include "lexing/vocabulary.h"
+#include "tables/captions.h"
+#include "input/decoder.h"
+#include "data/html_tables.h"
+#include "base/so_calls.h"
 #include "styles/style_output.h"
 #include "styles/styles.h"
+#include "tables/table_output.h"
+#include "tables/table_measure.h"
+#include "tables/table_prescan.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
-#include "tables/captions.h"
-#include "tables/table_output.h"
-#include "tables/table_prescan.h"
+#include "lexing/attributes.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void BeginTable(HtmlProc* proc) {
   if (table->captionPos != 0 && (table->flags & TBL_CAPTION_ABOVE_OR_BESIDE)) {
     SendCaption(table->captionPos, table->flags, proc);
   }
-  SOSetAttribute(SO_KEY_ALIGN, 1, 0, 0, proc);
+  SOSetAttribute(SO_KEY_ALIGN, HostAlignCode(ALIGN_LEFT), 0, 0, proc);
   SOBeginTable(proc);
   s.RowBackColor = s.TableBackColor;
 }
@@ -133,7 +134,7 @@ void EndOutermostTable(HtmlProc* proc) {
   u16 n = 0;
   for (u16 c = 0; c < cols; ++c) {
     if (s.CellRowSpan[c] > n) n = s.CellRowSpan[c];
-    if (s.CellRowSpan[c] != 0) proc->CellFlags[c] |= 0x0030;
+    if (s.CellRowSpan[c] != 0) proc->CellFlags[c] |= CF_ROWSPAN_ABOVE | CF_ROWSPAN_BELOW;
   }
   if (n < 1) {
     if (s.runFlags & RF_ROW_OPEN) EndTableRow(proc);
@@ -148,7 +149,7 @@ void EndOutermostTable(HtmlProc* proc) {
       ForceCellBreak(cols, proc);
       EndTableRow(proc);
     }
-    for (u16 c = 0; c < MAX_COLUMNS; ++c) proc->CellFlags[c] &= static_cast<u16>(~0x0020);
+    for (u16 c = 0; c < MAX_COLUMNS; ++c) proc->CellFlags[c] &= static_cast<u16>(~CF_ROWSPAN_BELOW);
     ForceCellBreak(cols, proc);
     EndTableRow(proc);
   }

@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: MIT
+// The tokenizer's fast path for tags: the bytes after "<" are taken from the reader's buffer in
+// runs, following step for step the course of consumeTag, consumeTagAttributes,
+// consumeAttributeValue and consumeQuotedString (tokenizer.cpp) for markup of bytes that read as
+// themselves. The text is stored as those steps store it (every byte as itself while the limit
+// allows, carriage returns and line feeds inside a quoted value left out), and the attributes are
+// recorded as they record them, with each value also kept in the form GetAttributeString reads.
+// Anything else gives up before anything is changed: the stream position, the text beyond the
+// first byte, the token and the recorded attributes are only written once the whole tag is read.
+#include "lexing/tokenizer_runs.h"
+
+#include <array>
+#include <cstring>
+
+#include "input/byte_classes.h"
+#include "input/decoder.h"
+#include "lexing/vocabulary.h"
+#include "data/html_tables.h"
+
+namespace {
+
+// Byte classes for the tag's own delimiters.
+enum : u8 {
+  C_NAME = 0x01,       // letters, digits and ":-_": a tag name goes on
+  C_BLANK = 0x02,      // space, tab, line feed, carriage return, backspace
+  C_ATTR_END = 0x04,   // ends an attribute name: " \"=\n\r\t>\b"
+  C_VALUE_END = 0x08,  // ends an unquoted value: blanks, ">" (and "&", which the fast path leaves)
+  C_LETTER = 0x10,
+};
+
+constexpr std::array<u8, 256> kClass = [] {
+  std::array<u8, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) {
+    u8 k = 0;
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (letter || (c >= '0' && c <= '9') || c == ':' || c == '-' || c == '_') k |= C_NAME;
+    if (letter) k |= C_LETTER;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\b') k |= C_BLANK | C_VALUE_END;
+    if (c == ' ' || c == '"' || c == '=' || c == '\n' || c == '\r' || c == '\t' || c == '>' ||
+        c == '\b')
+      k |= C_ATTR_END;
+    if (c == '>') k |= C_VALUE_END;
+    t[c] = k;
+  }
+  return t;
+}();
+
+constexpr u32 kLongestName = 900;  // longer names are left to the general steps
+
+struct Reader {
+  const u8* p;
+  const u8* end;
+  const u8* pass;
+  char* text;
+  u16 length;
+  u16 limit;
+
+  bool AtEnd() const { return p >= end; }
+  // A byte that reads as itself and is stored as itself (a NUL is stored as nothing).
+  bool Plain(u8 b) const { return pass[b] != 0 && b != 0; }
+  // The window the fast path reads is short enough for all of it to fit within the limit.
+  void Store(u8 b) { text[length++] = static_cast<char>(b); }
+};
+
+struct Recorded {
+  u16 count;
+  AttrRecord list[MAX_RECORDED_ATTRIBUTES];
+  u16 at[MAX_RECORDED_ATTRIBUTES];
+  u16 len[MAX_RECORDED_ATTRIBUTES];
+  u16 used;  // bytes of the kept-value area taken
+};
+
+// Reads blanks, storing them.
+inline bool Blanks(Reader& r) {
+  while (!r.AtEnd() && (kClass[*r.p] & C_BLANK)) r.Store(*r.p++);
+  return !r.AtEnd();
+}
+
+// An attribute value after "=" and its blanks; value gets the value as GetAttributeString reads
+// it. False to give up.
+bool Value(Reader& r, char* value, u16* valueLength, u16 room) {
+  u16 n = 0;
+  bool fits = true;
+  auto keep = [&](u8 b) {
+    if (n < room) {
+      value[n++] = static_cast<char>(b);
+    } else {
+      fits = false;
+    }
+  };
+  const u8 d = *r.p;
+  const bool quote = d == '"' || d == '\'';
+  bool opens = false;
+  if (quote) {
+    opens = r.length == 0 || r.length >= r.limit || (kClass[static_cast<u8>(r.text[r.length - 1])] & C_BLANK) ||
+            r.text[r.length - 1] == '=';
+  }
+  if (quote && opens) {
+    r.Store(d);
+    ++r.p;
+    for (;;) {
+      if (r.AtEnd()) return false;
+      const u8 c = *r.p;
+      if (!r.Plain(c) || c == '&') return false;
+      ++r.p;
+      if (c == d) {
+        r.Store(c);
+        break;
+      }
+      if (c == '\r' || c == '\n') continue;
+      r.Store(c);
+      keep(c);
+    }
+  } else {
+    for (;;) {
+      if (r.AtEnd()) return false;
+      const u8 c = *r.p;
+      if (kClass[c] & C_VALUE_END) break;
+      if (!r.Plain(c) || c == '&') return false;
+      ++r.p;
+      r.Store(c);
+      keep(c);
+    }
+  }
+  *valueLength = fits ? n : 0xFFFF;
+  return true;
+}
+
+void Record(Recorded& rec, u16 id, u32 valuePos) {
+  if (id == 0 || rec.count >= MAX_RECORDED_ATTRIBUTES) return;
+  AttrRecord& a = rec.list[rec.count];
+  a.attrId = id;
+  a.unused = 0;
+  a.valuePos = valuePos;
+  rec.at[rec.count] = 0;
+  rec.len[rec.count] = 0xFFFF;
+  ++rec.count;
+}
+
+// The attribute list, up to the ">" (not read). False to give up.
+bool Attributes(Reader& r, Recorded& rec, const u8* origin, u32 base, char* area) {
+  for (;;) {
+    if (r.AtEnd()) return false;
+    if (*r.p == '>') return true;
+    const u8* before = r.p;
+    const u8* name = r.p;
+    while (!r.AtEnd() && !(kClass[*r.p] & C_ATTR_END)) {
+      if (!r.Plain(*r.p)) return false;
+      r.Store(*r.p++);
+    }
+    if (r.AtEnd() || !r.Plain(*r.p)) return false;
+    const u32 read = static_cast<u32>(r.p - name);
+    const u16 id = IDAttribN(reinterpret_cast<const char*>(name), read);
+    if (!Blanks(r)) return false;
+    const u8 d = *r.p;
+    if (d == '=') {
+      r.Store('=');
+      ++r.p;
+      if (!Blanks(r)) return false;
+      const bool recorded = id != 0 && rec.count < MAX_RECORDED_ATTRIBUTES;
+      Record(rec, id, base + static_cast<u32>(r.p - origin));
+      const u16 room = static_cast<u16>(ATTR_KEPT_BYTES - rec.used);
+      u16 kept = 0xFFFF;
+      if (!Value(r, area + rec.used, &kept, room)) return false;
+      if (recorded && kept != 0xFFFF) {
+        const u16 i = static_cast<u16>(rec.count - 1);
+        rec.at[i] = rec.used;
+        rec.len[i] = kept;
+        rec.used = static_cast<u16>(rec.used + kept);
+      }
+      if (!Blanks(r)) return false;
+    } else {
+      Record(rec, id, 0);
+      if (d == '"') {
+        r.Store('"');
+        ++r.p;
+      } else if (read == 0 && id == 0) {
+        while (!r.AtEnd() && *r.p != '>') {
+          if (!r.Plain(*r.p)) return false;
+          r.Store(*r.p++);
+        }
+        if (r.AtEnd()) return false;
+      }
+    }
+    if (r.p == before) {
+      // Nothing was taken: one character is read as an ordinary one.
+      if (r.AtEnd() || !r.Plain(*r.p)) return false;
+      r.Store(*r.p++);
+    }
+  }
+}
+
+}  // namespace
+
+bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
+  if (limit < 64 || (proc->readState & RS_READ_STOPPERS) != 0 || proc->utf16ByteOrder != 0)
+    return false;
+  CharStream* cs = proc->charStream;
+  if (cs->remaining <= 0) return false;
+  // Markup that fits the text within the limit, and lies in the buffer.
+  const u32 window = static_cast<u32>(cs->remaining) < limit - 2u ? static_cast<u32>(cs->remaining)
+                                                                   : limit - 2u;
+  Reader r{cs->next, cs->next + window, DecoderPassTable(proc), text, 0, limit};
+  r.Store('<');
+  const u8 d = *r.p;
+  u8 tagId = TAG_NONE;
+  u8 kind = TOKEN_CHAR;
+  Recorded rec;
+  rec.count = 0;
+  rec.used = 0;
+
+  if (d == '?' || d == '!') return false;
+  if (d == '/' || (kClass[d] & C_LETTER)) {
+    const bool end = d == '/';
+    if (end) {
+      r.Store('/');
+      ++r.p;
+    }
+    const u8* name = r.p;
+    while (!r.AtEnd() && (kClass[*r.p] & C_NAME) && r.pass[*r.p]) r.Store(*r.p++);
+    const u32 n = static_cast<u32>(r.p - name);
+    if (r.AtEnd() || !r.Plain(*r.p) || n > kLongestName) return false;
+    tagId = IDTagN(reinterpret_cast<const char*>(name), n);
+    if (!Blanks(r)) return false;
+    const u8 next = *r.p;
+    if (next != '>' && next != '/' &&
+        !Attributes(r, rec, cs->next, VwCharTell(cs), proc->attrValueText))
+      return false;
+    while (!r.AtEnd() && *r.p != '>') {
+      if (!r.Plain(*r.p)) return false;
+      r.Store(*r.p++);
+    }
+    if (r.AtEnd()) return false;
+    r.Store(*r.p++);
+    kind = end ? TOKEN_ENDTAG : TOKEN_BEGINTAG;
+  }
+  // Otherwise a lone "<": nothing after it is read.
+
+  // The whole markup is read: the result is made known.
+  text[r.length] = 0;
+  const u32 taken = static_cast<u32>(r.p - cs->next);
+  proc->attrCount = rec.count;
+  std::memcpy(proc->attrList, rec.list, sizeof(AttrRecord) * rec.count);
+  std::memcpy(proc->attrValueAt, rec.at, sizeof(u16) * rec.count);
+  std::memcpy(proc->attrValueLength, rec.len, sizeof(u16) * rec.count);
+  proc->attrKept = 1;
+  proc->attrKeptKind = static_cast<u8>(
+      PassKindOf(proc->save.currentCharSet, proc->save.shiftedOutSet == proc->save.currentCharSet));
+  cs->next += taken;
+  cs->remaining -= static_cast<i32>(taken);
+  if (taken != 0) proc->lastCharBytes = 1;
+  token->TagId = tagId;
+  token->TokenKind = kind;
+  return true;
+}
+
+bool CopyKeptAttribute(u16 index, char* buffer, u16 bufferSize, HtmlProc* proc) {
+  if (!proc->attrKept || index >= proc->attrCount || proc->attrValueLength[index] == 0xFFFF ||
+      proc->utf16ByteOrder != 0)
+    return false;
+  const HtmlSave& s = proc->save;
+  if (proc->attrKeptKind != PassKindOf(s.currentCharSet, s.shiftedOutSet == s.currentCharSet))
+    return false;
+  u32 n = proc->attrValueLength[index];
+  if (n > static_cast<u32>(bufferSize) - 1) n = static_cast<u32>(bufferSize) - 1;
+  std::memcpy(buffer, proc->attrValueText + proc->attrValueAt[index], n);
+  buffer[n] = 0;
+  return true;
+}

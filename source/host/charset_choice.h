@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// The character set the command line gives the documents that do not say theirs (--charset).
+#ifndef VSHOST_CHARSET_CHOICE_H
+#define VSHOST_CHARSET_CHOICE_H
+
+#include <cstdint>
+#include <string>
+
+#include "blockfile.h"
+
+namespace vshost {
+
+struct CharsetChoice {
+  enum class Kind {
+    Auto,    // UTF-8 when the bytes are UTF-8 (see charset_probe.h), else the format's own set
+    Utf8,    // UTF-8
+    Format,  // the set of one of the filter's formats
+  };
+  Kind kind = Kind::Auto;
+  std::uint16_t formatId = 0;  // Format
+};
+
+// A --charset value: "auto", a name of UTF-8, or a name of a set that one of the formats reads
+// (an Encoding Standard label, in any letter case). False for any other name.
+bool ParseCharsetChoice(const std::string& name, CharsetChoice* choice);
+// The names ParseCharsetChoice knows, for messages: "utf-8, windows-1252, ...".
+std::string CharsetChoiceNames();
+
+// Applies the choice to a document that does not say its set (no byte-order mark, no
+// declaration in its head): UTF-8 makes the block file present a UTF-8 byte-order mark to the
+// filter; a national set picks its format. Auto does the same as UTF-8 when the document's
+// bytes are UTF-8 with a multi-byte sequence, and only when no format was given on the command
+// line. The file is left at its start.
+void ApplyCharsetChoice(BlockFile* file, const CharsetChoice& choice, bool formatGiven,
+                        std::uint16_t* formatId);
+
+}  // namespace vshost
+
+#endif

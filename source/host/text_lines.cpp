@@ -1,0 +1,333 @@
+// SPDX-License-Identifier: MIT
+// The text form's lines: the layout and measurement of one paragraph.
+#include "text_lines.h"
+
+#include <algorithm>
+
+#include "text_decode.h"
+
+namespace vshost::text {
+namespace {
+
+constexpr int kTabStop = 8;
+// The least room a line keeps for its text when indents would take more.
+constexpr int kLeastText = 10;
+
+// A hard line of running text (between line breaks), split into pieces that a line may end
+// after: words with the space that follows them, and single wide characters.
+struct Piece {
+  std::size_t begin, end;  // the piece's bytes, its trailing space excluded
+  int width;
+  bool spaceAfter;  // a space separates it from the next piece
+};
+
+void SplitPieces(const std::string& text, std::size_t begin, std::size_t end,
+                 std::vector<Piece>& out) {
+  out.clear();
+  std::size_t i = begin;
+  while (i < end) {
+    while (i < end && (text[i] == ' ' || text[i] == kTab || text[i] == kCellSeparator)) {
+      if (!out.empty()) out.back().spaceAfter = true;
+      ++i;
+    }
+    if (i >= end) break;
+    Piece piece{i, i, 0, false};
+    while (i < end && text[i] != ' ' && text[i] != kTab && text[i] != kCellSeparator) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (b < 0x80) {
+        ++piece.width;
+        ++i;
+        continue;
+      }
+      std::size_t next = i;
+      const char32_t cp = NextCodePoint(text, next);
+      if (next > end) next = end;
+      if (BreaksAnywhere(cp)) {
+        // A wide character stands alone: a line may end before and after it.
+        if (i > piece.begin) {
+          piece.end = i;
+          out.push_back(piece);
+        }
+        out.push_back(Piece{i, next, CodePointWidth(cp), false});
+        i = next;
+        piece = Piece{i, i, 0, false};
+        continue;
+      }
+      piece.width += CodePointWidth(cp);
+      i = next;
+    }
+    piece.end = i;
+    if (piece.end > piece.begin) out.push_back(piece);
+  }
+}
+
+// Fills lines: the first of at most firstRoom columns, the others of room.
+class LineFiller {
+ public:
+  LineFiller(int firstRoom, int room, std::vector<std::string>& lines)
+      : firstRoom_(firstRoom), room_(room), lines_(lines) {}
+  int Room() const { return lines_.empty() ? firstRoom_ : room_; }
+  int Width() const { return width_; }
+  void Append(const std::string& text, std::size_t begin, std::size_t end, int width) {
+    line_.append(text, begin, end - begin);
+    width_ += width;
+  }
+  void Space() {
+    line_ += ' ';
+    ++width_;
+  }
+  void EndLine() {
+    lines_.push_back(std::move(line_));
+    line_.clear();
+    width_ = 0;
+  }
+  // A piece wider than the room: cut at the room, each part at least one character.
+  void Cut(const std::string& text, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end;) {
+      std::size_t next = k;
+      const int w = CodePointWidth(NextCodePoint(text, next));
+      if (next > end) next = end;
+      if (width_ > 0 && width_ + w > Room()) EndLine();
+      Append(text, k, next, w);
+      k = next;
+    }
+  }
+  void Finish() {
+    if (width_ > 0 || lines_.empty()) EndLine();
+  }
+
+ private:
+  int firstRoom_, room_;
+  std::vector<std::string>& lines_;
+  std::string line_;
+  int width_ = 0;
+};
+
+// Wraps a hard line of running text; only a piece longer than a whole line is ever cut.
+void WrapLine(const std::string& text, std::size_t begin, std::size_t end, int firstRoom,
+              int room, std::vector<std::string>& lines) {
+  std::vector<Piece> pieces;
+  SplitPieces(text, begin, end, pieces);
+  LineFiller fill(firstRoom, room, lines);
+  bool spaceBefore = false;  // the previous piece on the line is followed by a space
+  for (const Piece& piece : pieces) {
+    const int gap = fill.Width() > 0 && spaceBefore ? 1 : 0;
+    if (fill.Width() + gap + piece.width <= fill.Room()) {
+      if (gap) fill.Space();
+      fill.Append(text, piece.begin, piece.end, piece.width);
+    } else {
+      if (fill.Width() > 0) fill.EndLine();
+      if (piece.width <= fill.Room())
+        fill.Append(text, piece.begin, piece.end, piece.width);
+      else
+        fill.Cut(text, piece.begin, piece.end);
+    }
+    spaceBefore = piece.spaceAfter;
+  }
+  fill.Finish();
+}
+
+// A hard line of pre-formatted text with its tabs expanded to the next multiple of 8 columns.
+std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t end, int* width) {
+  std::string out;
+  int column = 0;
+  for (std::size_t i = begin; i < end;) {
+    if (text[i] == kTab) {
+      const int to = (column / kTabStop + 1) * kTabStop;
+      out.append(static_cast<std::size_t>(to - column), ' ');
+      column = to;
+      ++i;
+      continue;
+    }
+    if (text[i] == kCellSeparator) {
+      out += ' ';
+      ++column;
+      ++i;
+      continue;
+    }
+    std::size_t next = i;
+    column += CodePointWidth(NextCodePoint(text, next));
+    if (next > end) next = end;
+    out.append(text, i, next - i);
+    i = next;
+  }
+  TrimRight(out);
+  if (width != nullptr) *width = DisplayWidth(out);
+  return out;
+}
+
+std::string RuleLine(const Paragraph& p, int width) {
+  const int left = std::min(TwipsToColumns(p.format.left), width / 2);
+  const int room = width - left;
+  if (p.rulePlacement == 0x101)  // inside a table cell: across the cell
+    return std::string(static_cast<std::size_t>(std::max(1, width)), '-');
+  const int length = std::clamp(
+      static_cast<int>((static_cast<std::int64_t>(p.ruleWidth) * width + kFullWidthTwips / 2) /
+                       kFullWidthTwips),
+      1, std::max(1, room));
+  int pad = left;
+  if (p.rulePlacement == 0x24)
+    pad = left + room - length;  // right
+  else if (p.rulePlacement == 0x80)
+    pad = left + (room - length) / 2;  // centred
+  return Spaces(pad) + std::string(static_cast<std::size_t>(length), '-');
+}
+
+}  // namespace
+
+int TwipsToColumns(std::int64_t twips) {
+  if (twips <= 0) return 0;
+  return static_cast<int>(
+      std::min<std::int64_t>((twips + kTwipsPerColumn / 2) / kTwipsPerColumn, 1000));
+}
+
+std::string Spaces(int n) { return n > 0 ? std::string(static_cast<std::size_t>(n), ' ') : ""; }
+
+void TrimRight(std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == kTab)) --end;
+  text.resize(end);
+}
+
+Extent Measure(const Paragraph& p) {
+  Extent extent;
+  if (p.kind == Paragraph::Rule) {
+    extent.min = 1;
+    extent.natural = 1;
+    return extent;
+  }
+  if (p.kind == Paragraph::Lines) {
+    for (std::size_t begin = 0; begin < p.text.size();) {
+      std::size_t end = p.text.find(kLineBreak, begin);
+      if (end == std::string::npos) end = p.text.size();
+      extent.natural = std::max(extent.natural, DisplayWidth(p.text.substr(begin, end - begin)));
+      begin = end + 1;
+    }
+    extent.min = extent.natural;
+    return extent;
+  }
+  const int indent = std::max(TwipsToColumns(p.format.first), TwipsToColumns(p.format.left));
+  std::size_t begin = 0;
+  while (begin <= p.text.size()) {
+    std::size_t end = p.text.find(kLineBreak, begin);
+    if (end == std::string::npos) end = p.text.size();
+    if (p.format.pre) {
+      int width = 0;
+      ExpandTabs(p.text, begin, end, &width);
+      extent.min = std::max(extent.min, width);
+      extent.natural = std::max(extent.natural, width);
+    } else {
+      // The longest word and the whole line, in one pass: a wide character stands alone.
+      int word = 0, line = 0, pendingSpace = 0;
+      for (std::size_t i = begin; i < end;) {
+        const char c = p.text[i];
+        if (c == ' ' || c == kTab || c == kCellSeparator) {
+          if (line > 0) pendingSpace = 1;
+          word = 0;
+          ++i;
+          continue;
+        }
+        int w = 1;
+        bool alone = false;
+        if (static_cast<unsigned char>(c) < 0x80) {
+          ++i;
+        } else {
+          const char32_t cp = NextCodePoint(p.text, i);
+          w = CodePointWidth(cp);
+          alone = BreaksAnywhere(cp);
+        }
+        line += pendingSpace + w;
+        pendingSpace = 0;
+        if (alone) {
+          extent.min = std::max(extent.min, w);
+          word = 0;
+        } else {
+          word += w;
+          extent.min = std::max(extent.min, word);
+        }
+      }
+      extent.natural = std::max(extent.natural, line);
+    }
+    begin = end + 1;
+  }
+  if (extent.natural > 0) {
+    extent.natural += indent;
+    extent.min += std::min(indent, kLeastText);
+  }
+  return extent;
+}
+
+void Layout(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
+            std::vector<std::string>& out) {
+  width = std::max(1, width);
+  if (p.kind == Paragraph::Rule) {
+    out.push_back(RuleLine(p, width));
+    return;
+  }
+  if (p.kind == Paragraph::Lines) {
+    for (std::size_t begin = 0; begin < p.text.size();) {
+      std::size_t end = p.text.find(kLineBreak, begin);
+      if (end == std::string::npos) end = p.text.size();
+      out.push_back(p.text.substr(begin, end - begin));
+      begin = end + 1;
+    }
+    return;
+  }
+  if (p.text.empty()) {
+    out.emplace_back();
+    return;
+  }
+  const ParaFormat& f = p.format;
+  // Indents give way to the text when the line is narrow.
+  const int most = std::max(0, width - kLeastText);
+  const int right = std::min(TwipsToColumns(f.right), most / 2);
+  const int left = std::min(TwipsToColumns(f.left), most - right);
+  const int first = std::min(TwipsToColumns(f.first), most - right);
+  std::uint32_t align = f.align;
+  if ((align == 1 || align == 4) && (cellAlign == 2 || cellAlign == 3)) align = cellAlign;
+
+  std::vector<std::string> lines;
+  bool firstLine = true;
+  std::size_t begin = 0;
+  while (begin <= p.text.size()) {
+    std::size_t end = p.text.find(kLineBreak, begin);
+    if (end == std::string::npos) end = p.text.size();
+    lines.clear();
+    const int firstRoom = std::max(1, width - (firstLine ? first : left) - right);
+    const int room = std::max(1, width - left - right);
+    if (f.pre) {
+      int lineWidth = 0;
+      std::string line = ExpandTabs(p.text, begin, end, &lineWidth);
+      if (cut && lineWidth > firstRoom) {
+        LineFiller fill(firstRoom, room, lines);
+        fill.Cut(line, 0, line.size());
+        fill.Finish();
+      } else {
+        lines.push_back(std::move(line));
+      }
+    } else {
+      WrapLine(p.text, begin, end, firstRoom, room, lines);
+    }
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+      std::string& line = lines[n];
+      TrimRight(line);
+      if (line.empty()) {
+        out.emplace_back();
+        firstLine = false;
+        continue;
+      }
+      const int indent = firstLine ? first : left;
+      int pad = 0;
+      if (align == 2 || align == 3) {
+        const int room = width - indent - right - DisplayWidth(line);
+        if (room > 0) pad = align == 2 ? room : room / 2;
+      }
+      if (indent + pad > 0) line.insert(0, static_cast<std::size_t>(indent + pad), ' ');
+      out.push_back(std::move(line));
+      firstLine = false;
+    }
+    begin = end + 1;
+  }
+}
+
+}  // namespace vshost::text

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+// The text form's lines: paragraphs as they arrive from the filter's calls, and their layout
+// into lines of a given width (wrapped at spaces and between wide characters, indented and
+// aligned; pre-formatted text kept as it is, its tabs expanded).
+#ifndef VSHOST_TEXT_LINES_H
+#define VSHOST_TEXT_LINES_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vshost::text {
+
+// Characters with a meaning of their own inside a paragraph's text.
+constexpr char kLineBreak = '\n';
+constexpr char kTab = '\t';
+constexpr char kCellSeparator = '\x1F';  // between the cells of a table nested in a cell
+
+// The widths the filter works with: 9360 twips (6.5 inches) is its full line, and an indent is
+// one column per 130 twips (so 540 twips, one list level, are four columns).
+constexpr int kFullWidthTwips = 9360;
+constexpr int kTwipsPerColumn = 130;
+
+// Columns for a length in twips, rounded; at most a thousand.
+int TwipsToColumns(std::int64_t twips);
+
+std::string Spaces(int n);
+void TrimRight(std::string& text);
+
+// Paragraph formatting in force on the host (keys 12, 13 and 88 of SOSetAttribute).
+struct ParaFormat {
+  std::uint32_t align = 1;                      // 1 left, 2 right, 3 centre, 4 justify
+  std::int32_t left = 0, right = 0, first = 0;  // indents in twips
+  bool pre = false;                             // pre-formatted: kept as it is, not wrapped
+};
+
+struct Paragraph {
+  // Text: running or pre-formatted text; Rule: a horizontal rule; Lines: lines already laid
+  // out (a table), one per line of text.
+  enum Kind { Text, Rule, Lines } kind = Text;
+  ParaFormat format;
+  std::string text;             // UTF-8, with the characters above
+  bool formatTaken = false;     // the format was taken, at the first text
+  bool markOnly = false;        // the text so far is a list mark and the space after it
+  std::uint32_t ruleWidth = 0;  // Rule: width in twips and placement code
+  std::uint32_t rulePlacement = 0;
+
+  bool Empty() const { return kind == Text && text.empty(); }
+  bool IsNestedRow() const { return kind == Text && !text.empty() && text[0] == kCellSeparator; }
+};
+
+// The widths a paragraph needs: its longest unbreakable piece (a word, or a line of
+// pre-formatted text) and its longest line when nothing is wrapped, indents included.
+struct Extent {
+  int min = 0;
+  int natural = 0;
+};
+Extent Measure(const Paragraph& paragraph);
+
+// Lays out a paragraph into lines of at most width columns, appended to out. A left-aligned
+// paragraph takes cellAlign (2 right, 3 centre) when it is given. In a table cell (cut set)
+// pre-formatted lines too are cut at the width; elsewhere they stay whole.
+void Layout(const Paragraph& paragraph, int width, std::uint32_t cellAlign, bool cut,
+            std::vector<std::string>& out);
+
+}  // namespace vshost::text
+
+#endif
