@@ -79,8 +79,8 @@ void CloseRun(Scan& sc) {
 // A character beyond U+FFFF measures as any other character outside ASCII.
 u16 Bmp(i32 v) { return static_cast<u16>(v > 0xFFFF ? 0xFFFD : v); }
 
-void MeasureText(Scan& sc, u16 c, HtmlProc* proc) {
-  u32 w = HTMLGetCharWidth(c, &sc.style) * 72 / 100;
+// A text character of width w (HTMLGetCharWidth x 72 / 100).
+void MeasureTextWidth(Scan& sc, u16 c, u32 w, HtmlProc* proc) {
   if (c == '\n' || c == '\r') {
     // line ends are not measured
   } else if (c == ' ' || c == '\t') {
@@ -100,6 +100,21 @@ void MeasureText(Scan& sc, u16 c, HtmlProc* proc) {
     }
   }
   sc.prevChar = c;
+}
+
+void MeasureText(Scan& sc, u16 c, HtmlProc* proc) {
+  MeasureTextWidth(sc, c, HTMLGetCharWidth(c, &sc.style) * 72 / 100, proc);
+}
+
+// The text widths of the 256 byte values in the font size of the scan, computed once per size.
+const u32* ByteTextWidths(const Scan& sc, HtmlProc* proc) {
+  const u8 size = sc.style.FontSize;
+  if (proc->measureWidthsSize != static_cast<u16>(size + 1)) {
+    for (u32 b = 0; b < 256; ++b)
+      proc->measureWidths[b] = HTMLGetCharWidth(static_cast<u16>(b), &sc.style) * 72 / 100;
+    proc->measureWidthsSize = static_cast<u16>(size + 1);
+  }
+  return proc->measureWidths;
 }
 
 void MeasureEntityChar(Scan& sc, u16 c, HtmlProc* proc) {
@@ -122,8 +137,9 @@ bool MeasureRun(Scan& sc, HtmlProc* proc) {
   auto plain = [pass](u8 b) { return pass[b] != 0 && b != '<' && b != '&'; };
   if (!plain(*p)) return false;
   if (sc.cell != nullptr && sc.inCell) {
+    const u32* widths = ByteTextWidths(sc, proc);
     for (; p < end && plain(*p); ++p)
-      if (*p != 0) MeasureText(sc, *p, proc);
+      if (*p != 0) MeasureTextWidth(sc, *p, widths[*p], proc);
   } else {
     while (p < end && plain(*p)) ++p;
   }
