@@ -564,16 +564,11 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
   TableRec* rec = proc->CurTable;
   if (rec == nullptr) return 0;
 
-  char* handle = nullptr;
-  char* buffer = StringCreate(1024, &handle, proc);
-  if (buffer == nullptr) {
-    proc->readState |= RS_NO_MEMORY;
-    return 0xFFFF;
-  }
+  char buffer[1024];  // token text
 
   static_assert(sizeof(Scan) < 8192, "the scan state lives on the stack");
   Scan sc;
-  std::memset(&sc, 0, sizeof sc);
+  std::memset(&sc, 0, offsetof(Scan, value));  // the value buffer needs no clearing
   for (int c = 0; c < MAX_COLUMNS; ++c) sc.colWidthSpec[c] = NO_REQUEST;
   std::memset(proc->columnScan, 0, sizeof proc->columnScan);
   const StyleRec* cur = TagStackGetCurStyle(proc);
@@ -600,7 +595,6 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
       HandleTag(sc, token, v, buffer, proc);
     }
   }
-  StringDestroy(handle, proc);
 
   // The last row, when the table ended without one of its row ends.
   u16 lastCols = sc.curCol > MAX_COLUMNS ? static_cast<u16>(MAX_COLUMNS) : sc.curCol;
