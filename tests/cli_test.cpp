@@ -1,6 +1,7 @@
 // The command line: usage errors, unreadable input, info, and the trace through a file, standard
 // input and -o.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +186,68 @@ TEST_F(Cli, AClosedPipeEndsQuietly) {
                           "' 2>'" + tmp + "/err' | head -n 1 >/dev/null";
   std::system(cmd.c_str());
   EXPECT_EQ(Slurp(tmp + "/err"), "");
+}
+
+TEST_F(Cli, WidthSetsTheLineLength) {
+  std::string doc = Write("doc.htm", "<p>" + std::string(30, 'a') + " " + std::string(30, 'b') +
+                                         " " + std::string(30, 'c') + "</p>");
+  const std::string wide = std::string(30, 'a') + " " + std::string(30, 'b') + "\n" +
+                           std::string(30, 'c') + "\n";
+  EXPECT_EQ(Vshtml("text " + doc).out, wide);
+  const std::string narrow =
+      std::string(30, 'a') + "\n" + std::string(30, 'b') + "\n" + std::string(30, 'c') + "\n";
+  EXPECT_EQ(Vshtml("text --width=40 " + doc).out, narrow);
+  EXPECT_EQ(Vshtml("text --width 40 " + doc).out, narrow);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VSHTML_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VSHTML_UNDER_ASAN 1
+#endif
+#endif
+
+// A document of some 12 million output calls, which kept as a list would take well over a
+// gigabyte, converted by a vshtml whose address space is limited to 192 MiB: the host writes
+// as it goes and holds only the paragraph being laid out.
+TEST_F(Cli, ConvertsUnderAnAddressSpaceLimitTooSmallForAllItsCalls) {
+#ifdef VSHTML_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+  constexpr int kParagraphs = 120000;
+  std::string big;
+  big.reserve(kParagraphs * 100);
+  for (int i = 0; i < kParagraphs; ++i)
+    big += "<p>paragraph " + std::to_string(i) +
+           " has words enough to fill most of a line of text, and a few more.</p>\n";
+  const std::string doc = Write("big.htm", big);
+  const std::string out = tmp + "/big.txt";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = 192ull << 20;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(90);
+    const std::string binary = std::string(VSHTML_BINARY_DIR) + "/vshtml";
+    execl(binary.c_str(), "vshtml", "text", doc.c_str(), "-o", out.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(91);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const std::string text = Slurp(out);
+  EXPECT_EQ(text.rfind("paragraph 0 has words", 0), 0u);
+  const std::string last = "paragraph " + std::to_string(kParagraphs - 1) + " has words";
+  EXPECT_NE(text.find(last), std::string::npos);
+  std::size_t paragraphs = 0;
+  for (std::size_t at = text.find(" has words"); at != std::string::npos;
+       at = text.find(" has words", at + 1))
+    ++paragraphs;
+  EXPECT_EQ(paragraphs, static_cast<std::size_t>(kParagraphs));
+#endif
 }
 
 TEST_F(Cli, TheFormatFollowsAByteOrderMarkUnlessGiven) {

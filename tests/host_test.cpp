@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,45 @@ TEST(Driver, StopModeCheckpointsAndResumesAfterEachStop) {
     return out;
   };
   EXPECT_EQ(chars(lines), chars(vstest::Trace("<p>a</p><p>b</p>")));
+}
+
+// A consumer that takes calls until a limit, then fails: by running out of output, or memory.
+class FailingConsumer : public vshost::CallConsumer {
+ public:
+  FailingConsumer(std::size_t limit, bool memory) : limit_(limit), memory_(memory) {}
+  void Take(const HostCall& call) override {
+    if (taken >= limit_ && memory_) throw std::bad_alloc();
+    ++taken;
+    if (call.routine == 0) markers.push_back(call.name);
+  }
+  bool Stopped() const override { return !memory_ && taken >= limit_; }
+  std::size_t taken = 0;
+  std::vector<std::string> markers;
+
+ private:
+  std::size_t limit_;
+  bool memory_;
+};
+
+TEST(Driver, EveryCallReachesTheConsumerAsItIsMadeAndAFailedConsumerEndsTheRun) {
+  std::string doc;
+  for (int i = 0; i < 2000; ++i) doc += "<p>paragraph " + std::to_string(i) + "</p>";
+  vshost::CallCollector all;
+  BlockFile* whole = vshost::OpenMemoryBlock(doc.data(), doc.size());
+  ASSERT_TRUE(vshost::Convert(whole, {}, all).ok);
+  vshost::CloseBlock(whole);
+  for (bool memory : {false, true}) {
+    SCOPED_TRACE(memory ? "out of memory" : "output failed");
+    FailingConsumer consumer(100, memory);
+    BlockFile* file = vshost::OpenMemoryBlock(doc.data(), doc.size());
+    const vshost::ConvertStatus status = vshost::Convert(file, {}, consumer);
+    vshost::CloseBlock(file);
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.error, memory ? "out of memory" : "the output could not be written");
+    // The filter was asked to stop at its next break: the run ended long before the document.
+    EXPECT_LE(consumer.taken, 200u);
+    EXPECT_LT(consumer.taken, all.calls.size() / 10);
+  }
 }
 
 template <typename Fn>

@@ -414,7 +414,7 @@ Grid NestedGrid(const Block& block, std::size_t& at) {
       if (end == std::string::npos) end = p.text.size();
       Paragraph piece;
       piece.format = p.format;
-      piece.format.left = piece.format.right = piece.format.first = 0;
+      piece.formatTaken = true;
       piece.text = p.text.substr(begin, end - begin);
       Cell cell;
       cell.block.push_back(std::move(piece));

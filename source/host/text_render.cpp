@@ -204,6 +204,11 @@ class Renderer {
       return;
     }
     if (!p.formatTaken) p.format = format_;
+    if (!p.format.pre && !p.text.empty() && p.text.find_first_not_of(' ') == std::string::npos) {
+      // Only the space after a pre-formatted block: no paragraph of its own.
+      p = Paragraph();
+      return;
+    }
     p.markOnly = false;
     TargetBlock().push_back(std::move(p));
     p = Paragraph();
@@ -219,7 +224,9 @@ class Renderer {
     // In running text a tab is a space; after a list mark it also lets the paragraph take the
     // format that the filter sends right after the mark.
     if (p.text.empty()) return;
-    const bool mark = IsListMark(p.text);
+    // The mark of an item that begins a cell of a nested table follows the separator.
+    const std::size_t cell = p.text.rfind(kCellSeparator);
+    const bool mark = IsListMark(cell == std::string::npos ? p.text : p.text.substr(cell + 1));
     if (p.text.back() != ' ') p.text += ' ';
     if (mark) p.markOnly = true;
   }
@@ -346,7 +353,11 @@ void Renderer::Handle(const HostCall& call) {
         format_.right = static_cast<std::int32_t>(Value(call, 2));
         format_.first = static_cast<std::int32_t>(Value(call, 3));
       } else if (key == SO_KEY_WRAP) {
-        format_.pre = Value(call, 1) == kPreformatted;
+        // Pre-formatted text is a block of its own: a change of the wrap mode after text ends
+        // the paragraph (the filter sends no break between two pre elements, nor after one).
+        const bool pre = Value(call, 1) == kPreformatted;
+        if (pre != format_.pre && !Target().text.empty()) EndParagraph();
+        format_.pre = pre;
       }
       break;
     }
@@ -433,12 +444,10 @@ void Renderer::PutSpecial(std::uint32_t kind) {
       AfterRule() = false;
       break;
     }
-    case SO_SPECIAL_CELLSEPARATOR: {
-      Paragraph& p = Target();
-      TakeFormat(p);
-      p.text += kCellSeparator;
+    case SO_SPECIAL_CELLSEPARATOR:
+      // The paragraph takes its format at the text of the cell, not at the separator.
+      Target().text += kCellSeparator;
       break;
-    }
     default:
       break;
   }
