@@ -39,17 +39,17 @@ void Restate(HtmlProc* proc) {
   SOSetCharSet(MapCSToSO(s.currentCharSet), proc);
   const StyleRec* cur = TagStackGetCurStyle(proc);
   if (s.runFlags & RF_IN_LINK) {
-    SOSetTextColor(0, s.linkColor & 0x00FFFFFF, proc);
+    SOSetTextColor(SO_COLOR_GIVEN, s.linkColor & 0x00FFFFFF, proc);
     SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, SO_ATTR_UNDERLINE, 1, 0, proc);
     i16 anchor = TagStackFind(proc, TAG_A);
     const StyleRec* atAnchor =
         anchor >= 0 ? RetrieveStyle(s.tagStack[anchor].StyleId, proc) : nullptr;
     if (cur != nullptr && atAnchor != nullptr && cur->Color != atAnchor->Color &&
         cur->Color != COLOR_NONE)
-      SOSetTextColor(0, cur->Color & 0x00FFFFFF, proc);
+      SOSetTextColor(SO_COLOR_GIVEN, cur->Color & 0x00FFFFFF, proc);
     s.explicitColour = 1;
   } else if (explicitColour && (cur == nullptr || cur->Color == COLOR_NONE)) {
-    SOSetTextColor(0, s.textColor & 0x00FFFFFF, proc);
+    SOSetTextColor(SO_COLOR_GIVEN, s.textColor & 0x00FFFFFF, proc);
     s.explicitColour = 1;
   } else {
     RestoreTextColor(proc);

@@ -199,7 +199,7 @@ VS_EXPORT VS_I16 VwStreamSection(CharStream* charStream, HtmlProc* proc) {
   SOPutFontTableEntry(2, 3, KeywordName(KW_HELVETICA), proc);
   SOPutFontTableEntry(3, 4, KeywordName(KW_COURIER), proc);
   SOEndFontTable(proc);
-  SOSetAttribute(27, 136, 0, 0, proc);
+  SOSetAttribute(SO_KEY_SECTION, SO_SECTION_START_VALUE, 0, 0, proc);
 
   // This document's copy of the base style; the shared table stays as it is.
   StyleRec base = HtmlInit.styles[0];

@@ -6,6 +6,14 @@
 
 #include "html_proc.h"
 
+// Values of the host calls that the shared header leaves unnamed.
+inline constexpr u32 SO_COLOR_GIVEN = 0;     // SOSetTextColor: the colour given (1: the default)
+inline constexpr u32 SO_SPACING_NORMAL = 1;  // SOSetParaSpacing: ordinary paragraphs again
+inline constexpr u32 SO_SPACING_RULE = 3;    // SOSetParaSpacing: a rule's paragraph
+inline constexpr u32 SO_SECTION_START_VALUE = 136;  // SO_KEY_SECTION at section start
+inline constexpr u32 SO_WRAP_PREFORMATTED = 1170;   // SO_KEY_WRAP
+inline constexpr u32 SO_WRAP_WRAPPING = 540;
+
 inline bool SOIsDummy(SORoutine r) { return r == reinterpret_cast<SORoutine>(&SODummy); }
 
 template <typename Fn, typename... Args>

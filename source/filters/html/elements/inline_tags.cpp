@@ -78,7 +78,7 @@ i16 ProcessBeginFont(TagStackEntry* token, HtmlProc* proc) {
       changed = true;
       change.Color = c;
       proc->save.textColor = c;
-      SOSetTextColor(0, c & 0xFFFFFF, proc);
+      SOSetTextColor(SO_COLOR_GIVEN, c & 0xFFFFFF, proc);
     }
   }
 

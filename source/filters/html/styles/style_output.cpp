@@ -39,11 +39,11 @@ void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc) {
   if (!hasOld || old.FontSize != nw.FontSize) SOSetFontSize(nw.FontSize, proc);
   if (!hasOld || old.Align != nw.Align) SetParaAlign(nw.Align, proc);
   if (!hasOld || (old.WrapMode != nw.WrapMode && ((old.WrapMode ^ nw.WrapMode) & 0x60) != 0))
-    SOSetAttribute(SO_KEY_WRAP, (nw.WrapMode & 0x40) ? 1170 : 540, 0, 0, proc);
+    SOSetAttribute(SO_KEY_WRAP, (nw.WrapMode & 0x40) ? SO_WRAP_PREFORMATTED : SO_WRAP_WRAPPING, 0, 0, proc);
   if (!hasOld || old.Typeface != nw.Typeface) PutTypeface(nw.Typeface, proc);
   if (!hasOld || old.Color != nw.Color) {
     proc->save.textColor = nw.Color;
-    SOSetTextColor(0, nw.Color & 0xFFFFFF, proc);
+    SOSetTextColor(SO_COLOR_GIVEN, nw.Color & 0xFFFFFF, proc);
   }
   if (hasOld) {
     if (old.BlockFlags != nw.BlockFlags) {
@@ -128,7 +128,7 @@ void RestoreTextColor(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   const StyleRec* cur = TagStackGetCurStyle(proc);
   if (cur != nullptr && cur->Color != COLOR_NONE) {
-    SOSetTextColor(0, cur->Color & 0x00FFFFFF, proc);
+    SOSetTextColor(SO_COLOR_GIVEN, cur->Color & 0x00FFFFFF, proc);
     s.explicitColour = 1;
   } else {
     SOSetTextColor(s.textColorMode, s.textColor & 0x00FFFFFF, proc);
