@@ -37,7 +37,10 @@ VS_U16 Words(const char* what, const void* record, std::size_t words) {
   const auto* w = static_cast<const VS_U32*>(record);
   g_host->calls += "[";
   g_host->calls += what;
-  for (std::size_t i = 0; i < words; ++i) g_host->calls += " " + std::to_string(w[i]);
+  for (std::size_t i = 0; i < words; ++i) {
+    g_host->calls += ' ';
+    g_host->calls += std::to_string(w[i]);
+  }
   g_host->calls += "]\n";
   return 0;
 }
