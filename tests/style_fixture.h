@@ -15,6 +15,7 @@
 
 #include "base/containers.h"
 #include "host.h"
+#include "support.h"
 #include "html_proc.h"
 #include "data/html_tables.h"
 #include "so_routines.h"
@@ -212,18 +213,7 @@ class StyleFixture : public ::testing::Test {
 
 using Calls = std::vector<std::string>;
 
-// The lines of a trace from the first line equal to first up to and including the next line
-// equal to last (to the end when there is none); empty when first does not occur.
-inline Calls Between(const Calls& all, const std::string& first, const std::string& last) {
-  Calls out;
-  std::size_t i = 0;
-  while (i < all.size() && all[i] != first) ++i;
-  for (; i < all.size(); ++i) {
-    out.push_back(all[i]);
-    if (out.size() > 1 && all[i] == last) break;
-  }
-  return out;
-}
+using vstest::Between;
 
 }  // namespace stylefix
 
