@@ -384,6 +384,10 @@ struct HtmlProc {
   u8 tablesScanned;
   // The position of the "<" of the markup last read by the tokenizer.
   u32 markupPos;
+  // Text widths of the byte values for the table measurement, in font size measureWidthsSize - 1
+  // (0: none computed yet).
+  u16 measureWidthsSize;
+  u32 measureWidths[256];
 
   ColumnScan columnScan[MAX_COLUMNS];
 
