@@ -78,7 +78,6 @@ void DispatchMarkup(Token* t, const char* text, MarkupContext where, HtmlProc* p
     else
       s.textFlags &= static_cast<u16>(~TF_LIST_ITEM_BEGUN);
   }
-  CheckParaAlign(proc);
   if ((t->TokenKind & TOKEN_BEGINTAG) && t->TagId == TAG_CAPTION) PassOverCaptionSentInPlace(proc);
 }
 

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Host attribute codes of the character attributes k = 0..9.
-constexpr u32 kAttributeCodes[10] = {2, 3, 4, 5, 12, 11, 10, 19, 20, 21};
-
 constexpr u32 BLOCK_LITERAL = RF_PRE | RF_LISTING | RF_XMP | RF_PLAINTEXT;
 
 }  // namespace
@@ -32,8 +29,8 @@ void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc) {
       u32 bit = u32{1} << (16 + k);
       bool was = (old.CharAttrs & bit) != 0;
       bool is = (nw.CharAttrs & bit) != 0;
-      if (was && !is) SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, kAttributeCodes[k], 0, 0, proc);
-      if (is && !was) SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, kAttributeCodes[k], 1, 0, proc);
+      if (was && !is) SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, CHAR_ATTRIBUTE_CODES[k], 0, 0, proc);
+      if (is && !was) SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, CHAR_ATTRIBUTE_CODES[k], 1, 0, proc);
     }
   }
   if (!hasOld || old.FontSize != nw.FontSize) SOSetFontSize(nw.FontSize, proc);
@@ -119,9 +116,6 @@ void RestateStyle(HtmlProc* proc) {
   proc->save.textFlags &= static_cast<u16>(~TF_CONTENT);
   UpdateStyle(proc);
   proc->save.textFlags |= content;
-  // The style's colour went out explicitly.
-  proc->save.explicitColour = 1;
-  proc->save.colourShadow = proc->save.textColor;
 }
 
 void RestoreTextColor(HtmlProc* proc) {
@@ -129,29 +123,7 @@ void RestoreTextColor(HtmlProc* proc) {
   const StyleRec* cur = TagStackGetCurStyle(proc);
   if (cur != nullptr && cur->Color != COLOR_NONE) {
     SOSetTextColor(SO_COLOR_GIVEN, cur->Color & 0x00FFFFFF, proc);
-    s.explicitColour = 1;
   } else {
     SOSetTextColor(s.textColorMode, s.textColor & 0x00FFFFFF, proc);
-    s.explicitColour = 0;
   }
-  s.colourShadow = s.textColor;
-}
-
-void NoteTextColor(HtmlProc* proc) {
-  HtmlSave& s = proc->save;
-  if (s.textColor != s.colourShadow) {
-    s.explicitColour = 1;
-    s.colourShadow = s.textColor;
-  }
-}
-
-// The p alignment is valid while the elements in force keep the alignment they had at that p:
-// any element with another alignment sends its own, and its end sends the old one back.
-void CheckParaAlign(HtmlProc* proc) {
-  HtmlSave& s = proc->save;
-  if (s.paraAlign == 0) return;
-  const StyleRec* cur = TagStackGetCurStyle(proc);
-  const StyleRec* atP = RetrieveStyle(s.paraAlignStyle, proc);
-  if (cur == nullptr || atP == nullptr || cur->Align != atP->Align || (s.runFlags & RF_TABLE))
-    s.paraAlign = 0;
 }
