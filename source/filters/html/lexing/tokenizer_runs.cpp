@@ -67,13 +67,16 @@ struct Reader {
   char* text;
   u16 length;
   u16 limit;
+  bool lean;  // a tag whose attributes and text nobody reads: only its course is followed
 
   bool AtEnd() const { return p >= end; }
   // A byte that reads as itself and is stored as itself (a NUL is stored as nothing).
   bool Plain(u8 b) const { return (cls[b] & C_PLAIN) != 0; }
   bool Has(u8 b, u8 bits) const { return (cls[b] & bits) == bits; }
   // The window the fast path reads is short enough for all of it to fit within the limit.
-  void Store(u8 b) { text[length++] = static_cast<char>(b); }
+  void Store(u8 b) {
+    if (!lean) text[length++] = static_cast<char>(b);
+  }
 };
 
 struct Recorded {
@@ -103,12 +106,9 @@ bool Value(Reader& r, char* value, u16* valueLength, u16 room) {
     }
   };
   const u8 d = *r.p;
+  // At the start of a value the character stored last is "=" or a blank: a quote opens it.
   const bool quote = d == '"' || d == '\'';
-  bool opens = false;
-  if (quote) {
-    opens = r.length == 0 || r.length >= r.limit ||
-            (kClass[static_cast<u8>(r.text[r.length - 1])] & C_BLANK) || r.text[r.length - 1] == '=';
-  }
+  const bool opens = quote;
   if (quote && opens) {
     r.Store(d);
     ++r.p;
@@ -162,7 +162,8 @@ bool Attributes(Reader& r, Recorded& rec, const u8* origin, u32 base, char* area
     if (!r.AtEnd() && !(r.cls[*r.p] & C_ATTR_END)) return false;
     if (r.AtEnd() || !r.Plain(*r.p)) return false;
     const u32 read = static_cast<u32>(r.p - name);
-    const u16 id = IDAttribN(reinterpret_cast<const char*>(name), read);
+    const u16 id = r.lean ? static_cast<u16>(ATTR_NONE)
+                          : IDAttribN(reinterpret_cast<const char*>(name), read);
     if (!Blanks(r)) return false;
     const u8 d = *r.p;
     if (d == '=') {
@@ -212,7 +213,8 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   // Markup that fits the text within the limit, and lies in the buffer.
   const u32 window = static_cast<u32>(cs->remaining) < limit - 2u ? static_cast<u32>(cs->remaining)
                                                                    : limit - 2u;
-  Reader r{cs->next, cs->next + window, kTagClass[DecoderPassKind(proc)].data(), text, 0, limit};
+  Reader r{cs->next, cs->next + window, kTagClass[DecoderPassKind(proc)].data(), text, 0, limit,
+           false};
   r.Store('<');
   const u8 d = *r.p;
   u8 tagId = TAG_NONE;
@@ -233,6 +235,7 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
     const u32 n = static_cast<u32>(r.p - name);
     if (r.AtEnd() || !r.Plain(*r.p) || n > kLongestName) return false;
     tagId = IDTagN(reinterpret_cast<const char*>(name), n);
+    if (proc->tagsRead != nullptr && !proc->tagsRead[tagId]) r.lean = true;
     if (!Blanks(r)) return false;
     const u8 next = *r.p;
     if (next != '>' && next != '/' &&
