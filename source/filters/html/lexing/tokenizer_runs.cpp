@@ -45,6 +45,13 @@ constexpr std::array<u8, 256> kClass = [] {
   return t;
 }();
 
+// Letters to lower case.
+constexpr std::array<u8, 256> kFolded = [] {
+  std::array<u8, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) t[c] = static_cast<u8>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return t;
+}();
+
 // Bit of the combined classes: the byte reads as itself in the current set and is no NUL.
 constexpr u8 C_PLAIN = 0x80;
 
@@ -158,12 +165,16 @@ bool Attributes(Reader& r, Recorded& rec, const u8* origin, u32 base, char* area
     if (*r.p == '>') return true;
     const u8* before = r.p;
     const u8* name = r.p;
-    while (!r.AtEnd() && (r.cls[*r.p] & (C_ATTR_END | C_PLAIN)) == C_PLAIN) r.Store(*r.p++);
+    name_hash::KeyBuilder key;
+    while (!r.AtEnd() && (r.cls[*r.p] & (C_ATTR_END | C_PLAIN)) == C_PLAIN) {
+      key.Add(kFolded[*r.p]);
+      r.Store(*r.p++);
+    }
     if (!r.AtEnd() && !(r.cls[*r.p] & C_ATTR_END)) return false;
     if (r.AtEnd() || !r.Plain(*r.p)) return false;
     const u32 read = static_cast<u32>(r.p - name);
     const u16 id = r.lean ? static_cast<u16>(ATTR_NONE)
-                          : IDAttribN(reinterpret_cast<const char*>(name), read);
+                          : IDAttribKey(key.Done(), reinterpret_cast<const char*>(name));
     if (!Blanks(r)) return false;
     const u8 d = *r.p;
     if (d == '=') {
@@ -231,10 +242,14 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
       ++r.p;
     }
     const u8* name = r.p;
-    while (!r.AtEnd() && r.Has(*r.p, C_NAME | C_PLAIN)) r.Store(*r.p++);
+    name_hash::KeyBuilder key;
+    while (!r.AtEnd() && r.Has(*r.p, C_NAME | C_PLAIN)) {
+      key.Add(kFolded[*r.p]);
+      r.Store(*r.p++);
+    }
     const u32 n = static_cast<u32>(r.p - name);
     if (r.AtEnd() || !r.Plain(*r.p) || n > kLongestName) return false;
-    tagId = IDTagN(reinterpret_cast<const char*>(name), n);
+    tagId = IDTagKey(key.Done(), reinterpret_cast<const char*>(name));
     if (proc->tagsRead != nullptr && !proc->tagsRead[tagId]) r.lean = true;
     if (!Blanks(r)) return false;
     const u8 next = *r.p;
