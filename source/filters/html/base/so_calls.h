@@ -84,6 +84,8 @@ inline u16 SOPutRowFormat(const SORowFormatRec* row, HtmlProc* p) {
   return SOCall<SOPutRowFormatFn>(p, SO_PUTROWFORMAT, static_cast<const void*>(row));
 }
 inline u16 SOSetTextColor(u32 mode, u32 colour, HtmlProc* p) {
+  // In the default form the colour word says nothing.
+  p->save.heldTextColour = (mode << 24) | (mode == 1 ? 0 : colour & 0x00FFFFFF);
   return SOCall<SOSetTextColorFn>(p, SO_SETTEXTCOLOR, mode, colour);
 }
 inline u16 SOSetCharSet(u32 hostCode, HtmlProc* p) {
@@ -95,7 +97,28 @@ inline u16 SOBeginTagDef(u32* word, HtmlProc* p) {
 inline u16 SOPutCellFormat(const SOCellFormatRec* cell, HtmlProc* p) {
   return SOCall<SOPutCellFormatFn>(p, SO_PUTCELLFORMAT, static_cast<const void*>(cell));
 }
+// Host codes of the character attributes k = 0..9 (bold, italic, underline, ...).
+inline constexpr u32 CHAR_ATTRIBUTE_CODES[10] = {2, 3, 4, 5, 12, 11, 10, 19, 20, 21};
+
+// Keeps what the host holds of the alignment and the character attributes as they go out, so
+// that a resumed read call can give back exactly that.
+inline void NoteHeldFormat(u32 key, u32 v1, u32 v2, HtmlProc* p) {
+  HtmlSave& s = p->save;
+  if (key == SO_KEY_CHAR_ATTRIBUTE) {
+    for (u32 k = 0; k < 10; ++k) {
+      if (CHAR_ATTRIBUTE_CODES[k] != v1) continue;
+      const u16 bit = static_cast<u16>(1u << k);
+      s.heldCharAttrs =
+          static_cast<u16>(v2 != 0 ? (s.heldCharAttrs | bit) : (s.heldCharAttrs & ~bit));
+    }
+  } else if (key == SO_KEY_ALIGN) {
+    constexpr u8 kAlignOfCode[5] = {0, 0x02, 0x08, 0x04, 0x10};
+    s.heldAlign = v1 < 5 ? kAlignOfCode[v1] : 0;
+  }
+}
+
 inline u16 SOSetAttribute(u32 key, u32 v1, u32 v2, u32 v3, HtmlProc* p) {
+  NoteHeldFormat(key, v1, v2, p);
   return SOCall<SOSetAttributeFn>(p, SO_SETATTRIBUTE, key, v1, v2, v3);
 }
 

@@ -35,7 +35,6 @@ void DefineTag(u32 kind, u32 ref, u32* word, HtmlProc* proc) {
 // Link text: the link colour and underline.
 void LinkLook(HtmlProc* proc) {
   SOSetTextColor(SO_COLOR_GIVEN, proc->save.linkColor & 0x00FFFFFF, proc);
-  proc->save.explicitColour = 1;
   SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, SO_ATTR_UNDERLINE, 1, 0, proc);
 }
 

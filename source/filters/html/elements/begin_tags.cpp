@@ -115,7 +115,6 @@ void BeginBody(Token* token, HtmlProc* proc) {
       SOSetTextColor(SO_COLOR_GIVEN, c & 0x00FFFFFF, proc);
       s.textColor = c;
       s.textColorMode = 0;
-      s.explicitColour = 1;
       StyleRec change{};
       change.StyleNumber = FONT_RECORD_NUMBER;
       change.Color = c;
