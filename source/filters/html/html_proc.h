@@ -22,6 +22,7 @@ using i16 = std::int16_t;
 using i32 = std::int32_t;
 
 // ---- read state (HtmlProc::readState) ----
+// Kept here: the containers, the decoder and text output set it, the read loop acts on it.
 inline constexpr u16 RS_END_OF_DATA = 0x0001;
 inline constexpr u16 RS_STOP = 0x0002;
 inline constexpr u16 RS_NO_MEMORY = 0x0100;
@@ -31,7 +32,8 @@ inline constexpr u16 RS_READ_STOPPERS = RS_END_OF_DATA | RS_NO_MEMORY | RS_LOCK_
 
 // ---- run flags (HtmlSave::runFlags) ----
 // The low bits mirror the block flags of the current style; the others are modes set and
-// cleared by the tag handlers.
+// cleared by the tag handlers. Kept here: every layer from the tokenizer (the literal modes) up
+// reads them.
 inline constexpr u32 RF_PRE = 0x00000001;
 inline constexpr u32 RF_LISTING = 0x00000002;    // tags are text until the listing end tag
 inline constexpr u32 RF_XMP = 0x00000004;        // tags and entities are text until the xmp end tag
@@ -384,6 +386,10 @@ struct HtmlProc {
   u8 tablesScanned;
   // The position of the "<" of the markup last read by the tokenizer.
   u32 markupPos;
+  // While a reader looks only at some tags (the table measurement): tagsRead[id] is 1 for the
+  // tags whose attributes and text it reads; the tokenizer follows only the course of the others.
+  // Null: every tag is read whole.
+  const u8* tagsRead;
   // Text widths of the byte values for the table measurement, in font size measureWidthsSize - 1
   // (0: none computed yet).
   u16 measureWidthsSize;

@@ -10,11 +10,11 @@
 #include "elements/end_tags.h"
 #include "elements/implied_closes.h"
 #include "lexing/attributes.h"
+#include "lexing/tokenizer.h"
 #include "styles/style_output.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
 #include "tables/captions.h"
-#include "lexing/tokenizer.h"
 
 namespace {
 

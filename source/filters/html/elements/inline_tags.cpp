@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "base/so_calls.h"
+#include "data/html_tables.h"
 #include "lexing/attr_values.h"
 #include "lexing/attributes.h"
 #include "styles/styles.h"
 #include "styles/typefaces.h"
-#include "data/html_tables.h"
 
 namespace {
 

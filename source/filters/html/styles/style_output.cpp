@@ -36,7 +36,8 @@ void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc) {
   if (!hasOld || old.FontSize != nw.FontSize) SOSetFontSize(nw.FontSize, proc);
   if (!hasOld || old.Align != nw.Align) SetParaAlign(nw.Align, proc);
   if (!hasOld || (old.WrapMode != nw.WrapMode && ((old.WrapMode ^ nw.WrapMode) & 0x60) != 0))
-    SOSetAttribute(SO_KEY_WRAP, (nw.WrapMode & 0x40) ? SO_WRAP_PREFORMATTED : SO_WRAP_WRAPPING, 0, 0, proc);
+    SOSetAttribute(SO_KEY_WRAP, (nw.WrapMode & 0x40) ? SO_WRAP_PREFORMATTED : SO_WRAP_WRAPPING, 0,
+                   0, proc);
   if (!hasOld || old.Typeface != nw.Typeface) PutTypeface(nw.Typeface, proc);
   if (!hasOld || old.Color != nw.Color) {
     proc->save.textColor = nw.Color;
@@ -79,8 +80,7 @@ void SetIndents(HtmlProc* proc) {
   } else if (level >= 0) {
     // Records exist for levels 0 to 9 only; a deeper level is indented by its number like the
     // others and counts as a list that is not a definition list.
-    bool definitionList =
-        level < LIST_LEVELS && (proc->save.listLevels[level].Flags & LL_DL) != 0;
+    bool definitionList = level < LIST_LEVELS && (proc->save.listLevels[level].Flags & LL_DL) != 0;
     left = ListLeftIndent(styleIndent, level, definitionList);
     first = left;
     if (!definitionList) {
