@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A perfect hash over a fixed table of names, built at compile time: each name is hashed once
 // (from its first and last eight bytes and its length, letters folded when the table is
-// case-blind), and a lookup probes exactly one slot. Two levels: the hash picks a bucket, the bucket's displacement picks
-// the slot; the builder tries displacements, largest bucket first, until every name has a slot
-// of its own, and the build fails to compile if it cannot.
+// case-blind), and a lookup probes exactly one slot. Two levels: the hash picks a bucket, the
+// bucket's displacement picks the slot; the builder tries displacements, largest bucket first,
+// until every name has a slot of its own, and the build fails to compile if it cannot.
 #ifndef VS_NAME_HASH_H
 #define VS_NAME_HASH_H
 
@@ -27,7 +27,8 @@ constexpr u8 Fold(u8 c, bool folded) {
 // is case-blind.
 constexpr u64 Word(const char* s, u32 n, bool folded) {
   u64 w = 0;
-  for (u32 i = 0; i < n && i < 8; ++i) w |= static_cast<u64>(Fold(static_cast<u8>(s[i]), folded)) << (8 * i);
+  for (u32 i = 0; i < n && i < 8; ++i)
+    w |= static_cast<u64>(Fold(static_cast<u8>(s[i]), folded)) << (8 * i);
   return w;
 }
 
@@ -140,8 +141,8 @@ struct KeyBuilder {
 
 // The row whose key is k (of the name `name`, folded when the table is case-blind), or -1.
 template <int N, u32 SLOTS, u32 BUCKETS, typename NameOf>
-inline int FindKey(const Table<N, SLOTS, BUCKETS>& t, const Key& k, const char* name,
-                   NameOf nameOf, bool folded) {
+inline int FindKey(const Table<N, SLOTS, BUCKETS>& t, const Key& k, const char* name, NameOf nameOf,
+                   bool folded) {
   const u32 n = k.length;
   if (n == 0 || n > kMaxName) return -1;
   const u64 h = Hash(k);

@@ -12,10 +12,10 @@
 #include <array>
 #include <cstring>
 
+#include "data/html_tables.h"
 #include "input/byte_classes.h"
 #include "input/decoder.h"
 #include "lexing/vocabulary.h"
-#include "data/html_tables.h"
 
 namespace {
 
@@ -222,8 +222,8 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
   if (cs->remaining <= 0) return false;
   // Markup that fits the text within the limit, and lies in the buffer.
-  const u32 window = static_cast<u32>(cs->remaining) < limit - 2u ? static_cast<u32>(cs->remaining)
-                                                                   : limit - 2u;
+  const u32 window =
+      static_cast<u32>(cs->remaining) < limit - 2u ? static_cast<u32>(cs->remaining) : limit - 2u;
   Reader r{cs->next, cs->next + window, kTagClass[DecoderPassKind(proc)].data(), text, 0, limit,
            false};
   r.Store('<');
