@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text form: the document as a person reads it, rebuilt from the filter's output calls as
 // they arrive. The renderer routes text to the body, properties, hidden content and table
 // cells; the body is laid out and written a paragraph at a time, an outermost table when it
