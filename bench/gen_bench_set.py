@@ -16,7 +16,9 @@ OUT receives three folders, each a kind of document the filter meets:
            UTF-16 (both byte orders, with a byte-order mark)
 
 and OUT/all.list, the files one a line. --scale (default 1) multiplies the sizes; the trace
-check uses scale 1, the benchmark may use more. Characters a set lacks are written as
+check uses scale 1, the benchmark may use more. --tables-100k also writes
+many/tables-100k.html, 100 000 small outermost tables one after another (the benchmark's heap
+figure for a document of very many tables). Characters a set lacks are written as
 numeric references. The pseudo-random sequence is gen_large's own, so the bytes do not
 depend on the Python version.
 """
@@ -220,6 +222,14 @@ def national(seed, text, codec, label, size, bom=b""):
     return bom + "".join(out).encode(codec, "xmlcharrefreplace")
 
 
+def hundred_thousand_tables():
+    out = [head("100 000 tables")]
+    for i in range(100000):
+        out.append(f"<table border=1><tr><td>{i}<td>cell {i % 97}</table>\n")
+    out.append("</body></html>\n")
+    return "".join(out).encode("ascii")
+
+
 def build(scale):
     """(relative path, bytes) of every document."""
     docs = []
@@ -258,9 +268,13 @@ def main():
     ap = argparse.ArgumentParser(description="Write the generated benchmark set.")
     ap.add_argument("out")
     ap.add_argument("--scale", type=float, default=1.0)
+    ap.add_argument("--tables-100k", action="store_true")
     a = ap.parse_args()
     names = []
-    for rel, data in build(a.scale):
+    docs = build(a.scale)
+    if a.tables_100k:
+        docs.append(("many/tables-100k.html", hundred_thousand_tables()))
+    for rel, data in docs:
         path = os.path.join(a.out, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:

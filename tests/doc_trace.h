@@ -67,20 +67,7 @@ inline std::string Text(const std::vector<std::string>& lines) {
 
 inline std::string TextOf(const std::string& document) { return Text(Converted(document)); }
 
-// The lines from the first one equal to `first` up to and including the first one equal to
-// `last` after it; empty when either is missing.
-inline std::vector<std::string> Between(const std::vector<std::string>& lines,
-                                        const std::string& first, const std::string& last) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] != first) continue;
-    for (std::size_t j = i; j < lines.size(); ++j)
-      if (lines[j] == last)
-        return std::vector<std::string>(lines.begin() + static_cast<long>(i),
-                                        lines.begin() + static_cast<long>(j) + 1);
-    break;
-  }
-  return {};
-}
+using vstest::Between;
 
 inline bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();

@@ -10,6 +10,7 @@
 
 #include "doc_trace.h"
 #include "host.h"
+#include "host_formatting.h"
 #include "html_proc.h"
 #include "so_routines.h"
 #include "support.h"
@@ -123,61 +124,11 @@ TEST(ReadLoop, StoppedAtTheFirstBreakTheNextCallRestatesFirst) {
 
 // ---- a host that stops at every break sees the same document as one that never stops ----
 
-// The formatting the host holds, as one string, from the calls it has received.
-class HostState {
- public:
-  void Apply(const vshost::HostCall& call) {
-    auto v = [&](std::size_t i) { return i < call.args.size() ? call.args[i].value : 0u; };
-    switch (call.routine) {
-      case SO_SETATTRIBUTE:
-        if (v(0) == 8) {
-          if (v(2) != 0)
-            on_.insert(v(1));
-          else
-            on_.erase(v(1));
-        } else if (v(0) == 12 || v(0) == 13 || v(0) == 88 || v(0) == 117) {
-          keys_[v(0)] =
-              std::to_string(v(1)) + "," + std::to_string(v(2)) + "," + std::to_string(v(3));
-        }
-        break;
-      case SO_SETFONTSIZE:
-        size_ = v(0);
-        break;
-      case SO_SELECTFONTBYID:
-        face_ = v(0);
-        break;
-      case SO_SETTEXTCOLOR:
-        colour_ = std::to_string(v(0)) + "/" + std::to_string(v(1));
-        break;
-      case SO_SETCHARSET:
-        charset_ = v(0);
-        break;
-      default:
-        break;
-    }
-  }
-  std::string Describe() const {
-    std::ostringstream s;
-    s << "on {";
-    for (auto a : on_) s << ' ' << a;
-    s << " } size " << size_ << " face " << face_ << " colour " << colour_ << " charset "
-      << charset_;
-    for (const auto& [k, val] : keys_) s << " key" << k << "=" << val;
-    return s.str();
-  }
-
- private:
-  std::set<std::uint32_t> on_;
-  std::map<std::uint32_t, std::string> keys_;
-  std::uint32_t size_ = 0, face_ = 0, charset_ = 0;
-  std::string colour_;
-};
-
 // Every content call with the formatting the host holds when it arrives.
 std::vector<std::string> ContentUnderFormatting(const vshost::ConvertResult& r) {
   static const std::set<int> kContent = {SO_PUTCHAR,          SO_PUTSPECIALCHAR, SO_PUTBREAK,
                                          SO_BEGINTAGGEDRANGE, SO_ENDTAGGEDRANGE, SO_PUTRULEBORDER};
-  HostState state;
+  vstest::HostFormatting state;
   std::vector<std::string> out;
   for (const vshost::HostCall& call : r.calls) {
     if (call.routine == 0) continue;

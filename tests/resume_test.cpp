@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host.h"
+#include "host_formatting.h"
 #include "so_routines.h"
 
 namespace {
@@ -39,78 +40,17 @@ std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
-// The formatting the host holds when a character arrives, as one comparable string.
-class FormattingModel {
- public:
-  // Applies a call; for a character, returns true and sets `state`.
-  bool Apply(const vshost::HostCall& call, std::string* state) {
-    auto v = [&](std::size_t i) { return i < call.args.size() ? call.args[i].value : 0u; };
-    switch (call.routine) {
-      case SO_PUTCHAR:
-        *state = Describe();
-        return true;
-      case SO_SETATTRIBUTE:
-        if (v(0) == 8) {
-          if (v(2) != 0)
-            on_.insert(v(1));
-          else
-            on_.erase(v(1));
-        } else if (v(0) == 12) {
-          align_ = v(1);
-        } else if (v(0) == 13) {
-          indents_ = {v(1), v(2), v(3)};
-        }
-        break;
-      case SO_SETFONTSIZE:
-        size_ = v(0);
-        break;
-      case SO_SELECTFONTBYID:
-        face_ = "id " + std::to_string(v(0));
-        break;
-      case SO_SELECTFONTBYNAME:
-        face_ = "name " + (call.args.size() > 1 ? call.args[1].text8 : std::string());
-        break;
-      case SO_SETTEXTCOLOR:
-        colourMode_ = v(0);
-        colour_ = v(1);
-        break;
-      case SO_SETCHARSET:
-        charset_ = v(0);
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-
- private:
-  std::string Describe() const {
-    std::ostringstream s;
-    s << "attributes {";
-    for (std::uint32_t a : on_) s << ' ' << a;
-    s << " } size " << size_ << " face " << face_ << " colour " << colourMode_ << '/' << colour_
-      << " align " << align_ << " indents " << indents_[0] << ',' << indents_[1] << ','
-      << indents_[2] << " charset " << charset_;
-    return s.str();
-  }
-
-  std::set<std::uint32_t> on_;
-  std::uint32_t size_ = 0, align_ = 0, colourMode_ = 0, colour_ = 0, charset_ = 0;
-  std::string face_;
-  std::vector<std::uint32_t> indents_{0, 0, 0};
-};
-
 struct Character {
   std::string call;  // the SOPutChar line
   std::string formatting;
 };
 
 std::vector<Character> FormattedCharacters(const vshost::ConvertResult& result) {
-  FormattingModel model;
+  vstest::HostFormatting model;
   std::vector<Character> out;
   for (const vshost::HostCall& call : result.calls) {
-    std::string state;
-    if (model.Apply(call, &state)) out.push_back({vshost::FormatTraceLine(call), state});
+    if (call.routine == SO_PUTCHAR) out.push_back({vshost::FormatTraceLine(call), model.Describe()});
+    model.Apply(call);
   }
   return out;
 }

@@ -1,7 +1,7 @@
-// A fixture for the style engine's tests: an instance opened over a memory document as stream
-// open and section start would leave it (arrays created, the default typefaces added, the base
-// style stored and pushed as entry 0), with output routines that record every call in the form
-// of the trace ("SOSetAttribute(8, 2, 1, 0)").
+// A fixture for the style engine's tests: an instance opened over a memory document by the
+// filter's own stream open and section start (arrays created, the default typefaces added, the
+// base style stored and pushed as entry 0) and closed by its stream close, with output routines
+// that record every call in the form of the trace ("SOSetAttribute(8, 2, 1, 0)").
 #ifndef VSHTML_STYLE_FIXTURE_H
 #define VSHTML_STYLE_FIXTURE_H
 
@@ -15,6 +15,7 @@
 
 #include "base/containers.h"
 #include "host.h"
+#include "support.h"
 #include "html_proc.h"
 #include "data/html_tables.h"
 #include "so_routines.h"
@@ -116,32 +117,12 @@ class StyleFixture : public ::testing::Test {
     VwSetSoRtn(SO_ENDTAGGEDRANGE, reinterpret_cast<SORoutine>(&RecEndTaggedRange), proc_);
     VwSetSoRtn(SO_SETATTRIBUTE, reinterpret_cast<SORoutine>(&RecSetAttribute), proc_);
 
-    // What stream open clears and sets.
-    std::memset(&proc_->save, 0, sizeof proc_->save);
-    std::memset(reinterpret_cast<char*>(proc_) + sizeof(HtmlSave), 0,
-                offsetof(HtmlProc, SoRoutineTable) - sizeof(HtmlSave));
-    proc_->charStream = stream_;
-    proc_->formatId = formatId;
-    proc_->documentCharSet = 0x9000;
-    proc_->save.currentCharSet = 0x9000;
-    proc_->save.tagStackTop = -1;
-    proc_->save.baseFontSize = 24;
-    proc_->save.listLevel = -1;
-    proc_->save.textColorMode = 1;
-    proc_->save.CurTableIndex = 0xFFFF;
-    VACreate(sizeof(TableRec), 1, &proc_->TableArray);
-    VACreate(sizeof(StyleRec), 4, &proc_->stylesArray);
-    VACreate(32, 1, &proc_->typefacesArray);
-    if (formatId != 1101 && formatId != 1182) AddTypeface("", proc_);
-    AddTypeface("roman", proc_);
-    AddTypeface("helvetica", proc_);
-    AddTypeface("courier", proc_);
-
-    // What section start does: the base style as style 0, pushed as entry 0.
-    StyleRec base = HtmlInit.styles[0];
-    TagStackEntry entry{0, 0, StoreStyle(&base, proc_), 0, 0};
-    ASSERT_EQ(entry.StyleId, 0);
-    ASSERT_EQ(TagStackPush(&entry, proc_), 0);
+    // The filter's own stream open and section start: the arrays, the default typefaces, the
+    // base style stored as style 0 and pushed as entry 0.
+    VwStreamOpen(stream_, formatId, 0, nullptr, proc_);
+    VwStreamSection(stream_, proc_);
+    ASSERT_EQ(proc_->save.tagStackTop, 0);
+    ASSERT_EQ(proc_->save.tagStack[0].StyleId, 0);
     HTMLUnlockAll(proc_);
     calls_.clear();
   }
@@ -212,18 +193,7 @@ class StyleFixture : public ::testing::Test {
 
 using Calls = std::vector<std::string>;
 
-// The lines of a trace from the first line equal to first up to and including the next line
-// equal to last (to the end when there is none); empty when first does not occur.
-inline Calls Between(const Calls& all, const std::string& first, const std::string& last) {
-  Calls out;
-  std::size_t i = 0;
-  while (i < all.size() && all[i] != first) ++i;
-  for (; i < all.size(); ++i) {
-    out.push_back(all[i]);
-    if (out.size() > 1 && all[i] == last) break;
-  }
-  return out;
-}
+using vstest::Between;
 
 }  // namespace stylefix
 

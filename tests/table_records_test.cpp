@@ -28,7 +28,9 @@ VS_U16 PutChar(VS_U16 ch, VS_U32, VS_U32) {
   return 0;
 }
 VS_U16 PutBreak(VS_U16 type, VS_U32, VS_U32, VS_U32) {
-  g_host->calls += "\n[break " + std::to_string(type) + "]\n";
+  g_host->calls += "\n[break ";
+  g_host->calls += std::to_string(type);
+  g_host->calls += "]\n";
   if (type == SO_BREAK_ROW && g_host->stopAtRows) return 1;
   if (type == SO_BREAK_PARAGRAPH && g_host->stopAtParagraphs) return 1;
   return 0;
@@ -37,7 +39,10 @@ VS_U16 Words(const char* what, const void* record, std::size_t words) {
   const auto* w = static_cast<const VS_U32*>(record);
   g_host->calls += "[";
   g_host->calls += what;
-  for (std::size_t i = 0; i < words; ++i) g_host->calls += " " + std::to_string(w[i]);
+  for (std::size_t i = 0; i < words; ++i) {
+    g_host->calls += ' ';
+    g_host->calls += std::to_string(w[i]);
+  }
   g_host->calls += "]\n";
   return 0;
 }
@@ -52,7 +57,9 @@ VS_U16 EndTable(VS_U32, VS_U32) {
   return 0;
 }
 VS_U16 SetCharSet(VS_U32 code, VS_U32, VS_U32) {
-  g_host->calls += "[charset " + std::to_string(code) + "]\n";
+  g_host->calls += "[charset ";
+  g_host->calls += std::to_string(code);
+  g_host->calls += "]\n";
   return 0;
 }
 
@@ -114,9 +121,15 @@ class TableRecords : public ::testing::Test {
 std::string Tables(int count) {
   std::string doc = "<html><body><p>before</p>";
   for (int i = 0; i < count; ++i) {
-    doc += "<table border=" + std::to_string(i % 3) + "><tr><td>a" + std::to_string(i) +
-           "<td>" + std::string(static_cast<std::size_t>(i % 11), 'w') + "<tr><td colspan=2>b" +
-           std::to_string(i) + "</table>";
+    doc += "<table border=";
+    doc += std::to_string(i % 3);
+    doc += "><tr><td>a";
+    doc += std::to_string(i);
+    doc += "<td>";
+    doc.append(static_cast<std::size_t>(i % 11), 'w');
+    doc += "<tr><td colspan=2>b";
+    doc += std::to_string(i);
+    doc += "</table>";
   }
   return doc + "<p>after</p></body></html>";
 }

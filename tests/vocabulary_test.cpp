@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +24,38 @@ TEST(Tables, EveryAttributeRowIsFoundByItsName) {
   for (const AttrRec& row : HtmlInit.attributes) {
     EXPECT_EQ(IDAttrib(row.name), row.id) << row.name;
     EXPECT_NE(row.id, 0);
+  }
+}
+
+// The lookups find a name only whole: a name changed in any one byte, cut short or made longer is
+// another row's name or none.
+TEST(Tables, NearNamesAreOtherRowsOrNone) {
+  auto tagRow = [](const std::string& n) {
+    for (int i = 1; i < TAG_COUNT; ++i)
+      if (ncstrcmp(HtmlInit.tags[i].name, n.c_str()) == 0) return static_cast<int>(i);
+    return 0;
+  };
+  auto attrRow = [](const std::string& n) {
+    for (const AttrRec& row : HtmlInit.attributes)
+      if (ncstrcmp(row.name, n.c_str()) == 0) return static_cast<int>(row.id);
+    return n == "charset" ? static_cast<int>(ATTR_CHARSET) : 0;
+  };
+  std::vector<std::string> names;
+  for (int i = 1; i < TAG_COUNT; ++i) names.push_back(HtmlInit.tags[i].name);
+  for (const AttrRec& row : HtmlInit.attributes) names.push_back(row.name);
+  for (const std::string& name : names) {
+    std::vector<std::string> near = {name + "x", name + "_", name.substr(0, name.size() - 1)};
+    for (std::size_t k = 0; k < name.size(); ++k) {
+      for (char c : {'_', '\x7F', '-', '1', 'q'}) {
+        std::string v = name;
+        v[k] = c;
+        near.push_back(v);
+      }
+    }
+    for (const std::string& v : near) {
+      EXPECT_EQ(IDTag(v.c_str()), tagRow(v)) << v;
+      EXPECT_EQ(IDAttrib(v.c_str()), attrRow(v)) << v;
+    }
   }
 }
 

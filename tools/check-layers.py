@@ -3,6 +3,7 @@
 """Checks the include graph of the HTML filter against its layers.
 
 usage: check-layers.py [SOURCE_ROOT]   (default: the folder above this script)
+       check-layers.py --self-test     (the check finds an upward include and a circle)
 
 The filter's files sit in folders by layer (docs/architecture.md). A file may include headers of
 its own layer and of the layers below it; the shared C headers (source/core/common) and the
@@ -42,7 +43,55 @@ def module_of(path):
 
 
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--self-test":
+        return self_test()
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    faults, count = check(root)
+    for line in faults:
+        print(line)
+    if faults:
+        print(f"check-layers: {len(faults)} fault(s)")
+        return 1
+    print(f"check-layers: {count} files in order")
+    return 0
+
+
+def self_test():
+    """A tree with one upward include, one circle and one include without its folder."""
+    import tempfile
+
+    files = {
+        "html_proc.h": "",
+        "base/a.h": '#include "html_proc.h"\n',
+        "base/a.cpp": '#include "base/a.h"\n#include "styles/s.h"\n',  # up
+        "styles/s.h": '#include "html_proc.h"\n',
+        "styles/s.cpp": '#include "styles/t.h"\n',
+        "styles/t.h": "",
+        "styles/t.cpp": '#include "styles/s.h"\n#include "t.h"\n',  # circle, no folder
+    }
+    with tempfile.TemporaryDirectory() as root:
+        for name, text in files.items():
+            path = os.path.join(root, "source", "filters", "html", name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+        faults, _ = check(root)
+    expected = [
+        "base/a.cpp: includes styles/s.h of the higher layer styles",
+        "styles/t.cpp: includes \"t.h\"",
+        "modules include each other in a circle: styles/s, styles/t",
+    ]
+    missing = [e for e in expected if not any(f.startswith(e) for f in faults)]
+    for e in missing:
+        print("self-test: not reported: " + e)
+    if len(faults) != len(expected):
+        print("self-test: reported " + "; ".join(faults))
+    ok = not missing and len(faults) == len(expected)
+    print("check-layers self-test: " + ("passed" if ok else "FAILED"))
+    return 0 if ok else 1
+
+
+def check(root):
     filter_dir = os.path.join(root, "source", "filters", "html")
     common_dir = os.path.join(root, "source", "core", "common")
     common = set(os.listdir(common_dir)) if os.path.isdir(common_dir) else set()
@@ -120,14 +169,7 @@ def main():
             visit(v)
     for comp in circles:
         faults.append("modules include each other in a circle: " + ", ".join(comp))
-
-    for line in faults:
-        print(line)
-    if faults:
-        print(f"check-layers: {len(faults)} fault(s)")
-        return 1
-    print(f"check-layers: {len(files)} files in order")
-    return 0
+    return faults, len(files)
 
 
 if __name__ == "__main__":

@@ -21,4 +21,17 @@ std::vector<std::string> ReadCalls(const std::string& bytes, std::uint16_t forma
   return out;
 }
 
+std::vector<std::string> Between(const std::vector<std::string>& lines, const std::string& first,
+                                 const std::string& last) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != first) continue;
+    for (std::size_t j = i; j < lines.size(); ++j)
+      if (lines[j] == last)
+        return std::vector<std::string>(lines.begin() + static_cast<long>(i),
+                                        lines.begin() + static_cast<long>(j) + 1);
+    break;
+  }
+  return {};
+}
+
 }  // namespace vstest

@@ -25,6 +25,11 @@ std::vector<std::string> Calls(const std::string& bytes, std::uint16_t formatId 
 std::vector<std::string> ReadCalls(const std::string& bytes, std::uint16_t formatId = 1101,
                                    bool stopAtBreaks = false);
 
+// The lines from the first one equal to `first` up to and including the first one equal to `last`
+// at or after it; empty when either is missing.
+std::vector<std::string> Between(const std::vector<std::string>& lines, const std::string& first,
+                                 const std::string& last);
+
 }  // namespace vstest
 
 #endif

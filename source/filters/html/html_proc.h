@@ -22,6 +22,7 @@ using i16 = std::int16_t;
 using i32 = std::int32_t;
 
 // ---- read state (HtmlProc::readState) ----
+// Kept here: the containers, the decoder and text output set it, the read loop acts on it.
 inline constexpr u16 RS_END_OF_DATA = 0x0001;
 inline constexpr u16 RS_STOP = 0x0002;
 inline constexpr u16 RS_NO_MEMORY = 0x0100;
@@ -31,7 +32,8 @@ inline constexpr u16 RS_READ_STOPPERS = RS_END_OF_DATA | RS_NO_MEMORY | RS_LOCK_
 
 // ---- run flags (HtmlSave::runFlags) ----
 // The low bits mirror the block flags of the current style; the others are modes set and
-// cleared by the tag handlers.
+// cleared by the tag handlers. Kept here: every layer from the tokenizer (the literal modes) up
+// reads them.
 inline constexpr u32 RF_PRE = 0x00000001;
 inline constexpr u32 RF_LISTING = 0x00000002;    // tags are text until the listing end tag
 inline constexpr u32 RF_XMP = 0x00000004;        // tags and entities are text until the xmp end tag
@@ -287,15 +289,16 @@ struct HtmlSave {
   u16 CellRowSpan[MAX_COLUMNS];
   u8 CellColSpan[MAX_COLUMNS];
 
-  // What a resumed read call restates beyond the current style. paraAlign: the alignment that a
-  // p align attribute gave the host while the element below it keeps its own (p is never on the
-  // stack), 0 when none; paraAlignStyle: the style id in force at that p. explicitColour: the
-  // host's text colour was last set explicitly, not in the restated form of textColorMode;
-  // colourShadow: textColor when that was last noted.
-  u8 paraAlign;
-  u8 explicitColour;
-  u16 paraAlignStyle;
-  u32 colourShadow;
+  // The formatting the host holds, as last sent, which a resumed read call gives back where the
+  // style in force says otherwise (a p with an align attribute, a caption, a table start, a link
+  // or a list mark inside one set it apart from the stack; base/so_calls.h keeps it). heldAlign:
+  // 2 left, 4 centre, 8 right, 16 justify, 0 none yet; heldCharAttrs: bit k for the k-th code of
+  // CHAR_ATTRIBUTE_CODES; heldTextColour: the colour (0x00BBGGRR) with the mode of SOSetTextColor
+  // in the top byte (1 the host's default colour, then the colour is 0), NO_REF before the first.
+  u8 heldAlign;
+  u8 spareHeld;
+  u16 heldCharAttrs;
+  u32 heldTextColour;
 
   // The set that a shift-out made current: while it stays current, a 94 x 94 double-byte set
   // (KS C 5601, GB 2312) arrives in its 7-bit form, two bytes of 0x21 to 0x7E per character.
@@ -326,7 +329,7 @@ static_assert(offsetof(HtmlSave, savedListLevels) == 512, "checkpoint layout");
 static_assert(offsetof(HtmlSave, CurTableIndex) == 712, "checkpoint layout");
 static_assert(offsetof(HtmlSave, CellRowSpan) == 728, "checkpoint layout");
 static_assert(offsetof(HtmlSave, CellColSpan) == 1240, "checkpoint layout");
-static_assert(offsetof(HtmlSave, paraAlign) == 1496, "checkpoint layout");
+static_assert(offsetof(HtmlSave, heldAlign) == 1496, "checkpoint layout");
 static_assert(offsetof(HtmlSave, shiftedOutSet) == 1504, "checkpoint layout");
 
 // ---- the instance block ----
@@ -383,6 +386,10 @@ struct HtmlProc {
   u8 tablesScanned;
   // The position of the "<" of the markup last read by the tokenizer.
   u32 markupPos;
+  // Text widths of the byte values for the table measurement, in font size measureWidthsSize - 1
+  // (0: none computed yet).
+  u16 measureWidthsSize;
+  u32 measureWidths[256];
 
   ColumnScan columnScan[MAX_COLUMNS];
 

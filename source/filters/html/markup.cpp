@@ -10,11 +10,11 @@
 #include "elements/end_tags.h"
 #include "elements/implied_closes.h"
 #include "lexing/attributes.h"
+#include "lexing/tokenizer.h"
 #include "styles/style_output.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
 #include "tables/captions.h"
-#include "lexing/tokenizer.h"
 
 namespace {
 
@@ -78,7 +78,6 @@ void DispatchMarkup(Token* t, const char* text, MarkupContext where, HtmlProc* p
     else
       s.textFlags &= static_cast<u16>(~TF_LIST_ITEM_BEGUN);
   }
-  CheckParaAlign(proc);
   if ((t->TokenKind & TOKEN_BEGINTAG) && t->TagId == TAG_CAPTION) PassOverCaptionSentInPlace(proc);
 }
 

@@ -6,6 +6,7 @@
 #include "base/containers.h"
 #include "base/so_calls.h"
 #include "data/html_tables.h"
+#include "elements/begin_tags.h"
 #include "input/charset_names.h"
 #include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
@@ -26,38 +27,33 @@ constexpr u16 TEXT_LIMIT = 1022;
 
 constexpr u32 RF_XMP_OR_PLAINTEXT = RF_XMP | RF_PLAINTEXT;
 
-
 // Restates the formatting in force. The first call of a document sends exactly the style, the
 // character set, the text colour, the background and the indents; a resumed call gives back what
-// the host had, also where the style alone does not carry it: the link's underline and a colour
-// set inside the link, a colour the style engine sent, and the alignment of an open p.
+// the host held when the previous call returned (the alignment, character attributes and text
+// colour as they went out, which the style in force does not always carry), as to a host that
+// holds nothing yet.
 void Restate(HtmlProc* proc) {
   HtmlSave& s = proc->save;
-  NoteTextColor(proc);  // what the last token of the previous call sent
-  const bool explicitColour = s.explicitColour != 0;
+  const u8 heldAlign = s.heldAlign;
+  const u16 heldChars = s.heldCharAttrs;
+  const u32 heldColour = s.heldTextColour;
+  const bool resumed = (s.textFlags & TF_NO_BEGIN_TAG_YET) == 0 && heldColour != NO_REF;
+  s.heldCharAttrs = 0;
   RestateStyle(proc);
   SOSetCharSet(MapCSToSO(s.currentCharSet), proc);
-  const StyleRec* cur = TagStackGetCurStyle(proc);
-  if (s.runFlags & RF_IN_LINK) {
-    SOSetTextColor(0, s.linkColor & 0x00FFFFFF, proc);
-    SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, SO_ATTR_UNDERLINE, 1, 0, proc);
-    i16 anchor = TagStackFind(proc, TAG_A);
-    const StyleRec* atAnchor =
-        anchor >= 0 ? RetrieveStyle(s.tagStack[anchor].StyleId, proc) : nullptr;
-    if (cur != nullptr && atAnchor != nullptr && cur->Color != atAnchor->Color &&
-        cur->Color != COLOR_NONE)
-      SOSetTextColor(0, cur->Color & 0x00FFFFFF, proc);
-    s.explicitColour = 1;
-  } else if (explicitColour && (cur == nullptr || cur->Color == COLOR_NONE)) {
-    SOSetTextColor(0, s.textColor & 0x00FFFFFF, proc);
-    s.explicitColour = 1;
+  if (resumed) {
+    SOSetTextColor(heldColour >> 24, heldColour & 0x00FFFFFF, proc);
   } else {
     RestoreTextColor(proc);
   }
-  s.colourShadow = s.textColor;
   if (s.docBackColor != NO_REF) SOSetAttribute(SO_KEY_BACKGROUND, s.docBackColor, 0, 0, proc);
-  CheckParaAlign(proc);
-  if (s.paraAlign != 0) SetParaAlign(s.paraAlign, proc);
+  if (heldAlign != 0 && heldAlign != s.heldAlign) SetParaAlign(heldAlign, proc);
+  for (u32 k = 0; k < 10; ++k) {
+    const u16 bit = static_cast<u16>(1u << k);
+    if ((heldChars ^ s.heldCharAttrs) & bit)
+      SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, CHAR_ATTRIBUTE_CODES[k], (heldChars & bit) ? 1 : 0, 0,
+                     proc);
+  }
   SetIndents(proc);
 }
 
@@ -201,7 +197,6 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
   if (!failedBefore) Restate(proc);
 
   while (proc->readState == 0) {
-    NoteTextColor(proc);
     if (TextRun(proc)) continue;
     Token t{};
     i32 ch = consumeNextToken(&t, text, TEXT_LIMIT, proc);

@@ -138,6 +138,7 @@ VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*
   s.textColor = 0;
   s.linkColor = 0x00FF0000;
   s.docBackColor = NO_REF;
+  s.heldTextColour = NO_REF;
   s.CurTableIndex = 0xFFFF;
   s.TableDepth = 0;
   s.CellCount = 0;
@@ -199,7 +200,7 @@ VS_EXPORT VS_I16 VwStreamSection(CharStream* charStream, HtmlProc* proc) {
   SOPutFontTableEntry(2, 3, KeywordName(KW_HELVETICA), proc);
   SOPutFontTableEntry(3, 4, KeywordName(KW_COURIER), proc);
   SOEndFontTable(proc);
-  SOSetAttribute(27, 136, 0, 0, proc);
+  SOSetAttribute(SO_KEY_SECTION, SO_SECTION_START_VALUE, 0, 0, proc);
 
   // This document's copy of the base style; the shared table stays as it is.
   StyleRec base = HtmlInit.styles[0];
@@ -210,8 +211,6 @@ VS_EXPORT VS_I16 VwStreamSection(CharStream* charStream, HtmlProc* proc) {
     entry.StyleId = id;
     TagStackPush(&entry, proc);
   }
-  // The colour the push sent is the starting point, not a colour of the document.
-  proc->save.colourShadow = proc->save.textColor;
   HTMLUnlockAll(proc);
   return 0;
 }

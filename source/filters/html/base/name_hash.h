@@ -23,24 +23,34 @@ constexpr u8 Fold(u8 c, bool folded) {
   return (folded && c >= 'A' && c <= 'Z') ? static_cast<u8>(c + ('a' - 'A')) : c;
 }
 
-// Up to eight bytes from s as one word, letters folded when the table is case-blind (by setting
-// bit 5, which leaves every name character's hash class intact: equality is checked apart).
+// Up to eight bytes from s as one word (the first byte lowest), letters folded when the table
+// is case-blind.
 constexpr u64 Word(const char* s, u32 n, bool folded) {
   u64 w = 0;
-  for (u32 i = 0; i < n && i < 8; ++i)
-    w |= static_cast<u64>(static_cast<u8>(s[i]) | (folded ? 0x20u : 0u)) << (8 * i);
+  for (u32 i = 0; i < n && i < 8; ++i) w |= static_cast<u64>(Fold(static_cast<u8>(s[i]), folded)) << (8 * i);
   return w;
 }
 
-// The first and the last eight bytes and the length, mixed.
-constexpr u64 Hash(const char* s, u32 n, bool folded) {
-  const u64 head = Word(s, n, folded);
-  const u64 tail = n > 8 ? Word(s + n - 8, 8, folded) : 0;
-  u64 h = head * 0x9E3779B97F4A7C15ull ^ (tail + n) * 0xC2B2AE3D27D4EB4Full;
+// A name as the lookup compares it: its first and last eight bytes (folded) and its length. Two
+// names of at most 16 bytes are equal when their keys are.
+struct Key {
+  u64 head;
+  u64 tail;
+  u32 length;
+};
+
+constexpr Key KeyOf(const char* s, u32 n, bool folded) {
+  return {Word(s, n, folded), n > 8 ? Word(s + n - 8, 8, folded) : 0, n};
+}
+
+constexpr u64 Hash(const Key& k) {
+  u64 h = k.head * 0x9E3779B97F4A7C15ull ^ (k.tail + k.length) * 0xC2B2AE3D27D4EB4Full;
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9ull;
   return h ^ (h >> 32);
 }
+
+constexpr u64 Hash(const char* s, u32 n, bool folded) { return Hash(KeyOf(s, n, folded)); }
 
 constexpr u32 Slot(u64 h, u32 displacement, u32 mask) {
   u64 x = (h ^ (static_cast<u64>(displacement) * 0x9E3779B97F4A7C15ull)) * 0x94D049BB133111EBull;
@@ -58,6 +68,7 @@ template <int N, u32 SLOTS, u32 BUCKETS>
 struct Table {
   std::array<u16, BUCKETS> displacement{};
   std::array<i16, SLOTS> row{};  // row index of the name in the slot, -1 for none
+  std::array<Key, N> key{};      // each row's key
   bool ok = false;
 };
 
@@ -69,7 +80,8 @@ constexpr Table<N, SLOTS, BUCKETS> Build(NameOf nameOf, bool folded) {
   std::array<u32, BUCKETS> size{};
   for (int i = 0; i < N; ++i) {
     const char* s = nameOf(i);
-    hash[i] = Hash(s, Length(s), folded);
+    t.key[i] = KeyOf(s, Length(s), folded);
+    hash[i] = Hash(t.key[i]);
     ++size[hash[i] % BUCKETS];
   }
   // Buckets from the largest down.
@@ -118,15 +130,18 @@ template <int N, u32 SLOTS, u32 BUCKETS, typename NameOf>
 inline int Find(const Table<N, SLOTS, BUCKETS>& t, const char* name, u32 n, NameOf nameOf,
                 bool folded) {
   if (n == 0 || n > kMaxName) return -1;
-  const u64 h = Hash(name, n, folded);
+  const Key k = KeyOf(name, n, folded);
+  const u64 h = Hash(k);
   const int row = t.row[Slot(h, t.displacement[h % BUCKETS], SLOTS - 1)];
   if (row < 0) return -1;
-  const char* s = nameOf(row);
-  for (u32 i = 0; i < n; ++i) {
-    if (s[i] == 0 || Fold(static_cast<u8>(s[i]), folded) != Fold(static_cast<u8>(name[i]), folded))
-      return -1;
+  const Key& r = t.key[row];
+  if (r.length != n || r.head != k.head || r.tail != k.tail) return -1;
+  if (n > 16) {
+    const char* s = nameOf(row);
+    for (u32 i = 8; i < n - 8; ++i)
+      if (Fold(static_cast<u8>(s[i]), folded) != Fold(static_cast<u8>(name[i]), folded)) return -1;
   }
-  return s[n] == 0 ? row : -1;
+  return row;
 }
 
 }  // namespace name_hash

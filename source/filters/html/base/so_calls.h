@@ -6,6 +6,14 @@
 
 #include "html_proc.h"
 
+// Values of the host calls that the shared header leaves unnamed.
+inline constexpr u32 SO_COLOR_GIVEN = 0;     // SOSetTextColor: the colour given (1: the default)
+inline constexpr u32 SO_SPACING_NORMAL = 1;  // SOSetParaSpacing: ordinary paragraphs again
+inline constexpr u32 SO_SPACING_RULE = 3;    // SOSetParaSpacing: a rule's paragraph
+inline constexpr u32 SO_SECTION_START_VALUE = 136;  // SO_KEY_SECTION at section start
+inline constexpr u32 SO_WRAP_PREFORMATTED = 1170;   // SO_KEY_WRAP
+inline constexpr u32 SO_WRAP_WRAPPING = 540;
+
 inline bool SOIsDummy(SORoutine r) { return r == reinterpret_cast<SORoutine>(&SODummy); }
 
 template <typename Fn, typename... Args>
@@ -76,6 +84,8 @@ inline u16 SOPutRowFormat(const SORowFormatRec* row, HtmlProc* p) {
   return SOCall<SOPutRowFormatFn>(p, SO_PUTROWFORMAT, static_cast<const void*>(row));
 }
 inline u16 SOSetTextColor(u32 mode, u32 colour, HtmlProc* p) {
+  // In the default form the colour word says nothing.
+  p->save.heldTextColour = (mode << 24) | (mode == 1 ? 0 : colour & 0x00FFFFFF);
   return SOCall<SOSetTextColorFn>(p, SO_SETTEXTCOLOR, mode, colour);
 }
 inline u16 SOSetCharSet(u32 hostCode, HtmlProc* p) {
@@ -87,7 +97,28 @@ inline u16 SOBeginTagDef(u32* word, HtmlProc* p) {
 inline u16 SOPutCellFormat(const SOCellFormatRec* cell, HtmlProc* p) {
   return SOCall<SOPutCellFormatFn>(p, SO_PUTCELLFORMAT, static_cast<const void*>(cell));
 }
+// Host codes of the character attributes k = 0..9 (bold, italic, underline, ...).
+inline constexpr u32 CHAR_ATTRIBUTE_CODES[10] = {2, 3, 4, 5, 12, 11, 10, 19, 20, 21};
+
+// Keeps what the host holds of the alignment and the character attributes as they go out, so
+// that a resumed read call can give back exactly that.
+inline void NoteHeldFormat(u32 key, u32 v1, u32 v2, HtmlProc* p) {
+  HtmlSave& s = p->save;
+  if (key == SO_KEY_CHAR_ATTRIBUTE) {
+    for (u32 k = 0; k < 10; ++k) {
+      if (CHAR_ATTRIBUTE_CODES[k] != v1) continue;
+      const u16 bit = static_cast<u16>(1u << k);
+      s.heldCharAttrs =
+          static_cast<u16>(v2 != 0 ? (s.heldCharAttrs | bit) : (s.heldCharAttrs & ~bit));
+    }
+  } else if (key == SO_KEY_ALIGN) {
+    constexpr u8 kAlignOfCode[5] = {0, 0x02, 0x08, 0x04, 0x10};
+    s.heldAlign = v1 < 5 ? kAlignOfCode[v1] : 0;
+  }
+}
+
 inline u16 SOSetAttribute(u32 key, u32 v1, u32 v2, u32 v3, HtmlProc* p) {
+  NoteHeldFormat(key, v1, v2, p);
   return SOCall<SOSetAttributeFn>(p, SO_SETATTRIBUTE, key, v1, v2, v3);
 }
 

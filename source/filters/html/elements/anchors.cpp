@@ -34,8 +34,7 @@ void DefineTag(u32 kind, u32 ref, u32* word, HtmlProc* proc) {
 
 // Link text: the link colour and underline.
 void LinkLook(HtmlProc* proc) {
-  SOSetTextColor(0, proc->save.linkColor & 0x00FFFFFF, proc);
-  proc->save.explicitColour = 1;
+  SOSetTextColor(SO_COLOR_GIVEN, proc->save.linkColor & 0x00FFFFFF, proc);
   SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, SO_ATTR_UNDERLINE, 1, 0, proc);
 }
 

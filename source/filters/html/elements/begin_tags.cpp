@@ -112,14 +112,13 @@ void BeginBody(Token* token, HtmlProc* proc) {
   if (ReadAttr(ATTR_TEXT, 15, proc)) {
     u32 c = IDColor(proc->attrValueBuffer, proc);
     if (c != s.textColor || s.textColorMode != 0) {
-      SOSetTextColor(0, c & 0x00FFFFFF, proc);
+      SOSetTextColor(SO_COLOR_GIVEN, c & 0x00FFFFFF, proc);
       s.textColor = c;
       s.textColorMode = 0;
-      s.explicitColour = 1;
       StyleRec change{};
       change.StyleNumber = FONT_RECORD_NUMBER;
       change.Color = c;
-      SOSetTextColor(0, c & 0x00FFFFFF, proc);
+      SOSetTextColor(SO_COLOR_GIVEN, c & 0x00FFFFFF, proc);
       SelectCustomStyle(token, &change, proc);
     }
   }

@@ -48,12 +48,6 @@ void SelectAlignedRow(Token* token, u8 row, u8 align, HtmlProc* proc) {
   SelectCustomStyle(token, &change, proc);
 }
 
-u16 TopStyleId(HtmlProc* proc) {
-  u16 id = STYLE_NONE;
-  TagStackPeek(nullptr, nullptr, &id, nullptr, proc);
-  return id;
-}
-
 u8 CurrentAlign(HtmlProc* proc) {
   const StyleRec* cur = TagStackGetCurStyle(proc);
   return cur != nullptr ? cur->Align : 0;
@@ -98,13 +92,11 @@ void BeginParagraph(Token* token, HtmlProc* proc) {
   BlockStartRule(proc);
   u8 a = CheckJustify(proc);
   if (a != 0) {
-    // The p is never on the stack: the host keeps this alignment while the element below keeps
-    // its own, which a resumed read call has to restate.
-    s.paraAlign = a;
-    s.paraAlignStyle = TopStyleId(proc);
+    // The p is never on the stack: its style is sent as a difference from the element in force,
+    // which says nothing of an alignment an earlier p gave the host.
+    if (a == CurrentAlign(proc) && s.heldAlign != a) SetParaAlign(a, proc);
     SelectAlignedRow(token, ROW_PLAIN, a, proc);
   } else {
-    s.paraAlign = 0;
     SetParaAlign(CurrentAlign(proc), proc);
   }
 }

@@ -170,7 +170,6 @@ i16 ProcessEndTag(TagStackEntry* t, HtmlProc* proc) {
       BlockEndRule(proc);
       const StyleRec* cur = TagStackGetCurStyle(proc);
       SetParaAlign(cur != nullptr ? cur->Align : 0, proc);
-      s.paraAlign = 0;
       break;
     }
     case TAG_Q:

@@ -30,10 +30,10 @@ enum class Close : u8 { Remove, EndRemove, CloseAbove, CloseDownTo };
 // CloseRule::when
 constexpr u8 BEGIN_OR_END = TOKEN_BEGINTAG | TOKEN_ENDTAG;
 // CloseRule::flags
-constexpr u8 IN_TABLE = 0x01;          // only while a table is being laid out
-constexpr u8 NOT_IN_OPEN_CELL = 0x02;  // an end tag does nothing while a cell is open
-constexpr u8 CLEAR_CONTENT_AT_DEPTH_1 = 0x04;  // the outermost table's cell starts empty
-constexpr u8 CLEAR_CONTENT = 0x08;
+constexpr u8 IN_TABLE = 0x01;      // only while a table is being laid out
+constexpr u8 KEEP_IN_CELL = 0x02;  // an end tag does nothing while a cell is open
+constexpr u8 CLEAR_OUTER = 0x04;   // in the outermost table, the paragraph content is cleared
+constexpr u8 CLEAR = 0x08;         // the paragraph content is cleared
 
 struct CloseRule {
   u8 tag;   // X
@@ -48,20 +48,20 @@ constexpr TagSet kLists{TAG_OL, TAG_UL, TAG_DIR, TAG_MENU};
 constexpr TagSet kListItems{TAG_LH, TAG_LI};
 constexpr TagSet kDefinitionItems{TAG_DD, TAG_DT};
 
+// clang-format off
 constexpr CloseRule kCloseRules[] = {
-    {TAG_A, BEGIN_OR_END, Close::EndRemove, 0, {TAG_A}, {}},
-    {TAG_DD, BEGIN_OR_END, Close::Remove, 0, kDefinitionItems, {TAG_DL}},
-    {TAG_DT, BEGIN_OR_END, Close::Remove, 0, kDefinitionItems, {TAG_DL}},
-    {TAG_LH, BEGIN_OR_END, Close::Remove, 0, kListItems, kLists},
-    {TAG_LI, BEGIN_OR_END, Close::Remove, 0, kListItems, kLists},
-    {TAG_TD, BEGIN_OR_END, Close::CloseAbove, IN_TABLE | CLEAR_CONTENT_AT_DEPTH_1,
-     {TAG_TABLE, TAG_TR}, {}},
-    {TAG_TH, BEGIN_OR_END, Close::CloseAbove, IN_TABLE | CLEAR_CONTENT_AT_DEPTH_1,
-     {TAG_TABLE, TAG_TR}, {}},
-    {TAG_TR, BEGIN_OR_END, Close::CloseAbove,
-     IN_TABLE | NOT_IN_OPEN_CELL | CLEAR_CONTENT_AT_DEPTH_1, {TAG_TABLE}, {}},
-    {TAG_TABLE, TOKEN_ENDTAG, Close::CloseDownTo, IN_TABLE | CLEAR_CONTENT, {TAG_TABLE}, {}},
+    // X        tokens        how                flags                            Y                    stops
+    {TAG_A,     BEGIN_OR_END, Close::EndRemove,   0,                              {TAG_A},             {}},
+    {TAG_DD,    BEGIN_OR_END, Close::Remove,      0,                              kDefinitionItems,    {TAG_DL}},
+    {TAG_DT,    BEGIN_OR_END, Close::Remove,      0,                              kDefinitionItems,    {TAG_DL}},
+    {TAG_LH,    BEGIN_OR_END, Close::Remove,      0,                              kListItems,          kLists},
+    {TAG_LI,    BEGIN_OR_END, Close::Remove,      0,                              kListItems,          kLists},
+    {TAG_TD,    BEGIN_OR_END, Close::CloseAbove,  IN_TABLE | CLEAR_OUTER,         {TAG_TABLE, TAG_TR}, {}},
+    {TAG_TH,    BEGIN_OR_END, Close::CloseAbove,  IN_TABLE | CLEAR_OUTER,         {TAG_TABLE, TAG_TR}, {}},
+    {TAG_TR,    BEGIN_OR_END, Close::CloseAbove,  IN_TABLE | KEEP_IN_CELL | CLEAR_OUTER, {TAG_TABLE}, {}},
+    {TAG_TABLE, TOKEN_ENDTAG, Close::CloseDownTo, IN_TABLE | CLEAR,               {TAG_TABLE},         {}},
 };
+// clang-format on
 
 // The tags with a rule are the tags of the implicit-end class.
 struct TagRows {
@@ -119,11 +119,11 @@ void Apply(const CloseRule& rule, Token* t, u16* handled, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   if ((t->TokenKind & rule.when) == 0) return;
   if ((rule.flags & IN_TABLE) && (s.runFlags & RF_TABLE) == 0) return;
-  if ((rule.flags & NOT_IN_OPEN_CELL) && (t->TokenKind & TOKEN_ENDTAG) &&
+  if ((rule.flags & KEEP_IN_CELL) && (t->TokenKind & TOKEN_ENDTAG) &&
       (s.runFlags & RF_CELL_OPEN))
     return;
-  if ((rule.flags & CLEAR_CONTENT) ||
-      ((rule.flags & CLEAR_CONTENT_AT_DEPTH_1) && s.TableDepth == 1))
+  if ((rule.flags & CLEAR) ||
+      ((rule.flags & CLEAR_OUTER) && s.TableDepth == 1))
     s.textFlags &= static_cast<u16>(~TF_CONTENT);
 
   switch (rule.how) {

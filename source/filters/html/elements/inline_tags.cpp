@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "base/so_calls.h"
+#include "data/html_tables.h"
 #include "lexing/attr_values.h"
 #include "lexing/attributes.h"
 #include "styles/styles.h"
 #include "styles/typefaces.h"
-#include "data/html_tables.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ i16 ProcessBeginFont(TagStackEntry* token, HtmlProc* proc) {
       changed = true;
       change.Color = c;
       proc->save.textColor = c;
-      SOSetTextColor(0, c & 0xFFFFFF, proc);
+      SOSetTextColor(SO_COLOR_GIVEN, c & 0xFFFFFF, proc);
     }
   }
 

@@ -286,15 +286,15 @@ i16 ProcessBeginListItem(TagStackEntry* /*token*/, HtmlProc* proc) {
 
     // The mark of an item inside a hyperlink is not underlined.
     bool inLink = (s.runFlags & RF_IN_LINK) != 0;
-    if (inLink) SOSetAttribute(8, 4, 0, 0, proc);
+    if (inLink) SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, SO_ATTR_UNDERLINE, 0, 0, proc);
     if (picture != 0) {
       IncludeGraphic(picture, NO_REF, 0, 0, 0, proc);
-      SOPutSpecialChar(1, proc);
+      SOPutSpecialChar(SO_SPECIAL_TAB, proc);
       s.lastChar = 0x20;
     } else if (mark != 0) {
       PutBullet(mark, proc);
     }
-    if (inLink) SOSetAttribute(8, 4, 1, 0, proc);
+    if (inLink) SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, SO_ATTR_UNDERLINE, 1, 0, proc);
   }
   s.textFlags |= TF_LIST_ITEM_BEGUN;
   s.textFlags &= static_cast<u16>(~TF_CONTENT);
@@ -328,7 +328,7 @@ void PutBullet(u16 mark, HtmlProc* proc) {
   } else {
     PutUnicodeCharacter(BULLET_DISC, proc);
   }
-  SOPutSpecialChar(1, proc);
+  SOPutSpecialChar(SO_SPECIAL_TAB, proc);
   s.lastChar = 0x20;
 
   if (typefaceChanged) PutTypeface(typeface, proc);

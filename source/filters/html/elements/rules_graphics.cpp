@@ -79,12 +79,12 @@ i16 ProcessBeginHR(TagStackEntry* /*token*/, HtmlProc* proc) {
   }
 
   if (s.textFlags & TF_CONTENT) LeaveContentWithParaBreak(proc);
-  SOSetParaSpacing(3, static_cast<u32>(height), 72, 144, proc);
+  SOSetParaSpacing(SO_SPACING_RULE, static_cast<u32>(height), 72, 144, proc);
   // The colour the host was last given for text (a style without colour leaves 0xFF000000 in
   // textColor, never a colour itself).
   SOPutRuleBorder(&rule, s.textColor & 0x00FFFFFFu, shade, width, static_cast<u32>(height), proc);
   LeaveContentWithParaBreak(proc);
-  SOSetParaSpacing(1, 0, 0, 0, proc);
+  SOSetParaSpacing(SO_SPACING_NORMAL, 0, 0, 0, proc);
   return 0;
 }
 
@@ -93,8 +93,8 @@ void IncludeGraphic(u32 source, u32 alt, u32 border, u32 width, u32 height, Html
   SOGraphicRec g;
   std::memset(&g, 0, sizeof g);
   SOBeginTagDef(&g.tagDef, proc);
-  SOSetAttribute(193, 128, source, 0, proc);
-  SOSetAttribute(194, 0, 0, 0, proc);
+  SOSetAttribute(SO_KEY_TAGDEF_NAME, SO_TAGDEF_LINK_TARGET, source, 0, proc);
+  SOSetAttribute(SO_KEY_TAGDEF_END, 0, 0, 0, proc);
 
   g.size = sizeof(SOGraphicRec);
   g.hasAlt = alt != NO_REF || altGiven ? 4 : 0;
@@ -130,9 +130,9 @@ void PutNoteRule(u32 thickness, HtmlProc* proc) {
   rule.field[1] = 0x221;
   rule.field[2] = 0;
   rule.field[3] = 0u - thickness;
-  SOSetParaSpacing(3, thickness, 72, 144, proc);
+  SOSetParaSpacing(SO_SPACING_RULE, thickness, 72, 144, proc);
   // The colour last sent: textColor holds the "no colour" marker when the style has none.
   SOPutRuleBorder(&rule, proc->save.textColor & 0x00FFFFFFu, 255, 9360, thickness, proc);
   LeaveContentWithParaBreak(proc);
-  SOSetParaSpacing(1, 0, 0, 0, proc);
+  SOSetParaSpacing(SO_SPACING_NORMAL, 0, 0, 0, proc);
 }

@@ -24,10 +24,13 @@ u32 HTMLSetFilePosGeneral(u32 pos, HtmlProc* proc);
 // The bytes that the current character set (with its shift state) returns as themselves, each a
 // character of one byte: DecoderPassTable(proc)[b] is 1 for such a byte b. No byte passes in
 // UTF-16; the shift and escape bytes never pass.
-inline const u8* DecoderPassTable(const HtmlProc* proc) {
-  if (proc->utf16ByteOrder != 0) return kPassBytes[PASS_NONE].data();
+inline PassKind DecoderPassKind(const HtmlProc* proc) {
+  if (proc->utf16ByteOrder != 0) return PASS_NONE;
   const HtmlSave& s = proc->save;
-  return kPassBytes[PassKindOf(s.currentCharSet, s.shiftedOutSet == s.currentCharSet)].data();
+  return PassKindOf(s.currentCharSet, s.shiftedOutSet == s.currentCharSet);
+}
+inline const u8* DecoderPassTable(const HtmlProc* proc) {
+  return kPassBytes[DecoderPassKind(proc)].data();
 }
 
 // The next character (0 to 0xFFFF; in UTF-8 up to 0x10FFFF); 0 for a shift, an escape sequence

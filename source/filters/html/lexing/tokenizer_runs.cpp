@@ -45,19 +45,33 @@ constexpr std::array<u8, 256> kClass = [] {
   return t;
 }();
 
+// Bit of the combined classes: the byte reads as itself in the current set and is no NUL.
+constexpr u8 C_PLAIN = 0x80;
+
+// kClass with C_PLAIN, for each kind of character set.
+constexpr std::array<std::array<u8, 256>, PASS_KINDS> kTagClass = [] {
+  std::array<std::array<u8, 256>, PASS_KINDS> t{};
+  for (int k = 0; k < PASS_KINDS; ++k)
+    for (unsigned b = 0; b < 256; ++b)
+      t[k][b] = static_cast<u8>(kClass[b] |
+                                (b != 0 && PassesIn(static_cast<PassKind>(k), b) ? C_PLAIN : 0));
+  return t;
+}();
+
 constexpr u32 kLongestName = 900;  // longer names are left to the general steps
 
 struct Reader {
   const u8* p;
   const u8* end;
-  const u8* pass;
+  const u8* cls;  // kTagClass of the current set
   char* text;
   u16 length;
   u16 limit;
 
   bool AtEnd() const { return p >= end; }
   // A byte that reads as itself and is stored as itself (a NUL is stored as nothing).
-  bool Plain(u8 b) const { return pass[b] != 0 && b != 0; }
+  bool Plain(u8 b) const { return (cls[b] & C_PLAIN) != 0; }
+  bool Has(u8 b, u8 bits) const { return (cls[b] & bits) == bits; }
   // The window the fast path reads is short enough for all of it to fit within the limit.
   void Store(u8 b) { text[length++] = static_cast<char>(b); }
 };
@@ -72,7 +86,7 @@ struct Recorded {
 
 // Reads blanks, storing them.
 inline bool Blanks(Reader& r) {
-  while (!r.AtEnd() && (kClass[*r.p] & C_BLANK)) r.Store(*r.p++);
+  while (!r.AtEnd() && (r.cls[*r.p] & C_BLANK)) r.Store(*r.p++);
   return !r.AtEnd();
 }
 
@@ -92,8 +106,8 @@ bool Value(Reader& r, char* value, u16* valueLength, u16 room) {
   const bool quote = d == '"' || d == '\'';
   bool opens = false;
   if (quote) {
-    opens = r.length == 0 || r.length >= r.limit || (kClass[static_cast<u8>(r.text[r.length - 1])] & C_BLANK) ||
-            r.text[r.length - 1] == '=';
+    opens = r.length == 0 || r.length >= r.limit ||
+            (kClass[static_cast<u8>(r.text[r.length - 1])] & C_BLANK) || r.text[r.length - 1] == '=';
   }
   if (quote && opens) {
     r.Store(d);
@@ -115,7 +129,7 @@ bool Value(Reader& r, char* value, u16* valueLength, u16 room) {
     for (;;) {
       if (r.AtEnd()) return false;
       const u8 c = *r.p;
-      if (kClass[c] & C_VALUE_END) break;
+      if (r.cls[c] & C_VALUE_END) break;
       if (!r.Plain(c) || c == '&') return false;
       ++r.p;
       r.Store(c);
@@ -144,10 +158,8 @@ bool Attributes(Reader& r, Recorded& rec, const u8* origin, u32 base, char* area
     if (*r.p == '>') return true;
     const u8* before = r.p;
     const u8* name = r.p;
-    while (!r.AtEnd() && !(kClass[*r.p] & C_ATTR_END)) {
-      if (!r.Plain(*r.p)) return false;
-      r.Store(*r.p++);
-    }
+    while (!r.AtEnd() && (r.cls[*r.p] & (C_ATTR_END | C_PLAIN)) == C_PLAIN) r.Store(*r.p++);
+    if (!r.AtEnd() && !(r.cls[*r.p] & C_ATTR_END)) return false;
     if (r.AtEnd() || !r.Plain(*r.p)) return false;
     const u32 read = static_cast<u32>(r.p - name);
     const u16 id = IDAttribN(reinterpret_cast<const char*>(name), read);
@@ -200,7 +212,7 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   // Markup that fits the text within the limit, and lies in the buffer.
   const u32 window = static_cast<u32>(cs->remaining) < limit - 2u ? static_cast<u32>(cs->remaining)
                                                                    : limit - 2u;
-  Reader r{cs->next, cs->next + window, DecoderPassTable(proc), text, 0, limit};
+  Reader r{cs->next, cs->next + window, kTagClass[DecoderPassKind(proc)].data(), text, 0, limit};
   r.Store('<');
   const u8 d = *r.p;
   u8 tagId = TAG_NONE;
@@ -217,7 +229,7 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
       ++r.p;
     }
     const u8* name = r.p;
-    while (!r.AtEnd() && (kClass[*r.p] & C_NAME) && r.pass[*r.p]) r.Store(*r.p++);
+    while (!r.AtEnd() && r.Has(*r.p, C_NAME | C_PLAIN)) r.Store(*r.p++);
     const u32 n = static_cast<u32>(r.p - name);
     if (r.AtEnd() || !r.Plain(*r.p) || n > kLongestName) return false;
     tagId = IDTagN(reinterpret_cast<const char*>(name), n);

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Host attribute codes of the character attributes k = 0..9.
-constexpr u32 kAttributeCodes[10] = {2, 3, 4, 5, 12, 11, 10, 19, 20, 21};
-
 constexpr u32 BLOCK_LITERAL = RF_PRE | RF_LISTING | RF_XMP | RF_PLAINTEXT;
 
 }  // namespace
@@ -32,18 +29,19 @@ void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc) {
       u32 bit = u32{1} << (16 + k);
       bool was = (old.CharAttrs & bit) != 0;
       bool is = (nw.CharAttrs & bit) != 0;
-      if (was && !is) SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, kAttributeCodes[k], 0, 0, proc);
-      if (is && !was) SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, kAttributeCodes[k], 1, 0, proc);
+      if (was && !is) SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, CHAR_ATTRIBUTE_CODES[k], 0, 0, proc);
+      if (is && !was) SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, CHAR_ATTRIBUTE_CODES[k], 1, 0, proc);
     }
   }
   if (!hasOld || old.FontSize != nw.FontSize) SOSetFontSize(nw.FontSize, proc);
   if (!hasOld || old.Align != nw.Align) SetParaAlign(nw.Align, proc);
   if (!hasOld || (old.WrapMode != nw.WrapMode && ((old.WrapMode ^ nw.WrapMode) & 0x60) != 0))
-    SOSetAttribute(SO_KEY_WRAP, (nw.WrapMode & 0x40) ? 1170 : 540, 0, 0, proc);
+    SOSetAttribute(SO_KEY_WRAP, (nw.WrapMode & 0x40) ? SO_WRAP_PREFORMATTED : SO_WRAP_WRAPPING, 0,
+                   0, proc);
   if (!hasOld || old.Typeface != nw.Typeface) PutTypeface(nw.Typeface, proc);
   if (!hasOld || old.Color != nw.Color) {
     proc->save.textColor = nw.Color;
-    SOSetTextColor(0, nw.Color & 0xFFFFFF, proc);
+    SOSetTextColor(SO_COLOR_GIVEN, nw.Color & 0xFFFFFF, proc);
   }
   if (hasOld) {
     if (old.BlockFlags != nw.BlockFlags) {
@@ -82,8 +80,7 @@ void SetIndents(HtmlProc* proc) {
   } else if (level >= 0) {
     // Records exist for levels 0 to 9 only; a deeper level is indented by its number like the
     // others and counts as a list that is not a definition list.
-    bool definitionList =
-        level < LIST_LEVELS && (proc->save.listLevels[level].Flags & LL_DL) != 0;
+    bool definitionList = level < LIST_LEVELS && (proc->save.listLevels[level].Flags & LL_DL) != 0;
     left = ListLeftIndent(styleIndent, level, definitionList);
     first = left;
     if (!definitionList) {
@@ -119,39 +116,14 @@ void RestateStyle(HtmlProc* proc) {
   proc->save.textFlags &= static_cast<u16>(~TF_CONTENT);
   UpdateStyle(proc);
   proc->save.textFlags |= content;
-  // The style's colour went out explicitly.
-  proc->save.explicitColour = 1;
-  proc->save.colourShadow = proc->save.textColor;
 }
 
 void RestoreTextColor(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   const StyleRec* cur = TagStackGetCurStyle(proc);
   if (cur != nullptr && cur->Color != COLOR_NONE) {
-    SOSetTextColor(0, cur->Color & 0x00FFFFFF, proc);
-    s.explicitColour = 1;
+    SOSetTextColor(SO_COLOR_GIVEN, cur->Color & 0x00FFFFFF, proc);
   } else {
     SOSetTextColor(s.textColorMode, s.textColor & 0x00FFFFFF, proc);
-    s.explicitColour = 0;
   }
-  s.colourShadow = s.textColor;
-}
-
-void NoteTextColor(HtmlProc* proc) {
-  HtmlSave& s = proc->save;
-  if (s.textColor != s.colourShadow) {
-    s.explicitColour = 1;
-    s.colourShadow = s.textColor;
-  }
-}
-
-// The p alignment is valid while the elements in force keep the alignment they had at that p:
-// any element with another alignment sends its own, and its end sends the old one back.
-void CheckParaAlign(HtmlProc* proc) {
-  HtmlSave& s = proc->save;
-  if (s.paraAlign == 0) return;
-  const StyleRec* cur = TagStackGetCurStyle(proc);
-  const StyleRec* atP = RetrieveStyle(s.paraAlignStyle, proc);
-  if (cur == nullptr || atP == nullptr || cur->Align != atP->Align || (s.runFlags & RF_TABLE))
-    s.paraAlign = 0;
 }

@@ -44,12 +44,4 @@ void RestateStyle(HtmlProc* proc);
 // text colour is met).
 void RestoreTextColor(HtmlProc* proc);
 
-// Notes a text colour sent by the style engine since the last call: textColor then differs from
-// what it was when last noted.
-void NoteTextColor(HtmlProc* proc);
-
-// Forgets the alignment of an open p (paraAlign) once the elements in force no longer keep the
-// alignment they had at that p, or inside a laid-out table.
-void CheckParaAlign(HtmlProc* proc);
-
 #endif

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "base/containers.h"
+#include "base/hash_index.h"
 #include "data/html_tables.h"
 #include "lexing/attributes.h"
 #include "lexing/vocabulary.h"
@@ -48,10 +49,7 @@ u32& IndexedCount(HtmlProc* proc) { return proc->styleHash[0]; }
 u32* Slots(HtmlProc* proc) { return proc->styleHash + 1; }
 
 void InsertSlot(u32 id, const StyleRec& s, u32* slots, u32 capacity) {
-  u32 mask = capacity - 1;
-  u32 i = HashStyle(s) & mask;
-  while (slots[i] != 0) i = (i + 1) & mask;
-  slots[i] = id + 1;
+  HashIndexInsert(slots, capacity, HashStyle(s), id);
 }
 
 void DropIndex(HtmlProc* proc) {
@@ -67,9 +65,8 @@ bool SyncIndex(HtmlProc* proc) {
   u32 count = proc->stylesArray.count;
   // The array was destroyed or emptied behind the index's back: start again.
   if (proc->styleHash && IndexedCount(proc) > count) DropIndex(proc);
-  if (proc->styleHash == nullptr || (count + 1) * 2 > proc->styleHashCapacity) {
-    u32 capacity = proc->styleHashCapacity ? proc->styleHashCapacity * 2 : kFirstHashCapacity;
-    while ((count + 1) * 2 > capacity) capacity *= 2;
+  if (proc->styleHash == nullptr || !HashIndexHasRoom(count + 1, proc->styleHashCapacity)) {
+    const u32 capacity = HashIndexCapacity(count + 1, proc->styleHashCapacity, kFirstHashCapacity);
     u32* block = static_cast<u32*>(std::calloc(std::size_t{capacity} + 1, sizeof(u32)));
     if (block == nullptr) return false;
     std::free(proc->styleHash);
@@ -90,14 +87,12 @@ bool SyncIndex(HtmlProc* proc) {
 // The lowest id of a stored style equal to s, or STYLE_NONE. Styles are appended only when no
 // equal one is stored, so each class of equal styles has exactly one id.
 u16 FindIndexed(const StyleRec& s, HtmlProc* proc) {
-  u32 mask = proc->styleHashCapacity - 1;
-  u32* slots = Slots(proc);
-  for (u32 i = HashStyle(s) & mask; slots[i] != 0; i = (i + 1) & mask) {
-    u16 id = static_cast<u16>(slots[i] - 1);
-    const auto* item = static_cast<const StyleRec*>(VAGetItem(id, &proc->stylesArray, proc));
-    if (item != nullptr && SameStyle(*item, s)) return id;
-  }
-  return STYLE_NONE;
+  const u32 id = HashIndexFind(Slots(proc), proc->styleHashCapacity, HashStyle(s), [&](u32 i) {
+    const auto* item =
+        static_cast<const StyleRec*>(VAGetItem(static_cast<u16>(i), &proc->stylesArray, proc));
+    return item != nullptr && SameStyle(*item, s);
+  });
+  return id == HASH_NOT_FOUND ? STYLE_NONE : static_cast<u16>(id);
 }
 
 // The search without an index: walk the array from id 0.

@@ -3,8 +3,8 @@
 #ifndef VS_TAG_STACK_H
 #define VS_TAG_STACK_H
 
-#include "html_proc.h"
 #include "data/html_tables.h"
+#include "html_proc.h"
 
 i16 TagStackPush(TagStackEntry* e, HtmlProc* proc);
 i16 TagStackPop(TagStackEntry* e, HtmlProc* proc);

@@ -39,7 +39,7 @@ void HtmlPutString(const char* text, HtmlProc* proc) {
     for (const char* p = text; *p != 0; ++p) {
       const u8 byte = static_cast<u8>(*p);
       if (byte == 0x0A) {
-        SOPutBreak(1, 0, proc);
+        SOPutBreak(SO_BREAK_PARAGRAPH, 0, proc);
       } else {
         SOPutChar(byte, proc);
       }
@@ -53,7 +53,7 @@ u16 LeaveContentWithParaBreak(HtmlProc* proc) {
   s.textFlags =
       static_cast<u16>(s.textFlags & ~(TF_HAS_TEXT | TF_PENDING_BREAK | TF_LIST_ITEM_BEGUN));
   s.lastChar = 0;
-  u16 result = SOPutBreak(1, 0, proc);
+  u16 result = SOPutBreak(SO_BREAK_PARAGRAPH, 0, proc);
   if (s.runFlags & RF_TABLE) result = 0;  // a stop is never taken inside a laid-out table
   if (result == 1) proc->readState |= RS_STOP;
   if (s.textFlags & TF_RETURN_TO_DOCUMENT_SET) {

@@ -150,7 +150,9 @@ void PassOverCaptionSentInPlace(HtmlProc* proc) {
   char* buffer = StringCreate(1024, &handle, proc);
   if (buffer == nullptr) return;
   // The content is read as the caption sender reads it, up to the markup that ends it, which is
-  // then read again by the read loop.
+  // then read again by the read loop. Nothing of it is converted, so the modes its elements would
+  // set (a literal mode, a head's look-ahead) do not change how the rest of it is read; the
+  // sender, which converts it, ends at the same markup in every caption without such elements.
   for (;;) {
     const ReadAhead beforeToken = BeginReadAhead(proc);
     Token t{};

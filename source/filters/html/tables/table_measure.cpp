@@ -79,8 +79,8 @@ void CloseRun(Scan& sc) {
 // A character beyond U+FFFF measures as any other character outside ASCII.
 u16 Bmp(i32 v) { return static_cast<u16>(v > 0xFFFF ? 0xFFFD : v); }
 
-void MeasureText(Scan& sc, u16 c, HtmlProc* proc) {
-  u32 w = HTMLGetCharWidth(c, &sc.style) * 72 / 100;
+// A text character of width w (HTMLGetCharWidth x 72 / 100).
+void MeasureTextWidth(Scan& sc, u16 c, u32 w, HtmlProc* proc) {
   if (c == '\n' || c == '\r') {
     // line ends are not measured
   } else if (c == ' ' || c == '\t') {
@@ -100,6 +100,21 @@ void MeasureText(Scan& sc, u16 c, HtmlProc* proc) {
     }
   }
   sc.prevChar = c;
+}
+
+void MeasureText(Scan& sc, u16 c, HtmlProc* proc) {
+  MeasureTextWidth(sc, c, HTMLGetCharWidth(c, &sc.style) * 72 / 100, proc);
+}
+
+// The text widths of the 256 byte values in the font size of the scan, computed once per size.
+const u32* ByteTextWidths(const Scan& sc, HtmlProc* proc) {
+  const u8 size = sc.style.FontSize;
+  if (proc->measureWidthsSize != static_cast<u16>(size + 1)) {
+    for (u32 b = 0; b < 256; ++b)
+      proc->measureWidths[b] = HTMLGetCharWidth(static_cast<u16>(b), &sc.style) * 72 / 100;
+    proc->measureWidthsSize = static_cast<u16>(size + 1);
+  }
+  return proc->measureWidths;
 }
 
 void MeasureEntityChar(Scan& sc, u16 c, HtmlProc* proc) {
@@ -122,8 +137,9 @@ bool MeasureRun(Scan& sc, HtmlProc* proc) {
   auto plain = [pass](u8 b) { return pass[b] != 0 && b != '<' && b != '&'; };
   if (!plain(*p)) return false;
   if (sc.cell != nullptr && sc.inCell) {
+    const u32* widths = ByteTextWidths(sc, proc);
     for (; p < end && plain(*p); ++p)
-      if (*p != 0) MeasureText(sc, *p, proc);
+      if (*p != 0) MeasureTextWidth(sc, *p, widths[*p], proc);
   } else {
     while (p < end && plain(*p)) ++p;
   }
@@ -548,16 +564,11 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
   TableRec* rec = proc->CurTable;
   if (rec == nullptr) return 0;
 
-  char* handle = nullptr;
-  char* buffer = StringCreate(1024, &handle, proc);
-  if (buffer == nullptr) {
-    proc->readState |= RS_NO_MEMORY;
-    return 0xFFFF;
-  }
+  char buffer[1024];  // token text
 
   static_assert(sizeof(Scan) < 8192, "the scan state lives on the stack");
   Scan sc;
-  std::memset(&sc, 0, sizeof sc);
+  std::memset(&sc, 0, offsetof(Scan, value));  // the value buffer needs no clearing
   for (int c = 0; c < MAX_COLUMNS; ++c) sc.colWidthSpec[c] = NO_REQUEST;
   std::memset(proc->columnScan, 0, sizeof proc->columnScan);
   const StyleRec* cur = TagStackGetCurStyle(proc);
@@ -584,7 +595,6 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
       HandleTag(sc, token, v, buffer, proc);
     }
   }
-  StringDestroy(handle, proc);
 
   // The last row, when the table ended without one of its row ends.
   u16 lastCols = sc.curCol > MAX_COLUMNS ? static_cast<u16>(MAX_COLUMNS) : sc.curCol;

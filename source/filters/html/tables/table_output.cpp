@@ -78,7 +78,7 @@ i16 ProcessBeginCell(Token* token, HtmlProc* proc) {
     proc->CellFlags[idx] |= CF_OWN_COLOR;
   }
 
-  proc->CellFlags[idx] &= 0xFCF8;
+  proc->CellFlags[idx] &= static_cast<u16>(~(CF_ALIGN_BITS | CF_HEADER | CF_DATA));
   proc->CellFlags[idx] |= token->TagId == TAG_TH ? CF_HEADER : CF_DATA;
 
   u8 j = CheckJustify(proc);

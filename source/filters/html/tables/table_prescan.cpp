@@ -181,8 +181,8 @@ static u16 ScanTable(u32 pos, HtmlProc* proc) {
   proc->tableSlotTagPos = s.tableTagPos;
   if (!proc->tablesScanned || pos > proc->tableHighWater) proc->tableHighWater = pos;
   proc->tablesScanned = 1;
-  // Notes of spans of an earlier conversion do not belong to this table.
-  std::memset(proc->CellSpanNotes, 0, sizeof proc->CellSpanNotes);
+  // Span notes of other tables stay: they name their table's start, and are never taken for this
+  // table's.
 
   // Alignment: the tag's own, else the current paragraph alignment.
   u8 align = CheckJustify(proc);
@@ -192,12 +192,7 @@ static u16 ScanTable(u32 pos, HtmlProc* proc) {
   }
   rec->flags |= TableAlignFlag(align);
 
-  char* handle = nullptr;
-  char* value = StringCreate(1024, &handle, proc);
-  if (value == nullptr) {
-    proc->readState |= RS_NO_MEMORY;
-    return 0xFFFF;
-  }
+  char value[1024];  // attribute values
 
   if (GetAttributeString(ATTR_WIDTH, value, 1023, proc)) {
     proc->TablePercentWidth = 0;
@@ -271,7 +266,6 @@ static u16 ScanTable(u32 pos, HtmlProc* proc) {
                          ? Low16(StrToLong(value, 8, proc))
                          : 40;
 
-  StringDestroy(handle, proc);
   PreprocessTableRowsCells(proc);
   return 0;
 }

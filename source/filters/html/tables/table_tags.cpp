@@ -64,7 +64,7 @@ void BeginTable(HtmlProc* proc) {
   if (table->captionPos != 0 && (table->flags & TBL_CAPTION_ABOVE_OR_BESIDE)) {
     SendCaption(table->captionPos, table->flags, proc);
   }
-  SOSetAttribute(12, 1, 0, 0, proc);
+  SOSetAttribute(SO_KEY_ALIGN, HostAlignCode(ALIGN_LEFT), 0, 0, proc);
   SOBeginTable(proc);
   s.RowBackColor = s.TableBackColor;
 }
