@@ -454,8 +454,8 @@ int main(int argc, char** argv) {
   std::vector<Engine> engines = {kNull, kCount};
   if (o.libxml2) engines.push_back(kLibxml2);
 
-  std::printf("%-44s %6s %9s %8s %8s %8s %7s", "group", "files", "MB", "null", "count",
-              "libxml2", "ratio");
+  std::printf("%-44s %6s %9s %8s %8s %8s %7s", "group", "files", "MB", "null", "count", "libxml2",
+              "ratio");
   if (o.instructions) std::printf(" %8s %8s", "i/B null", "i/B lx2");
   std::printf(" %10s\n", "heap peak");
   std::printf("%-44s %6s %9s %8s %8s %8s %7s", "", "", "", "MB/s", "MB/s", "MB/s", "null/lx");

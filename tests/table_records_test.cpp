@@ -204,9 +204,9 @@ TEST(TableRecordsMany, HundredThousandTablesConvertCompletely) {
     vshost::CloseBlock(file);
     EXPECT_TRUE(status.ok) << status.error;
     EXPECT_EQ(chars.tables, 100000u) << (stop ? "stopping" : "whole");
-    EXPECT_TRUE(chars.text == expected) << (stop ? "stopping" : "whole") << ": "
-                                        << chars.text.size() << " characters of "
-                                        << expected.size();
+    EXPECT_TRUE(chars.text == expected)
+        << (stop ? "stopping" : "whole") << ": " << chars.text.size() << " characters of "
+        << expected.size();
   }
 }
 

@@ -386,6 +386,10 @@ struct HtmlProc {
   u8 tablesScanned;
   // The position of the "<" of the markup last read by the tokenizer.
   u32 markupPos;
+  // While a reader looks only at some tags (the table measurement): tagsRead[id] is 1 for the
+  // tags whose attributes and text it reads; the tokenizer follows only the course of the others.
+  // Null: every tag is read whole.
+  const u8* tagsRead;
   // Text widths of the byte values for the table measurement, in font size measureWidthsSize - 1
   // (0: none computed yet).
   u16 measureWidthsSize;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A perfect hash over a fixed table of names, built at compile time: each name is hashed once
 // (from its first and last eight bytes and its length, letters folded when the table is
-// case-blind), and a lookup probes exactly one slot. Two levels: the hash picks a bucket, the bucket's displacement picks
-// the slot; the builder tries displacements, largest bucket first, until every name has a slot
-// of its own, and the build fails to compile if it cannot.
+// case-blind), and a lookup probes exactly one slot. Two levels: the hash picks a bucket, the
+// bucket's displacement picks the slot; the builder tries displacements, largest bucket first,
+// until every name has a slot of its own, and the build fails to compile if it cannot.
 #ifndef VS_NAME_HASH_H
 #define VS_NAME_HASH_H
 
@@ -27,7 +27,8 @@ constexpr u8 Fold(u8 c, bool folded) {
 // is case-blind.
 constexpr u64 Word(const char* s, u32 n, bool folded) {
   u64 w = 0;
-  for (u32 i = 0; i < n && i < 8; ++i) w |= static_cast<u64>(Fold(static_cast<u8>(s[i]), folded)) << (8 * i);
+  for (u32 i = 0; i < n && i < 8; ++i)
+    w |= static_cast<u64>(Fold(static_cast<u8>(s[i]), folded)) << (8 * i);
   return w;
 }
 
@@ -125,12 +126,25 @@ constexpr Table<N, SLOTS, BUCKETS> Build(NameOf nameOf, bool folded) {
   return t;
 }
 
-// The row whose name equals name[0 .. n) (folded when the table is case-blind), or -1.
+// Builds the key of a name byte by byte, as a reader meets its bytes.
+struct KeyBuilder {
+  u64 head = 0;
+  u64 tail = 0;
+  u32 length = 0;
+  void Add(u8 folded) {
+    if (length < 8) head |= static_cast<u64>(folded) << (8 * length);
+    tail = (tail >> 8) | (static_cast<u64>(folded) << 56);
+    ++length;
+  }
+  Key Done() const { return {head, length > 8 ? tail : 0, length}; }
+};
+
+// The row whose key is k (of the name `name`, folded when the table is case-blind), or -1.
 template <int N, u32 SLOTS, u32 BUCKETS, typename NameOf>
-inline int Find(const Table<N, SLOTS, BUCKETS>& t, const char* name, u32 n, NameOf nameOf,
-                bool folded) {
+inline int FindKey(const Table<N, SLOTS, BUCKETS>& t, const Key& k, const char* name, NameOf nameOf,
+                   bool folded) {
+  const u32 n = k.length;
   if (n == 0 || n > kMaxName) return -1;
-  const Key k = KeyOf(name, n, folded);
   const u64 h = Hash(k);
   const int row = t.row[Slot(h, t.displacement[h % BUCKETS], SLOTS - 1)];
   if (row < 0) return -1;
@@ -142,6 +156,14 @@ inline int Find(const Table<N, SLOTS, BUCKETS>& t, const char* name, u32 n, Name
       if (Fold(static_cast<u8>(s[i]), folded) != Fold(static_cast<u8>(name[i]), folded)) return -1;
   }
   return row;
+}
+
+// The row whose name equals name[0 .. n) (folded when the table is case-blind), or -1.
+template <int N, u32 SLOTS, u32 BUCKETS, typename NameOf>
+inline int Find(const Table<N, SLOTS, BUCKETS>& t, const char* name, u32 n, NameOf nameOf,
+                bool folded) {
+  if (n == 0 || n > kMaxName) return -1;
+  return FindKey(t, KeyOf(name, n, folded), name, nameOf, folded);
 }
 
 }  // namespace name_hash

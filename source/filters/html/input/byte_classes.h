@@ -12,18 +12,18 @@
 #include "html_proc.h"
 
 enum PassKind : u8 {
-  PASS_SINGLE,       // single-byte sets: every byte but the shift and escape bytes
-  PASS_CP1252,       // code page 1252: and not 0x80 to 0x9F, which map to other code points
-  PASS_ASCII,        // UTF-8: the bytes below 0x80
-  PASS_SHIFT_JIS,    // double-byte sets: all but their lead bytes
+  PASS_SINGLE,     // single-byte sets: every byte but the shift and escape bytes
+  PASS_CP1252,     // code page 1252: and not 0x80 to 0x9F, which map to other code points
+  PASS_ASCII,      // UTF-8: the bytes below 0x80
+  PASS_SHIFT_JIS,  // double-byte sets: all but their lead bytes
   PASS_BIG5,
   PASS_GB2312,
   PASS_KSC5601,
-  PASS_GB2312_SO,    // shifted out, the 7-bit form: and not 0x21 to 0x7E
+  PASS_GB2312_SO,  // shifted out, the 7-bit form: and not 0x21 to 0x7E
   PASS_KSC5601_SO,
   PASS_EUC_JP,
-  PASS_JIS_X0208,    // every byte of 0x21 to 0x7E is half of a character
-  PASS_NONE,         // UTF-16
+  PASS_JIS_X0208,  // every byte of 0x21 to 0x7E is half of a character
+  PASS_NONE,       // UTF-16
   PASS_KINDS
 };
 

@@ -12,10 +12,10 @@
 #include <array>
 #include <cstring>
 
+#include "data/html_tables.h"
 #include "input/byte_classes.h"
 #include "input/decoder.h"
 #include "lexing/vocabulary.h"
-#include "data/html_tables.h"
 
 namespace {
 
@@ -45,6 +45,13 @@ constexpr std::array<u8, 256> kClass = [] {
   return t;
 }();
 
+// Letters to lower case.
+constexpr std::array<u8, 256> kFolded = [] {
+  std::array<u8, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) t[c] = static_cast<u8>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return t;
+}();
+
 // Bit of the combined classes: the byte reads as itself in the current set and is no NUL.
 constexpr u8 C_PLAIN = 0x80;
 
@@ -67,13 +74,16 @@ struct Reader {
   char* text;
   u16 length;
   u16 limit;
+  bool lean;  // a tag whose attributes and text nobody reads: only its course is followed
 
   bool AtEnd() const { return p >= end; }
   // A byte that reads as itself and is stored as itself (a NUL is stored as nothing).
   bool Plain(u8 b) const { return (cls[b] & C_PLAIN) != 0; }
   bool Has(u8 b, u8 bits) const { return (cls[b] & bits) == bits; }
   // The window the fast path reads is short enough for all of it to fit within the limit.
-  void Store(u8 b) { text[length++] = static_cast<char>(b); }
+  void Store(u8 b) {
+    if (!lean) text[length++] = static_cast<char>(b);
+  }
 };
 
 struct Recorded {
@@ -103,12 +113,9 @@ bool Value(Reader& r, char* value, u16* valueLength, u16 room) {
     }
   };
   const u8 d = *r.p;
+  // At the start of a value the character stored last is "=" or a blank: a quote opens it.
   const bool quote = d == '"' || d == '\'';
-  bool opens = false;
-  if (quote) {
-    opens = r.length == 0 || r.length >= r.limit ||
-            (kClass[static_cast<u8>(r.text[r.length - 1])] & C_BLANK) || r.text[r.length - 1] == '=';
-  }
+  const bool opens = quote;
   if (quote && opens) {
     r.Store(d);
     ++r.p;
@@ -158,11 +165,16 @@ bool Attributes(Reader& r, Recorded& rec, const u8* origin, u32 base, char* area
     if (*r.p == '>') return true;
     const u8* before = r.p;
     const u8* name = r.p;
-    while (!r.AtEnd() && (r.cls[*r.p] & (C_ATTR_END | C_PLAIN)) == C_PLAIN) r.Store(*r.p++);
+    name_hash::KeyBuilder key;
+    while (!r.AtEnd() && (r.cls[*r.p] & (C_ATTR_END | C_PLAIN)) == C_PLAIN) {
+      key.Add(kFolded[*r.p]);
+      r.Store(*r.p++);
+    }
     if (!r.AtEnd() && !(r.cls[*r.p] & C_ATTR_END)) return false;
     if (r.AtEnd() || !r.Plain(*r.p)) return false;
     const u32 read = static_cast<u32>(r.p - name);
-    const u16 id = IDAttribN(reinterpret_cast<const char*>(name), read);
+    const u16 id = r.lean ? static_cast<u16>(ATTR_NONE)
+                          : IDAttribKey(key.Done(), reinterpret_cast<const char*>(name));
     if (!Blanks(r)) return false;
     const u8 d = *r.p;
     if (d == '=') {
@@ -210,9 +222,10 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
   if (cs->remaining <= 0) return false;
   // Markup that fits the text within the limit, and lies in the buffer.
-  const u32 window = static_cast<u32>(cs->remaining) < limit - 2u ? static_cast<u32>(cs->remaining)
-                                                                   : limit - 2u;
-  Reader r{cs->next, cs->next + window, kTagClass[DecoderPassKind(proc)].data(), text, 0, limit};
+  const u32 window =
+      static_cast<u32>(cs->remaining) < limit - 2u ? static_cast<u32>(cs->remaining) : limit - 2u;
+  Reader r{cs->next, cs->next + window, kTagClass[DecoderPassKind(proc)].data(), text, 0, limit,
+           false};
   r.Store('<');
   const u8 d = *r.p;
   u8 tagId = TAG_NONE;
@@ -229,10 +242,15 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
       ++r.p;
     }
     const u8* name = r.p;
-    while (!r.AtEnd() && r.Has(*r.p, C_NAME | C_PLAIN)) r.Store(*r.p++);
+    name_hash::KeyBuilder key;
+    while (!r.AtEnd() && r.Has(*r.p, C_NAME | C_PLAIN)) {
+      key.Add(kFolded[*r.p]);
+      r.Store(*r.p++);
+    }
     const u32 n = static_cast<u32>(r.p - name);
     if (r.AtEnd() || !r.Plain(*r.p) || n > kLongestName) return false;
-    tagId = IDTagN(reinterpret_cast<const char*>(name), n);
+    tagId = IDTagKey(key.Done(), reinterpret_cast<const char*>(name));
+    if (proc->tagsRead != nullptr && !proc->tagsRead[tagId]) r.lean = true;
     if (!Blanks(r)) return false;
     const u8 next = *r.p;
     if (next != '>' && next != '/' &&

@@ -125,23 +125,29 @@ const StandardEntity* FindStandardEntity(const char* name, bool semicolon) {
 
 }  // namespace
 
+u8 IDTagKey(const name_hash::Key& key, const char* name) {
+  int i = name_hash::FindKey(
+      kTagHash, key, name, [](int k) { return HtmlInit.tags[k].name; }, true);
+  return i < 0 ? static_cast<u8>(TAG_NONE) : HtmlInit.tags[i].id;
+}
+
 u8 IDTagN(const char* name, u32 length) {
   int i = name_hash::Find(
       kTagHash, name, length, [](int k) { return HtmlInit.tags[k].name; }, true);
   return i < 0 ? static_cast<u8>(TAG_NONE) : HtmlInit.tags[i].id;
 }
 
+u16 IDAttribKey(const name_hash::Key& key, const char* name) {
+  int i = name_hash::FindKey(
+      kAttributeHash, key, name, [](int k) { return HtmlInit.attributes[k].name; }, true);
+  if (i >= 0) return HtmlInit.attributes[i].id;
+  constexpr name_hash::Key kCharset = name_hash::KeyOf("charset", 7, true);
+  return key.length == kCharset.length && key.head == kCharset.head ? ATTR_CHARSET : ATTR_NONE;
+}
+
 u16 IDAttribN(const char* name, u32 length) {
-  int i = name_hash::Find(
-      kAttributeHash, name, length, [](int k) { return HtmlInit.attributes[k].name; }, true);
-  if (i < 0) {
-    constexpr char kCharset[] = "charset";
-    bool charset = length == sizeof kCharset - 1;
-    for (u32 k = 0; charset && k < length; ++k)
-      charset = FoldAscii(static_cast<u8>(name[k])) == static_cast<u8>(kCharset[k]);
-    return charset ? ATTR_CHARSET : ATTR_NONE;
-  }
-  return HtmlInit.attributes[i].id;
+  if (length == 0 || length > name_hash::kMaxName) return ATTR_NONE;
+  return IDAttribKey(name_hash::KeyOf(name, length, true), name);
 }
 
 u8 IDTag(const char* name) {

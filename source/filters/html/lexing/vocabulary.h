@@ -2,6 +2,7 @@
 #ifndef VS_VOCABULARY_H
 #define VS_VOCABULARY_H
 
+#include "base/name_hash.h"
 #include "html_proc.h"
 #include "base/name_lookup.h"
 #include "data/html_tables.h"
@@ -11,6 +12,9 @@ u8 IDTag(const char* name);
 u16 IDAttrib(const char* name);
 // The same for a name of length bytes (no NUL needed).
 u8 IDTagN(const char* name, u32 length);
+// The same from the key of the name (base/name_hash.h), built as the name was read.
+u8 IDTagKey(const name_hash::Key& key, const char* name);
+u16 IDAttribKey(const name_hash::Key& key, const char* name);
 u16 IDAttribN(const char* name, u32 length);
 // The text after "&" without ";": a named entity (case significant) or a numeric reference; a
 // value beyond U+FFFF gives U+FFFD.

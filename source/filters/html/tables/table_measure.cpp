@@ -9,6 +9,7 @@
 // tables of ordinary size and stay sound for any other.
 #include "tables/table_measure.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -367,6 +368,8 @@ void SkipComment(char* buffer, HtmlProc* proc) {
   consumeDataUntilDelimeters(buffer, &length, 1022, ">", 1, proc);
 }
 
+// Every tag handled here is listed in kMeasured (PreprocessTableRowsCells): the tokenizer reads
+// the attributes of those only.
 void HandleTag(Scan& sc, const Token& token, i32 tagValue, char* buffer, HtmlProc* proc) {
   bool begin = (token.TokenKind & TOKEN_BEGINTAG) != 0;
   bool end = (token.TokenKind & TOKEN_ENDTAG) != 0;
@@ -565,6 +568,16 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
   if (rec == nullptr) return 0;
 
   char buffer[1024];  // token text
+  // Only the tags the measurement handles are read whole; of the others their course is enough.
+  static constexpr std::array<u8, 256> kMeasured = [] {
+    std::array<u8, 256> t{};
+    for (u8 id : {TAG_COMMENT_START, TAG_BLOCKQUOTE, TAG_BR, TAG_DIV, TAG_P, TAG_CAPTION, TAG_COL,
+                  TAG_IMG, TAG_TABLE, TAG_TD, TAG_TH, TAG_TEXT, TAG_TR})
+      t[id] = 1;
+    return t;
+  }();
+  const u8* const tagsRead = proc->tagsRead;
+  proc->tagsRead = kMeasured.data();
 
   static_assert(sizeof(Scan) < 8192, "the scan state lives on the stack");
   Scan sc;
@@ -595,6 +608,7 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
       HandleTag(sc, token, v, buffer, proc);
     }
   }
+  proc->tagsRead = tagsRead;
 
   // The last row, when the table ended without one of its row ends.
   u16 lastCols = sc.curCol > MAX_COLUMNS ? static_cast<u16>(MAX_COLUMNS) : sc.curCol;
