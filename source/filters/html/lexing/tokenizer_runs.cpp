@@ -52,16 +52,25 @@ constexpr std::array<u8, 256> kFolded = [] {
   return t;
 }();
 
-// Bit of the combined classes: the byte reads as itself in the current set and is no NUL.
+// Bits of the combined classes: the byte reads as itself in the current set and is no NUL; and
+// it is such a byte that a quoted value (no quote, "&", carriage return or line feed) or an
+// unquoted value (no blank, ">" or "&") stores as it is.
 constexpr u8 C_PLAIN = 0x80;
+constexpr u8 C_QUOTED_TEXT = 0x20;
+constexpr u8 C_UNQUOTED_TEXT = 0x40;
 
 // kClass with C_PLAIN, for each kind of character set.
 constexpr std::array<std::array<u8, 256>, PASS_KINDS> kTagClass = [] {
   std::array<std::array<u8, 256>, PASS_KINDS> t{};
-  for (int k = 0; k < PASS_KINDS; ++k)
-    for (unsigned b = 0; b < 256; ++b)
-      t[k][b] = static_cast<u8>(kClass[b] |
-                                (b != 0 && PassesIn(static_cast<PassKind>(k), b) ? C_PLAIN : 0));
+  for (int k = 0; k < PASS_KINDS; ++k) {
+    for (unsigned b = 0; b < 256; ++b) {
+      const bool plain = b != 0 && PassesIn(static_cast<PassKind>(k), b);
+      u8 c = static_cast<u8>(kClass[b] | (plain ? C_PLAIN : 0));
+      if (plain && b != '"' && b != '\'' && b != '&' && b != '\r' && b != '\n') c |= C_QUOTED_TEXT;
+      if (plain && !(kClass[b] & C_VALUE_END) && b != '&') c |= C_UNQUOTED_TEXT;
+      t[k][b] = c;
+    }
+  }
   return t;
 }();
 
@@ -105,21 +114,29 @@ inline bool Blanks(Reader& r) {
 bool Value(Reader& r, char* value, u16* valueLength, u16 room) {
   u16 n = 0;
   bool fits = true;
-  auto keep = [&](u8 b) {
-    if (n < room) {
-      value[n++] = static_cast<char>(b);
+  // A run of bytes stored as they are, in the text and in the kept value.
+  auto take = [&](const u8* from, const u8* to) {
+    const u32 k = static_cast<u32>(to - from);
+    if (!r.lean) {
+      std::memcpy(r.text + r.length, from, k);
+      r.length = static_cast<u16>(r.length + k);
+    }
+    if (n + k <= room) {
+      std::memcpy(value + n, from, k);
+      n = static_cast<u16>(n + k);
     } else {
       fits = false;
     }
   };
   const u8 d = *r.p;
   // At the start of a value the character stored last is "=" or a blank: a quote opens it.
-  const bool quote = d == '"' || d == '\'';
-  const bool opens = quote;
-  if (quote && opens) {
+  if (d == '"' || d == '\'') {
     r.Store(d);
     ++r.p;
     for (;;) {
+      const u8* run = r.p;
+      while (!r.AtEnd() && (r.cls[*r.p] & C_QUOTED_TEXT)) ++r.p;
+      take(run, r.p);
       if (r.AtEnd()) return false;
       const u8 c = *r.p;
       if (!r.Plain(c) || c == '&') return false;
@@ -129,19 +146,15 @@ bool Value(Reader& r, char* value, u16* valueLength, u16 room) {
         break;
       }
       if (c == '\r' || c == '\n') continue;
-      r.Store(c);
-      keep(c);
+      take(r.p - 1, r.p);  // the other quote
     }
   } else {
-    for (;;) {
-      if (r.AtEnd()) return false;
-      const u8 c = *r.p;
-      if (r.cls[c] & C_VALUE_END) break;
-      if (!r.Plain(c) || c == '&') return false;
-      ++r.p;
-      r.Store(c);
-      keep(c);
-    }
+    const u8* run = r.p;
+    while (!r.AtEnd() && (r.cls[*r.p] & C_UNQUOTED_TEXT)) ++r.p;
+    take(run, r.p);
+    if (r.AtEnd()) return false;
+    const u8 c = *r.p;
+    if (!(r.cls[c] & C_VALUE_END)) return false;  // "&" or a byte the decoder reads
   }
   *valueLength = fits ? n : 0xFFFF;
   return true;
