@@ -103,6 +103,12 @@ struct Recorded {
   u16 used;  // bytes of the kept-value area taken
 };
 
+// Whether the key of a name can be read in words: eight bytes from its start and its end lie in
+// the reader's buffer.
+inline bool NameKeyFits(const u8* name, u32 n, const u8* bufferEnd) {
+  return n >= 1 && n <= name_hash::kMaxName && name + (n > 8 ? n : 8) <= bufferEnd;
+}
+
 // Reads blanks, storing them.
 inline bool Blanks(Reader& r) {
   while (!r.AtEnd() && (r.cls[*r.p] & C_BLANK)) r.Store(*r.p++);
@@ -172,22 +178,26 @@ void Record(Recorded& rec, u16 id, u32 valuePos) {
 }
 
 // The attribute list, up to the ">" (not read). False to give up.
-bool Attributes(Reader& r, Recorded& rec, const u8* origin, u32 base, char* area) {
+bool Attributes(Reader& r, Recorded& rec, const u8* origin, u32 base, char* area,
+                const u8* bufferEnd) {
   for (;;) {
     if (r.AtEnd()) return false;
     if (*r.p == '>') return true;
     const u8* before = r.p;
     const u8* name = r.p;
-    name_hash::KeyBuilder key;
-    while (!r.AtEnd() && (r.cls[*r.p] & (C_ATTR_END | C_PLAIN)) == C_PLAIN) {
-      key.Add(kFolded[*r.p]);
-      r.Store(*r.p++);
-    }
+    while (!r.AtEnd() && (r.cls[*r.p] & (C_ATTR_END | C_PLAIN)) == C_PLAIN) ++r.p;
     if (!r.AtEnd() && !(r.cls[*r.p] & C_ATTR_END)) return false;
     if (r.AtEnd() || !r.Plain(*r.p)) return false;
     const u32 read = static_cast<u32>(r.p - name);
-    const u16 id = r.lean ? static_cast<u16>(ATTR_NONE)
-                          : IDAttribKey(key.Done(), reinterpret_cast<const char*>(name));
+    u16 id = ATTR_NONE;
+    if (!r.lean) {
+      std::memcpy(r.text + r.length, name, read);
+      r.length = static_cast<u16>(r.length + read);
+      const char* chars = reinterpret_cast<const char*>(name);
+      id = read > name_hash::kMaxName          ? static_cast<u16>(ATTR_NONE)
+           : NameKeyFits(name, read, bufferEnd) ? IDAttribKey(name_hash::FoldedKey(name, read), chars)
+                                                : IDAttribN(chars, read);
+    }
     if (!Blanks(r)) return false;
     const u8 d = *r.p;
     if (d == '=') {
@@ -237,6 +247,7 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   // Markup that fits the text within the limit, and lies in the buffer.
   const u32 window =
       static_cast<u32>(cs->remaining) < limit - 2u ? static_cast<u32>(cs->remaining) : limit - 2u;
+  const u8* const bufferEnd = cs->buffer + CHARSTREAM_BUFFER;
   Reader r{cs->next, cs->next + window, kTagClass[DecoderPassKind(proc)].data(), text, 0, limit,
            false};
   r.Store('<');
@@ -255,19 +266,19 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
       ++r.p;
     }
     const u8* name = r.p;
-    name_hash::KeyBuilder key;
-    while (!r.AtEnd() && r.Has(*r.p, C_NAME | C_PLAIN)) {
-      key.Add(kFolded[*r.p]);
-      r.Store(*r.p++);
-    }
+    while (!r.AtEnd() && r.Has(*r.p, C_NAME | C_PLAIN)) ++r.p;
     const u32 n = static_cast<u32>(r.p - name);
     if (r.AtEnd() || !r.Plain(*r.p) || n > kLongestName) return false;
-    tagId = IDTagKey(key.Done(), reinterpret_cast<const char*>(name));
+    std::memcpy(r.text + r.length, name, n);
+    r.length = static_cast<u16>(r.length + n);
+    tagId = NameKeyFits(name, n, bufferEnd)
+                ? IDTagKey(name_hash::FoldedKey(name, n), reinterpret_cast<const char*>(name))
+                : IDTagN(reinterpret_cast<const char*>(name), n);
     if (proc->tagsRead != nullptr && !proc->tagsRead[tagId]) r.lean = true;
     if (!Blanks(r)) return false;
     const u8 next = *r.p;
     if (next != '>' && next != '/' &&
-        !Attributes(r, rec, cs->next, VwCharTell(cs), proc->attrValueText))
+        !Attributes(r, rec, cs->next, VwCharTell(cs), proc->attrValueText, bufferEnd))
       return false;
     while (!r.AtEnd() && *r.p != '>') {
       if (!r.Plain(*r.p)) return false;
