@@ -113,7 +113,7 @@ static void Flush(Host* h) {
     char* to = out;
     size_t outLeft = sizeof out;
     size_t rc = (size_t)-1;
-    errno = EILSEQ;
+    errno = EILSEQ; /* without a converter (a set iconv lacks) every unit is unreadable */
     if (h->converter != (iconv_t)-1) rc = iconv(h->converter, &in, &inLeft, &to, &outLeft);
     fwrite(out, 1, (size_t)(to - out), stdout);
     if (rc == (size_t)-1 && errno != E2BIG) {

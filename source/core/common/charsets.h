@@ -6,6 +6,11 @@
 #include "vs_types.h"
 
 /* Filter codes */
+/* The class bits of a code: a single-byte set; a set of more than one byte per character
+   (double-byte, ISO-2022 and UTF-8 sets). */
+#define CS_CLASS_SINGLE_BYTE 0x8000
+#define CS_CLASS_MULTI_BYTE 0x6000
+
 #define CS_NONE 0x0000
 #define CS_UNICODE 0x1000 /* UTF-16 after a byte-order mark; the answer for unknown names */
 #define CS_EUC_JP 0x2004

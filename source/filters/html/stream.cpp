@@ -59,7 +59,6 @@ constexpr FormatRec kFormats[] = {
 };
 
 constexpr int TYPEFACE_ROWS = 13;
-constexpr u16 SINGLE_BYTE_SET = 0x8000;
 
 const FormatRec* FindFormat(u16 formatId) {
   for (const FormatRec& f : kFormats)
@@ -166,7 +165,7 @@ VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*
     }
   }
   if (format->extraTypeface != 0) AddTypeface(TypefaceRowName(format->extraTypeface), proc);
-  if ((set & SINGLE_BYTE_SET) && HTMLPeekByte(1, proc) == 0xEF && HTMLPeekByte(2, proc) == 0xBB &&
+  if ((set & CS_CLASS_SINGLE_BYTE) && HTMLPeekByte(1, proc) == 0xEF && HTMLPeekByte(2, proc) == 0xBB &&
       HTMLPeekByte(3, proc) == 0xBF) {
     VwCharSeek(charStream, 3, 1);
     set = CS_UTF8;

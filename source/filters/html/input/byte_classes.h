@@ -68,7 +68,7 @@ inline constexpr std::array<std::array<u8, 256>, PASS_KINDS> kPassBytes = [] {
 
 // The kind of a filter character-set code; shiftedOut: a shift-out made this set current.
 constexpr PassKind PassKindOf(u16 set, bool shiftedOut) {
-  if ((set & 0x6000) == 0) return set == CS_CP1252 ? PASS_CP1252 : PASS_SINGLE;
+  if ((set & CS_CLASS_MULTI_BYTE) == 0) return set == CS_CP1252 ? PASS_CP1252 : PASS_SINGLE;
   switch (set) {
     case CS_UTF8:
       return PASS_ASCII;

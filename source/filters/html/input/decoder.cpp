@@ -230,7 +230,7 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
 
   proc->lastCharBytes = 1;
   const u16 set = s.currentCharSet;
-  if ((set & 0x6000) == 0) {
+  if ((set & CS_CLASS_MULTI_BYTE) == 0) {
     if (set == CS_CP1252 && b >= 0x80 && b <= 0x9F) return HtmlInit.cp1252[b - 0x80];
     return b;
   }

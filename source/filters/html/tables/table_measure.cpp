@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "charsets.h"
 #include "lexing/attr_values.h"
 #include "base/containers.h"
 #include "input/decoder.h"
@@ -586,7 +587,7 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
   std::memset(proc->columnScan, 0, sizeof proc->columnScan);
   const StyleRec* cur = TagStackGetCurStyle(proc);
   sc.style = cur != nullptr ? *cur : HtmlInit.styles[0];
-  sc.multiByte = (proc->documentCharSet & 0x6000) != 0;
+  sc.multiByte = (proc->documentCharSet & CS_CLASS_MULTI_BYTE) != 0;
 
   while ((proc->readState & RS_READ_STOPPERS) == 0 && !sc.done) {
     if (MeasureRun(sc, proc)) continue;

@@ -117,7 +117,7 @@ i16 ProcessBeginCell(Token* token, HtmlProc* proc) {
     s.CellColSpan[c] = static_cast<u8>(s.CellColSpan[idx] - k);
     s.CellRowSpan[c] = s.CellRowSpan[idx];
     proc->CellBackColor[c] = proc->CellBackColor[idx];
-    u16 flags = static_cast<u16>((proc->CellFlags[idx] & 0x0F07) | CF_COLSPAN_LEFT);
+    u16 flags = static_cast<u16>((proc->CellFlags[idx] & CF_COLUMN_SPAN_CARRIES) | CF_COLSPAN_LEFT);
     if (s.CellColSpan[c] > 1) flags |= CF_COLSPAN_RIGHT;
     if (s.CellRowSpan[c] > 1) flags |= CF_ROWSPAN_BELOW;
     proc->CellFlags[c] = flags;

@@ -18,6 +18,8 @@ inline constexpr u16 CF_HEADER = 0x0100;
 inline constexpr u16 CF_DATA = 0x0200;
 inline constexpr u16 CF_OWN_COLOR = 0x0800;  // CellBackColor holds the cell's own colour
 inline constexpr u16 CF_ALIGN_BITS = CF_ALIGN_LEFT | CF_ALIGN_RIGHT | CF_ALIGN_CENTER;
+// What a column span carries into the columns it covers: the alignment, the cell kind and colour.
+inline constexpr u16 CF_COLUMN_SPAN_CARRIES = 0x0F07;
 
 // A cell's alignment flag for an alignment, and back (a centre tag in a right-aligned cell
 // leaves both bits; right wins).
