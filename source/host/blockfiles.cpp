@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Block files of the stand-alone host: over an ordinary file (read with pread at a position of
 // our own) and over a copy of a memory buffer. Both answer the five operations the filter calls
 // and open further files by name or beside the current one.
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -18,14 +20,15 @@ namespace {
 
 constexpr std::uint32_t kMagic = 0x76736866;  // marks a block file of this host
 constexpr std::uint64_t kAddressable = 0x100000000ull;
+constexpr std::size_t kSpoolChunk = 64 * 1024;
 
 struct BlockState {
   int fd = -1;       // -1: the data is in memory
   std::string data;  // memory blocks
   std::uint64_t size = 0;
   std::uint64_t pos = 0;
-  std::string directory;  // where files opened "beside" this one are looked for; empty: nowhere
-  int readError = 0;      // errno of the first read that failed
+  std::string directory;   // where files opened "beside" this one are looked for; empty: nowhere
+  int readError = 0;       // errno of the first read that failed
   std::uint64_t mark = 0;  // bytes of a presented UTF-8 byte-order mark before the data
 };
 
@@ -77,8 +80,8 @@ int OpRead(BlockFile* file, void* dest, VS_U16 count, VS_U32* bytesRead) {
   }
   std::uint64_t got = 0;
   while (got < want) {
-    ssize_t n = ::pread(s->fd, static_cast<char*>(dest) + got, want - got,
-                        static_cast<off_t>(at + got));
+    ssize_t n =
+        ::pread(s->fd, static_cast<char*>(dest) + got, want - got, static_cast<off_t>(at + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       if (s->readError == 0) s->readError = errno;
@@ -164,6 +167,36 @@ BlockFile* NewBlock(BlockState* state) {
   return &block->ops;
 }
 
+// An unlinked file in the temporary folder ($TMPDIR, else /tmp), open for reading and writing;
+// -1 with errno set when none can be made.
+int UnlinkedTemporaryFile() {
+  const char* dir = std::getenv("TMPDIR");
+  if (dir == nullptr || dir[0] == 0) dir = "/tmp";
+#ifdef O_TMPFILE
+  int fd = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+#endif
+  std::string path = std::string(dir) + "/vshtml-XXXXXX";
+  fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(path.c_str());
+  return fd;
+}
+
+// Writes all of n bytes; false with errno set.
+bool WriteAll(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = EIO;
+      return false;
+    }
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
 std::string DirectoryOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -206,24 +239,61 @@ BlockFile* OpenFileBlock(const std::string& path, std::string* error) {
     }
     return NewBlock(state);
   }
-  // A pipe or a device: read it whole (up to the addressable limit and one byte more, so that
-  // the driver can refuse a document that is too large).
-  char chunk[65536];
+  // A pipe or a device: copied into an unlinked temporary file, so that memory stays flat
+  // whatever its length.
+  delete state;
+  std::string spoolError;
+  BlockFile* spooled = SpoolToBlock(fd, &spoolError);
+  ::close(fd);
+  if (spooled == nullptr && error != nullptr) *error = "cannot read " + path + ": " + spoolError;
+  if (spooled != nullptr) StateOf(spooled)->directory = DirectoryOf(path);
+  return spooled;
+}
+
+BlockFile* SpoolToBlock(int fd, std::string* error) {
+  auto fail = [&](const std::string& why) -> BlockFile* {
+    if (error != nullptr) *error = why;
+    return nullptr;
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    // A regular file is read where it is.
+    int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return fail(std::strerror(errno));
+    auto* state = new BlockState;
+    state->fd = own;
+    state->size = static_cast<std::uint64_t>(st.st_size);
+    return NewBlock(state);
+  }
+  int spool = UnlinkedTemporaryFile();
+  if (spool < 0) return fail(std::string("cannot make a temporary file: ") + std::strerror(errno));
+  static_assert(kSpoolChunk <= 1u << 20, "the copy buffer lives on the stack");
+  char chunk[kSpoolChunk];
+  std::uint64_t size = 0;
   for (;;) {
     ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int saved = errno;
-      ::close(fd);
-      delete state;
+      ::close(spool);
       return fail(std::strerror(saved));
     }
     if (n == 0) break;
-    state->data.append(chunk, static_cast<std::size_t>(n));
-    if (state->data.size() > kAddressable) break;
+    // Positions are 32-bit: what reaches 4 GiB cannot be converted, and nothing more is read.
+    if (size + static_cast<std::uint64_t>(n) >= kAddressable) {
+      ::close(spool);
+      return fail("the document is 4 GiB or larger (positions are 32-bit)");
+    }
+    if (!WriteAll(spool, chunk, static_cast<std::size_t>(n))) {
+      int saved = errno;
+      ::close(spool);
+      return fail(std::string("cannot write a temporary file: ") + std::strerror(saved));
+    }
+    size += static_cast<std::uint64_t>(n);
   }
-  ::close(fd);
-  state->size = state->data.size();
+  auto* state = new BlockState;
+  state->fd = spool;
+  state->size = size;
   return NewBlock(state);
 }
 

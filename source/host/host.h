@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-alone host: block files over ordinary files and memory, the driver that runs a
 // document through the filter's entry points in the documented order and hands every output
 // call to a consumer as the filter makes it, and the two output forms (the trace and the text)
@@ -20,6 +21,11 @@ namespace vshost {
 BlockFile* OpenFileBlock(const std::string& path, std::string* error);
 // Over a copy of a memory buffer.
 BlockFile* OpenMemoryBlock(const void* data, std::size_t size);
+// Over everything read from a descriptor (a pipe, standard input), copied into an unlinked
+// temporary file so that memory stays flat whatever its length; reading stops, and null comes
+// back with a message in error, as soon as the data reaches 4 GiB, which the filter cannot
+// address. A regular file is read where it is, from its start.
+BlockFile* SpoolToBlock(int fd, std::string* error);
 // Closes and frees a block file from either of the two above.
 void CloseBlock(BlockFile* file);
 // Size of the data behind a block file of this host.

@@ -106,7 +106,8 @@ class LineFiller {
 // Wraps a hard line of running text; only a piece longer than a whole line is ever cut.
 void WrapLine(const std::string& text, std::size_t begin, std::size_t end, int firstRoom,
               int room, std::vector<std::string>& lines) {
-  std::vector<Piece> pieces;
+  // The pieces of the line, in a buffer kept from line to line.
+  thread_local std::vector<Piece> pieces;
   SplitPieces(text, begin, end, pieces);
   LineFiller fill(firstRoom, room, lines);
   bool spaceBefore = false;  // the previous piece on the line is followed by a space
@@ -143,6 +144,11 @@ std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t e
       out += ' ';
       ++column;
       ++i;
+      continue;
+    }
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      out += text[i++];
+      ++column;
       continue;
     }
     std::size_t next = i;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vshtml: converts HTML documents with the filter and shows what it said, as a trace of the
 // output calls or as plain text; `vshtml info` shows the filter's identification.
 #include <fcntl.h>
@@ -169,7 +170,8 @@ std::string Usage() {
       std::size_t nl = help.find('\n', at);
       if (nl == std::string::npos) nl = help.size();
       std::string column = first ? head : std::string();
-      if (column.size() < 21) column.resize(21, ' ');
+      if (column.size() < 21)
+        column.resize(21, ' ');
       else if (first) {
         out += column + "\n";
         column = std::string(21, ' ');
@@ -318,24 +320,7 @@ std::string InfoText() {
 
 // ---- conversion ----
 
-void Complain(const std::string& message) {
-  std::fprintf(stderr, "vshtml: %s\n", message.c_str());
-}
-
-bool ReadStandardInput(std::string* bytes, std::string* error) {
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = std::string("cannot read standard input: ") + std::strerror(errno);
-      return false;
-    }
-    if (n == 0) return true;
-    bytes->append(chunk, static_cast<std::size_t>(n));
-    if (bytes->size() >= 0x100000000ull) return true;  // the driver refuses it
-  }
-}
+void Complain(const std::string& message) { std::fprintf(stderr, "vshtml: %s\n", message.c_str()); }
 
 // The first two bytes of a block file, which is put back at its start.
 std::string FirstBytes(BlockFile* file) {
@@ -349,9 +334,11 @@ std::string FirstBytes(BlockFile* file) {
 // Opens a document; null with a message in error.
 BlockFile* OpenInput(const std::string& input, std::string* error) {
   if (input != "-") return vshost::OpenFileBlock(input, error);
-  std::string bytes;
-  if (!ReadStandardInput(&bytes, error)) return nullptr;
-  return vshost::OpenMemoryBlock(bytes.data(), bytes.size());
+  // Standard input goes through a temporary file (a regular file is read where it is), so that
+  // memory stays flat however long it is; at 4 GiB reading stops with a message.
+  BlockFile* file = vshost::SpoolToBlock(STDIN_FILENO, error);
+  if (file == nullptr) *error = "cannot read standard input: " + *error;
+  return file;
 }
 
 // Converts one document into out; false after a message when it could not be read or
