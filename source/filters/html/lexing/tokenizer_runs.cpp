@@ -103,6 +103,15 @@ struct Recorded {
   u16 used;  // bytes of the kept-value area taken
 };
 
+// Copies a run of bytes; most runs are a few bytes long, for which a call costs more.
+inline void CopyRun(char* to, const u8* from, u32 n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  for (u32 i = 0; i < n; ++i) to[i] = static_cast<char>(from[i]);
+}
+
 // Whether the key of a name can be read in words: eight bytes from its start and its end lie in
 // the reader's buffer.
 inline bool NameKeyFits(const u8* name, u32 n, const u8* bufferEnd) {
@@ -124,11 +133,11 @@ bool Value(Reader& r, char* value, u16* valueLength, u16 room) {
   auto take = [&](const u8* from, const u8* to) {
     const u32 k = static_cast<u32>(to - from);
     if (!r.lean) {
-      std::memcpy(r.text + r.length, from, k);
+      CopyRun(r.text + r.length, from, k);
       r.length = static_cast<u16>(r.length + k);
     }
     if (n + k <= room) {
-      std::memcpy(value + n, from, k);
+      CopyRun(value + n, from, k);
       n = static_cast<u16>(n + k);
     } else {
       fits = false;
@@ -191,7 +200,7 @@ bool Attributes(Reader& r, Recorded& rec, const u8* origin, u32 base, char* area
     const u32 read = static_cast<u32>(r.p - name);
     u16 id = ATTR_NONE;
     if (!r.lean) {
-      std::memcpy(r.text + r.length, name, read);
+      CopyRun(r.text + r.length, name, read);
       r.length = static_cast<u16>(r.length + read);
       const char* chars = reinterpret_cast<const char*>(name);
       id = read > name_hash::kMaxName          ? static_cast<u16>(ATTR_NONE)
@@ -269,7 +278,7 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
     while (!r.AtEnd() && r.Has(*r.p, C_NAME | C_PLAIN)) ++r.p;
     const u32 n = static_cast<u32>(r.p - name);
     if (r.AtEnd() || !r.Plain(*r.p) || n > kLongestName) return false;
-    std::memcpy(r.text + r.length, name, n);
+    CopyRun(r.text + r.length, name, n);
     r.length = static_cast<u16>(r.length + n);
     tagId = NameKeyFits(name, n, bufferEnd)
                 ? IDTagKey(name_hash::FoldedKey(name, n), reinterpret_cast<const char*>(name))
@@ -294,9 +303,12 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   text[r.length] = 0;
   const u32 taken = static_cast<u32>(r.p - cs->next);
   proc->attrCount = rec.count;
-  std::memcpy(proc->attrList, rec.list, sizeof(AttrRecord) * rec.count);
-  std::memcpy(proc->attrValueAt, rec.at, sizeof(u16) * rec.count);
-  std::memcpy(proc->attrValueLength, rec.len, sizeof(u16) * rec.count);
+  // Whole arrays, a fixed size: cheaper than a copy of the entries in use (the rest is unread).
+  if (rec.count != 0) {
+    std::memcpy(proc->attrList, rec.list, sizeof rec.list);
+    std::memcpy(proc->attrValueAt, rec.at, sizeof rec.at);
+    std::memcpy(proc->attrValueLength, rec.len, sizeof rec.len);
+  }
   proc->attrKept = 1;
   proc->attrKeptKind = static_cast<u8>(
       PassKindOf(proc->save.currentCharSet, proc->save.shiftedOutSet == proc->save.currentCharSet));
