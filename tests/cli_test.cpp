@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: usage errors, unreadable input, info, and the trace through a file, standard
 // input and -o.
 #include <gtest/gtest.h>

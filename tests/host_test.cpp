@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-alone host: the trace form, block files, the driver's order and its stop mode.
 #include "host.h"
 

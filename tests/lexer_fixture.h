@@ -1,6 +1,6 @@
 // A filter instance over a memory document for the decoder, tokenizer and text-output tests:
-// VwAllocProc and VwLocalUp, the fields that stream open sets for a character set, and a host
-// that records the character-set, character and break calls.
+// VwAllocProc, VwLocalUp and the filter's own stream open, the character set under test, and a
+// host that records the character-set, character and break calls.
 #ifndef VSHTML_TESTS_LEXER_FIXTURE_H
 #define VSHTML_TESTS_LEXER_FIXTURE_H
 
@@ -56,14 +56,15 @@ class Instance {
     VwSetSoRtn(SO_SETCHARSET, reinterpret_cast<SORoutine>(&LogCharSet), proc);
     VwSetSoRtn(SO_PUTCHAR, reinterpret_cast<SORoutine>(&LogChar), proc);
     VwSetSoRtn(SO_PUTBREAK, reinterpret_cast<SORoutine>(&LogBreak), proc);
+    // The filter's own stream open, then the character set under test.
+    VwStreamOpen(stream, 1101, 0, nullptr, proc);
     proc->documentCharSet = charSet;
     proc->save.currentCharSet = charSet;
     proc->utf16ByteOrder = utf16ByteOrder;
-    proc->save.baseFontSize = 24;
-    proc->save.textFlags = 0x0004;
   }
   ~Instance() {
     CharStream* stream = proc->charStream;
+    VwStreamClose(stream, proc);
     BlockFile* file = nullptr;
     VwLocalDown(stream, &file, proc);
     VwFreeProc(proc);

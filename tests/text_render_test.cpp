@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text form rendered from synthetic call lists.
 #include <gtest/gtest.h>
 

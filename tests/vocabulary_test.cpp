@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,25 @@ TEST(Tables, NearNamesAreOtherRowsOrNone) {
     for (const std::string& v : near) {
       EXPECT_EQ(IDTag(v.c_str()), tagRow(v)) << v;
       EXPECT_EQ(IDAttrib(v.c_str()), attrRow(v)) << v;
+    }
+  }
+}
+
+// Folding eight bytes at once folds each byte as the byte-wise comparison does, whatever its
+// neighbours.
+TEST(Tables, WordFoldingFoldsEveryByteAlone) {
+  for (unsigned b = 0; b < 256; ++b) {
+    for (unsigned other : {0u, 0x41u, 0x5Au, 0x80u, 0xC1u, 0xFFu}) {
+      for (int at = 0; at < 8; ++at) {
+        unsigned char bytes[8];
+        for (unsigned char& x : bytes) x = static_cast<unsigned char>(other);
+        bytes[at] = static_cast<unsigned char>(b);
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes, 8);
+        const std::uint64_t folded = name_hash::FoldWord(w);
+        for (int i = 0; i < 8; ++i)
+          ASSERT_EQ((folded >> (8 * i)) & 0xFF, name_hash::Fold(bytes[i], true)) << b << " " << at;
+      }
     }
   }
 }

@@ -30,7 +30,7 @@ FOUNDATION = {"html_proc.h"}
 # (including file, included header): the caption's re-entry into the dispatcher.
 ALLOWED_UP = {("tables/captions.cpp", "markup.h")}
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s+(["<])([^">]+)[">]', re.M)
 
 
 def layer_of(path):
@@ -64,7 +64,9 @@ def self_test():
         "html_proc.h": "",
         "base/a.h": '#include "html_proc.h"\n',
         "base/a.cpp": '#include "base/a.h"\n#include "styles/s.h"\n',  # up
-        "styles/s.h": '#include "html_proc.h"\n',
+        "styles/s.h": '#include "html_proc.h"\n#include <cstdint>\n',
+        "styles/u.h": '#include <elements/e.h>\n',  # up, in angle brackets
+        "elements/e.h": "",
         "styles/s.cpp": '#include "styles/t.h"\n',
         "styles/t.h": "",
         "styles/t.cpp": '#include "styles/s.h"\n#include "t.h"\n',  # circle, no folder
@@ -78,6 +80,7 @@ def self_test():
         faults, _ = check(root)
     expected = [
         "base/a.cpp: includes styles/s.h of the higher layer styles",
+        "styles/u.h: includes elements/e.h of the higher layer elements",
         "styles/t.cpp: includes \"t.h\"",
         "modules include each other in a circle: styles/s, styles/t",
     ]
@@ -112,11 +115,11 @@ def check(root):
             continue
         with open(os.path.join(filter_dir, path), encoding="utf-8") as f:
             text = f.read()
-        for target in INCLUDE.findall(text):
+        for delimiter, target in INCLUDE.findall(text):
             if target in known:
                 pass
-            elif target in common:
-                continue
+            elif target in common or delimiter == "<":
+                continue  # a shared header, or a standard or system one
             else:
                 faults.append(f"{path}: includes \"{target}\", which is neither a filter file "
                               "(folder-prefixed) nor a shared header")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Block files of the stand-alone host: over an ordinary file (read with pread at a position of
 // our own) and over a copy of a memory buffer. Both answer the five operations the filter calls
 // and open further files by name or beside the current one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver: runs one document through the filter's entry points in the documented order,
 // through the routine table the filter fills, with a recorder as the host's output routines
 // that passes every call on to a consumer as it is made.

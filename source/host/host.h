@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-alone host: block files over ordinary files and memory, the driver that runs a
 // document through the filter's entry points in the documented order and hands every output
 // call to a consumer as the filter makes it, and the two output forms (the trace and the text)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recording host's output routines. Each is called through its own function type, finds
 // its recorder from the two user values, fills the routine's reused call record and sends it.
 #include "recorder.h"

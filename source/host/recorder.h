@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recording host: one output routine of its own for every routine the filter uses, each
 // giving the answers of a plain host and passing its call on to a consumer at once.
 #ifndef VSHOST_RECORDER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text form: the document as a person reads it, rebuilt from the filter's output calls as
 // they arrive. The renderer routes text to the body, properties, hidden content and table
 // cells; the body is laid out and written a paragraph at a time, an outermost table when it
@@ -127,9 +128,17 @@ class Renderer {
   void Take(const HostCall& call) {
     if (finished_) return;
     if (call.routine == SO_PUTCHAR) {
-      if (pendingCharSet_ != charSet_) Flush();
+      const auto ch = static_cast<char16_t>(call.args[0].value & 0xFFFF);
+      // Printable ASCII of Unicode text, most of every document, needs no decoding; the other
+      // codes are decoded a run at a time.
+      if (ch >= 0x20 && ch < 0x7F && charSet_ == SO_CS_UNICODE) {
+        if (!pending_.empty()) Flush();
+        ascii_ += static_cast<char>(ch);
+        return;
+      }
+      if (!ascii_.empty() || pendingCharSet_ != charSet_) Flush();
       pendingCharSet_ = charSet_;
-      pending_ += static_cast<char16_t>(Value(call, 0) & 0xFFFF);
+      pending_ += ch;
       return;
     }
     if (call.routine == 0) return;  // markers
@@ -187,6 +196,10 @@ class Renderer {
   }
 
   void Flush() {
+    if (!ascii_.empty()) {
+      Write(ascii_);
+      ascii_.clear();
+    }
     if (pending_.empty()) return;
     decoded_.clear();
     decoder_.Decode(pending_, pendingCharSet_, decoded_);
@@ -293,7 +306,8 @@ class Renderer {
   Decoder decoder_;
   std::uint32_t charSet_ = SO_CS_UNICODE;
   std::uint32_t pendingCharSet_ = SO_CS_UNICODE;
-  std::u16string pending_;
+  std::u16string pending_;  // codes still to decode, in pendingCharSet_
+  std::string ascii_;       // printable ASCII of Unicode text still to write
   std::string decoded_;
   ParaFormat format_;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace form: one line per call, written as the call arrives.
 #include "host.h"
 

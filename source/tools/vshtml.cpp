@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vshtml: converts HTML documents with the filter and shows what it said, as a trace of the
 // output calls or as plain text; `vshtml info` shows the filter's identification.
 #include <fcntl.h>

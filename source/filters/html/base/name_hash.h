@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "html_proc.h"
 
@@ -124,6 +125,31 @@ constexpr Table<N, SLOTS, BUCKETS> Build(NameOf nameOf, bool folded) {
   }
   t.ok = true;
   return t;
+}
+
+// Eight bytes with the letters A to Z folded to lower case, all at once.
+inline u64 FoldWord(u64 x) {
+  constexpr u64 kOnes = 0x0101010101010101ull;
+  const u64 low7 = x & (0x7F * kOnes);
+  const u64 atLeastA = low7 + (0x80 - 'A') * kOnes;     // bit 7: the byte is at least 'A'
+  const u64 aboveZ = low7 + (0x80 - 'Z' - 1) * kOnes;   // bit 7: the byte is above 'Z'
+  const u64 upper = atLeastA & ~aboveZ & ~x & (0x80 * kOnes);
+  return x | (upper >> 2);
+}
+
+// The key of the name name[0 .. n), when eight bytes can be read from name and from
+// name + n - 8 (they lie inside one buffer; bytes past the name are masked off).
+inline Key FoldedKey(const u8* name, u32 n) {
+  u64 head;
+  std::memcpy(&head, name, 8);
+  head = FoldWord(head);
+  if (n < 8) head &= (1ull << (8 * n)) - 1;
+  u64 tail = 0;
+  if (n > 8) {
+    std::memcpy(&tail, name + n - 8, 8);
+    tail = FoldWord(tail);
+  }
+  return {head, tail, n};
 }
 
 // Builds the key of a name byte by byte, as a reader meets its bytes.

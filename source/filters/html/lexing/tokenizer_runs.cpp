@@ -52,16 +52,25 @@ constexpr std::array<u8, 256> kFolded = [] {
   return t;
 }();
 
-// Bit of the combined classes: the byte reads as itself in the current set and is no NUL.
+// Bits of the combined classes: the byte reads as itself in the current set and is no NUL; and
+// it is such a byte that a quoted value (no quote, "&", carriage return or line feed) or an
+// unquoted value (no blank, ">" or "&") stores as it is.
 constexpr u8 C_PLAIN = 0x80;
+constexpr u8 C_QUOTED_TEXT = 0x20;
+constexpr u8 C_UNQUOTED_TEXT = 0x40;
 
 // kClass with C_PLAIN, for each kind of character set.
 constexpr std::array<std::array<u8, 256>, PASS_KINDS> kTagClass = [] {
   std::array<std::array<u8, 256>, PASS_KINDS> t{};
-  for (int k = 0; k < PASS_KINDS; ++k)
-    for (unsigned b = 0; b < 256; ++b)
-      t[k][b] = static_cast<u8>(kClass[b] |
-                                (b != 0 && PassesIn(static_cast<PassKind>(k), b) ? C_PLAIN : 0));
+  for (int k = 0; k < PASS_KINDS; ++k) {
+    for (unsigned b = 0; b < 256; ++b) {
+      const bool plain = b != 0 && PassesIn(static_cast<PassKind>(k), b);
+      u8 c = static_cast<u8>(kClass[b] | (plain ? C_PLAIN : 0));
+      if (plain && b != '"' && b != '\'' && b != '&' && b != '\r' && b != '\n') c |= C_QUOTED_TEXT;
+      if (plain && !(kClass[b] & C_VALUE_END) && b != '&') c |= C_UNQUOTED_TEXT;
+      t[k][b] = c;
+    }
+  }
   return t;
 }();
 
@@ -94,6 +103,21 @@ struct Recorded {
   u16 used;  // bytes of the kept-value area taken
 };
 
+// Copies a run of bytes; most runs are a few bytes long, for which a call costs more.
+inline void CopyRun(char* to, const u8* from, u32 n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  for (u32 i = 0; i < n; ++i) to[i] = static_cast<char>(from[i]);
+}
+
+// Whether the key of a name can be read in words: eight bytes from its start and its end lie in
+// the reader's buffer.
+inline bool NameKeyFits(const u8* name, u32 n, const u8* bufferEnd) {
+  return n >= 1 && n <= name_hash::kMaxName && name + (n > 8 ? n : 8) <= bufferEnd;
+}
+
 // Reads blanks, storing them.
 inline bool Blanks(Reader& r) {
   while (!r.AtEnd() && (r.cls[*r.p] & C_BLANK)) r.Store(*r.p++);
@@ -105,21 +129,29 @@ inline bool Blanks(Reader& r) {
 bool Value(Reader& r, char* value, u16* valueLength, u16 room) {
   u16 n = 0;
   bool fits = true;
-  auto keep = [&](u8 b) {
-    if (n < room) {
-      value[n++] = static_cast<char>(b);
+  // A run of bytes stored as they are, in the text and in the kept value.
+  auto take = [&](const u8* from, const u8* to) {
+    const u32 k = static_cast<u32>(to - from);
+    if (!r.lean) {
+      CopyRun(r.text + r.length, from, k);
+      r.length = static_cast<u16>(r.length + k);
+    }
+    if (n + k <= room) {
+      CopyRun(value + n, from, k);
+      n = static_cast<u16>(n + k);
     } else {
       fits = false;
     }
   };
   const u8 d = *r.p;
   // At the start of a value the character stored last is "=" or a blank: a quote opens it.
-  const bool quote = d == '"' || d == '\'';
-  const bool opens = quote;
-  if (quote && opens) {
+  if (d == '"' || d == '\'') {
     r.Store(d);
     ++r.p;
     for (;;) {
+      const u8* run = r.p;
+      while (!r.AtEnd() && (r.cls[*r.p] & C_QUOTED_TEXT)) ++r.p;
+      take(run, r.p);
       if (r.AtEnd()) return false;
       const u8 c = *r.p;
       if (!r.Plain(c) || c == '&') return false;
@@ -129,19 +161,15 @@ bool Value(Reader& r, char* value, u16* valueLength, u16 room) {
         break;
       }
       if (c == '\r' || c == '\n') continue;
-      r.Store(c);
-      keep(c);
+      take(r.p - 1, r.p);  // the other quote
     }
   } else {
-    for (;;) {
-      if (r.AtEnd()) return false;
-      const u8 c = *r.p;
-      if (r.cls[c] & C_VALUE_END) break;
-      if (!r.Plain(c) || c == '&') return false;
-      ++r.p;
-      r.Store(c);
-      keep(c);
-    }
+    const u8* run = r.p;
+    while (!r.AtEnd() && (r.cls[*r.p] & C_UNQUOTED_TEXT)) ++r.p;
+    take(run, r.p);
+    if (r.AtEnd()) return false;
+    const u8 c = *r.p;
+    if (!(r.cls[c] & C_VALUE_END)) return false;  // "&" or a byte the decoder reads
   }
   *valueLength = fits ? n : 0xFFFF;
   return true;
@@ -159,22 +187,26 @@ void Record(Recorded& rec, u16 id, u32 valuePos) {
 }
 
 // The attribute list, up to the ">" (not read). False to give up.
-bool Attributes(Reader& r, Recorded& rec, const u8* origin, u32 base, char* area) {
+bool Attributes(Reader& r, Recorded& rec, const u8* origin, u32 base, char* area,
+                const u8* bufferEnd) {
   for (;;) {
     if (r.AtEnd()) return false;
     if (*r.p == '>') return true;
     const u8* before = r.p;
     const u8* name = r.p;
-    name_hash::KeyBuilder key;
-    while (!r.AtEnd() && (r.cls[*r.p] & (C_ATTR_END | C_PLAIN)) == C_PLAIN) {
-      key.Add(kFolded[*r.p]);
-      r.Store(*r.p++);
-    }
+    while (!r.AtEnd() && (r.cls[*r.p] & (C_ATTR_END | C_PLAIN)) == C_PLAIN) ++r.p;
     if (!r.AtEnd() && !(r.cls[*r.p] & C_ATTR_END)) return false;
     if (r.AtEnd() || !r.Plain(*r.p)) return false;
     const u32 read = static_cast<u32>(r.p - name);
-    const u16 id = r.lean ? static_cast<u16>(ATTR_NONE)
-                          : IDAttribKey(key.Done(), reinterpret_cast<const char*>(name));
+    u16 id = ATTR_NONE;
+    if (!r.lean) {
+      CopyRun(r.text + r.length, name, read);
+      r.length = static_cast<u16>(r.length + read);
+      const char* chars = reinterpret_cast<const char*>(name);
+      id = read > name_hash::kMaxName          ? static_cast<u16>(ATTR_NONE)
+           : NameKeyFits(name, read, bufferEnd) ? IDAttribKey(name_hash::FoldedKey(name, read), chars)
+                                                : IDAttribN(chars, read);
+    }
     if (!Blanks(r)) return false;
     const u8 d = *r.p;
     if (d == '=') {
@@ -224,6 +256,7 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   // Markup that fits the text within the limit, and lies in the buffer.
   const u32 window =
       static_cast<u32>(cs->remaining) < limit - 2u ? static_cast<u32>(cs->remaining) : limit - 2u;
+  const u8* const bufferEnd = cs->buffer + CHARSTREAM_BUFFER;
   Reader r{cs->next, cs->next + window, kTagClass[DecoderPassKind(proc)].data(), text, 0, limit,
            false};
   r.Store('<');
@@ -242,19 +275,19 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
       ++r.p;
     }
     const u8* name = r.p;
-    name_hash::KeyBuilder key;
-    while (!r.AtEnd() && r.Has(*r.p, C_NAME | C_PLAIN)) {
-      key.Add(kFolded[*r.p]);
-      r.Store(*r.p++);
-    }
+    while (!r.AtEnd() && r.Has(*r.p, C_NAME | C_PLAIN)) ++r.p;
     const u32 n = static_cast<u32>(r.p - name);
     if (r.AtEnd() || !r.Plain(*r.p) || n > kLongestName) return false;
-    tagId = IDTagKey(key.Done(), reinterpret_cast<const char*>(name));
+    CopyRun(r.text + r.length, name, n);
+    r.length = static_cast<u16>(r.length + n);
+    tagId = NameKeyFits(name, n, bufferEnd)
+                ? IDTagKey(name_hash::FoldedKey(name, n), reinterpret_cast<const char*>(name))
+                : IDTagN(reinterpret_cast<const char*>(name), n);
     if (proc->tagsRead != nullptr && !proc->tagsRead[tagId]) r.lean = true;
     if (!Blanks(r)) return false;
     const u8 next = *r.p;
     if (next != '>' && next != '/' &&
-        !Attributes(r, rec, cs->next, VwCharTell(cs), proc->attrValueText))
+        !Attributes(r, rec, cs->next, VwCharTell(cs), proc->attrValueText, bufferEnd))
       return false;
     while (!r.AtEnd() && *r.p != '>') {
       if (!r.Plain(*r.p)) return false;
@@ -270,9 +303,12 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   text[r.length] = 0;
   const u32 taken = static_cast<u32>(r.p - cs->next);
   proc->attrCount = rec.count;
-  std::memcpy(proc->attrList, rec.list, sizeof(AttrRecord) * rec.count);
-  std::memcpy(proc->attrValueAt, rec.at, sizeof(u16) * rec.count);
-  std::memcpy(proc->attrValueLength, rec.len, sizeof(u16) * rec.count);
+  // Whole arrays, a fixed size: cheaper than a copy of the entries in use (the rest is unread).
+  if (rec.count != 0) {
+    std::memcpy(proc->attrList, rec.list, sizeof rec.list);
+    std::memcpy(proc->attrValueAt, rec.at, sizeof rec.at);
+    std::memcpy(proc->attrValueLength, rec.len, sizeof rec.len);
+  }
   proc->attrKept = 1;
   proc->attrKeptKind = static_cast<u8>(
       PassKindOf(proc->save.currentCharSet, proc->save.shiftedOutSet == proc->save.currentCharSet));
