@@ -195,6 +195,9 @@ struct EntityResult {
 
 // Everything after "&"; text receives "&", the name and the ";".
 EntityResult ReadEntity(char* text, u16 limit, HtmlProc* proc) {
+  u32 fast = 0;
+  if (ReadEntityFast(text, limit, proc, &fast))
+    return fast != 0 ? EntityResult{fast, true} : EntityResult{0x0026, false};
   u16 length = 0;
   Here(text, &length);
   const u32 back = HTMLGetFilePos(proc);

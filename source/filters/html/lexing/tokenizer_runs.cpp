@@ -320,6 +320,44 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   return true;
 }
 
+bool ReadEntityFast(char* text, u16 limit, HtmlProc* proc, u32* code) {
+  if ((proc->readState & RS_READ_STOPPERS) != 0 || proc->utf16ByteOrder != 0 || limit < 2)
+    return false;
+  CharStream* cs = proc->charStream;
+  if (cs->remaining <= 0) return false;
+  const u8* cls = kTagClass[DecoderPassKind(proc)].data();
+  const u8* const start = cs->next;
+  const u8* const end = start + cs->remaining;
+  const u8* p = start;
+  if (*p == '#') return false;
+  // The name is read while there is room: "&" and the name stay below the limit.
+  while (p < end && (cls[*p] & (C_NAME | C_PLAIN)) == (C_NAME | C_PLAIN)) ++p;
+  const u32 n = static_cast<u32>(p - start);
+  if (p >= end || !(cls[*p] & C_PLAIN) || 1 + n >= limit) return false;
+  text[0] = '&';
+  CopyRun(text + 1, start, n);
+  text[1 + n] = 0;
+  const bool semicolon = *p == ';';
+  *code = n == 0 ? 0 : EntityCodePoints(text + 1, semicolon).first;
+  u32 taken = 0;
+  if (*code != 0) {
+    taken = n;
+    if (semicolon) {
+      ++taken;
+      if (2 + n <= limit) {
+        text[1 + n] = ';';
+        text[2 + n] = 0;
+      }
+    }
+  } else {
+    text[1] = 0;  // only the "&" was read
+  }
+  cs->next += taken;
+  cs->remaining -= static_cast<i32>(taken);
+  proc->lastCharBytes = 1;
+  return true;
+}
+
 bool CopyKeptAttribute(u16 index, char* buffer, u16 bufferSize, HtmlProc* proc) {
   if (!proc->attrKept || index >= proc->attrCount || proc->attrValueLength[index] == 0xFFFF ||
       proc->utf16ByteOrder != 0)

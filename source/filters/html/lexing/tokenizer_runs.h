@@ -18,6 +18,13 @@
 // markup is not one the fast path covers.
 bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc);
 
+// After "&" has been read: a named reference whose name and the byte after it lie in the buffer
+// and read as themselves, read as ReadEntity (tokenizer.cpp) reads it; text receives "&", the
+// name and the ";" as there. Sets *code (0: no entity, only the "&" is read) and returns true;
+// false, with nothing read or changed, for anything else (a numeric reference, a name that
+// meets the end of the buffer or the limit).
+bool ReadEntityFast(char* text, u16 limit, HtmlProc* proc, u32* code);
+
 // The value of recorded attribute `index` as GetAttributeString reads it, copied into buffer (at
 // most bufferSize - 1 characters and a NUL), when it was kept and reads the same in the
 // character set now current. False when it has to be read again from the document.
