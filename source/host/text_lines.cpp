@@ -21,6 +21,18 @@ struct Piece {
   bool spaceAfter;  // a space separates it from the next piece
 };
 
+// Wide punctuation that closes a phrase: no line begins with it.
+bool ClosesPhrase(char32_t cp) {
+  switch (cp) {
+    case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF01: case 0xFF1F:
+    case 0xFF1A: case 0xFF1B: case 0x300D: case 0x300F: case 0xFF09: case 0x3015:
+    case 0xFF3D: case 0xFF5D: case 0x3009: case 0x300B: case 0x3011: case 0x30FC:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void SplitPieces(const std::string& text, std::size_t begin, std::size_t end,
                  std::vector<Piece>& out) {
   out.clear();
@@ -43,12 +55,18 @@ void SplitPieces(const std::string& text, std::size_t begin, std::size_t end,
       const char32_t cp = NextCodePoint(text, next);
       if (next > end) next = end;
       if (BreaksAnywhere(cp)) {
-        // A wide character stands alone: a line may end before and after it.
+        // A wide character stands alone: a line may end before and after it, but not before
+        // the punctuation that closes a phrase.
         if (i > piece.begin) {
           piece.end = i;
           out.push_back(piece);
         }
-        out.push_back(Piece{i, next, CodePointWidth(cp), false});
+        if (ClosesPhrase(cp) && i == piece.begin && !out.empty() && out.back().end == i) {
+          out.back().end = next;
+          out.back().width += CodePointWidth(cp);
+        } else {
+          out.push_back(Piece{i, next, CodePointWidth(cp), false});
+        }
         i = next;
         piece = Piece{i, i, 0, false};
         continue;
@@ -224,12 +242,13 @@ Extent Measure(const Paragraph& p) {
       extent.natural = std::max(extent.natural, width);
     } else {
       // The longest word and the whole line, in one pass: a wide character stands alone.
-      int word = 0, line = 0, pendingSpace = 0;
+      int word = 0, line = 0, pendingSpace = 0, lastAlone = 0;
       for (std::size_t i = begin; i < end;) {
         const char c = p.text[i];
         if (c == ' ' || c == kTab || c == kCellSeparator) {
           if (line > 0) pendingSpace = 1;
           word = 0;
+          lastAlone = 0;
           ++i;
           continue;
         }
@@ -241,11 +260,22 @@ Extent Measure(const Paragraph& p) {
           const char32_t cp = NextCodePoint(p.text, i);
           w = CodePointWidth(cp);
           alone = BreaksAnywhere(cp);
+          // Closing punctuation stays with what it follows.
+          if (alone && ClosesPhrase(cp) && pendingSpace == 0) {
+            word = (lastAlone > 0 ? lastAlone : word) + w;
+            extent.min = std::max(extent.min, word);
+            line += w;
+            lastAlone = 0;
+            word = 0;
+            continue;
+          }
         }
         line += pendingSpace + w;
         pendingSpace = 0;
+        lastAlone = 0;
         if (alone) {
           extent.min = std::max(extent.min, w);
+          lastAlone = w;
           word = 0;
         } else {
           word += w;

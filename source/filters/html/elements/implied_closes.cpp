@@ -16,6 +16,11 @@
 // The base entry (index 0) is never closed.
 #include "elements/implied_closes.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
 #include "data/html_tables.h"
 #include "elements/end_tags.h"
 #include "lexing/tokenizer.h"
@@ -80,10 +85,18 @@ constexpr bool RulesMatchTagClass() {
 }
 static_assert(RulesMatchTagClass(), "a tag has an implied-close rule when its class says so");
 
+// The rule of each tag id, as an index into kCloseRules; -1 for none.
+constexpr std::array<std::int8_t, TAG_COUNT> kRuleOfTag = [] {
+  std::array<std::int8_t, TAG_COUNT> index{};
+  for (std::int8_t& i : index) i = -1;
+  for (std::size_t r = 0; r < std::size(kCloseRules); ++r)
+    index[kCloseRules[r].tag] = static_cast<std::int8_t>(r);
+  return index;
+}();
+
 const CloseRule* RuleOf(u8 tag) {
-  for (const CloseRule& r : kCloseRules)
-    if (r.tag == tag) return &r;
-  return nullptr;
+  const std::int8_t r = tag < TAG_COUNT ? kRuleOfTag[tag] : static_cast<std::int8_t>(-1);
+  return r < 0 ? nullptr : &kCloseRules[r];
 }
 
 // Closes the top entry: end-tag processing, then the pop. False when nothing was popped.
