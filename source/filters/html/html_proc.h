@@ -406,7 +406,10 @@ struct HtmlProc {
 
   SORoutine SoRoutineTable[SO_ROUTINE_COUNT + 1];  // indexed by routine id; slot 0 unused
   u32 SoUser[2];
-  u32 unusedTail[2];
+  // Allocations made for this instance, and the number of the first to fail (0: none); kept
+  // after the routine table so that opening a stream leaves them (base/allocation.h).
+  u32 allocationCount;
+  u32 failAllocationFrom;
 };
 
 #endif

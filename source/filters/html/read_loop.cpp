@@ -2,12 +2,12 @@
 // runs out. Every call begins by restating the formatting in force, so that a host resumed from
 // a checkpoint is back in the state it had when the previous call returned; the restatement
 // sends no content (no breaks, no characters).
-#include "input/decoder.h"
 #include "base/containers.h"
 #include "base/so_calls.h"
 #include "data/html_tables.h"
 #include "elements/begin_tags.h"
 #include "input/charset_names.h"
+#include "input/decoder.h"
 #include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
 #include "markup.h"
@@ -18,7 +18,6 @@
 #include "tables/table_output.h"
 #include "tables/table_prescan.h"
 #include "vw_entry.h"
-#include "input/decoder.h"
 
 namespace {
 
@@ -185,16 +184,13 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
   proc->readState = failedBefore;
   proc->sentIndents[0] = proc->sentIndents[1] = proc->sentIndents[2] = NO_REF;
 
+  // Without its buffers the call ends the document as after any failed allocation.
   char* textHandle = nullptr;
   char* text = StringCreate(BUFFER_BYTES, &textHandle, proc);
-  if (text == nullptr) return 0;
-  proc->attrValueBuffer = StringCreate(BUFFER_BYTES, &proc->attrValueString, proc);
-  if (proc->attrValueBuffer == nullptr) {
-    StringDestroy(textHandle, proc);
-    return 0;
-  }
+  proc->attrValueBuffer =
+      text != nullptr ? StringCreate(BUFFER_BYTES, &proc->attrValueString, proc) : nullptr;
 
-  if (!failedBefore) Restate(proc);
+  if (proc->readState == 0) Restate(proc);
 
   while (proc->readState == 0) {
     if (TextRun(proc)) continue;
