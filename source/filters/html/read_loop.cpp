@@ -123,13 +123,16 @@ bool TextRun(HtmlProc* proc) {
   auto plain = [pass](u8 b) { return pass[b] != 0 && b != '<' && b != '&'; };
   if (!plain(*p)) return false;
   const u32 rf = s.runFlags;
-  if (rf & RF_SUPPRESS_TEXT) {
+  if ((rf & RF_SUPPRESS_TEXT) || (rf & (RF_PREFORMATTED | RF_TABLE | RF_CELL_OPEN)) == RF_TABLE) {
+    // Text that gives nothing: suppressed, or in a laid-out table outside any cell.
     while (p < end && plain(*p)) ++p;
-  } else if ((rf & (RF_PREFORMATTED | RF_TABLE)) == 0) {
-    // Ordinary text: white space collapses to one space, other control characters are dropped.
+  } else if ((rf & RF_PREFORMATTED) == 0) {
+    // Ordinary text and the text of a cell: white space collapses to one space, other control
+    // characters are dropped; in a cell a tab is one of them.
+    const bool tabIsBlank = (rf & RF_TABLE) == 0;
     for (; p < end && plain(*p); ++p) {
       u16 b = *p;
-      if (b == ' ' || b == '\r' || b == '\n' || b == '\t') {
+      if (b == ' ' || b == '\r' || b == '\n' || (b == '\t' && tabIsBlank)) {
         if (s.lastChar == 0 || s.lastChar == ' ') continue;
         b = ' ';
       } else if (b < 32) {
