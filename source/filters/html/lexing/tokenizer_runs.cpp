@@ -257,8 +257,8 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   const u32 window =
       static_cast<u32>(cs->remaining) < limit - 2u ? static_cast<u32>(cs->remaining) : limit - 2u;
   const u8* const bufferEnd = cs->buffer + CHARSTREAM_BUFFER;
-  Reader r{cs->next, cs->next + window, kTagClass[DecoderPassKind(proc)].data(), text, 0, limit,
-           false};
+  const PassKind passKind = DecoderPassKind(proc);
+  Reader r{cs->next, cs->next + window, kTagClass[passKind].data(), text, 0, limit, false};
   r.Store('<');
   const u8 d = *r.p;
   u8 tagId = TAG_NONE;
@@ -310,8 +310,7 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
     std::memcpy(proc->attrValueLength, rec.len, sizeof rec.len);
   }
   proc->attrKept = 1;
-  proc->attrKeptKind = static_cast<u8>(
-      PassKindOf(proc->save.currentCharSet, proc->save.shiftedOutSet == proc->save.currentCharSet));
+  proc->attrKeptKind = static_cast<u8>(passKind);
   cs->next += taken;
   cs->remaining -= static_cast<i32>(taken);
   if (taken != 0) proc->lastCharBytes = 1;
@@ -362,9 +361,7 @@ bool CopyKeptAttribute(u16 index, char* buffer, u16 bufferSize, HtmlProc* proc) 
   if (!proc->attrKept || index >= proc->attrCount || proc->attrValueLength[index] == 0xFFFF ||
       proc->utf16ByteOrder != 0)
     return false;
-  const HtmlSave& s = proc->save;
-  if (proc->attrKeptKind != PassKindOf(s.currentCharSet, s.shiftedOutSet == s.currentCharSet))
-    return false;
+  if (proc->attrKeptKind != DecoderPassKind(proc)) return false;
   u32 n = proc->attrValueLength[index];
   if (n > static_cast<u32>(bufferSize) - 1) n = static_cast<u32>(bufferSize) - 1;
   std::memcpy(buffer, proc->attrValueText + proc->attrValueAt[index], n);
