@@ -357,6 +357,46 @@ bool ReadEntityFast(char* text, u16 limit, HtmlProc* proc, u32* code) {
   return true;
 }
 
+void TakeRunUntil(const char* delimiters, char* text, u16* length, u16 limit, HtmlProc* proc) {
+  CharStream* cs = proc->charStream;
+  if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0 || proc->utf16ByteOrder != 0)
+    return;
+  u64 stop[4] = {1, 0, 0, 0};  // NUL ends the run too: it is stored as nothing
+  for (const char* d = delimiters; *d != 0; ++d) {
+    const u8 b = static_cast<u8>(*d);
+    stop[b >> 6] |= 1ull << (b & 63);
+  }
+  const u8* pass = DecoderPassTable(proc);
+  const u8* p = cs->next;
+  const u8* const end = p + cs->remaining;
+  u16 n = *length;
+  for (; p < end; ++p) {
+    const u8 b = *p;
+    if (!pass[b] || ((stop[b >> 6] >> (b & 63)) & 1)) break;
+    if (n < limit) text[n++] = static_cast<char>(b);
+  }
+  if (p == cs->next) return;
+  text[n] = 0;
+  *length = n;
+  cs->remaining -= static_cast<i32>(p - cs->next);
+  cs->next = p;
+  proc->lastCharBytes = 1;
+}
+
+void SkipRawRun(HtmlProc* proc) {
+  CharStream* cs = proc->charStream;
+  if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0 || proc->utf16ByteOrder != 0)
+    return;
+  const u8* pass = DecoderPassTable(proc);
+  const u8* p = cs->next;
+  const u8* const end = p + cs->remaining;
+  while (p < end && pass[*p] && *p != '<') ++p;
+  if (p == cs->next) return;
+  cs->remaining -= static_cast<i32>(p - cs->next);
+  cs->next = p;
+  proc->lastCharBytes = 1;
+}
+
 bool CopyKeptAttribute(u16 index, char* buffer, u16 bufferSize, HtmlProc* proc) {
   if (!proc->attrKept || index >= proc->attrCount || proc->attrValueLength[index] == 0xFFFF ||
       proc->utf16ByteOrder != 0)
