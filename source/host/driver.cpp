@@ -87,6 +87,8 @@ WatchedFile Watch(BlockFile* file) {
   return w;
 }
 
+const char kOutOfMemory[] = "out of memory";
+
 const char kTooLarge[] =
     "the document is 4 GiB or larger; the filter addresses positions in 32 bits";
 
@@ -168,6 +170,11 @@ ConvertStatus Convert(BlockFile* file, const ConvertOptions& options, CallConsum
       recorder.Marker("VwStreamRead");
       before = recorder.OutputCount();
       streamRead(stream, proc);
+      if (recorder.EndOfStreamSeen()) {
+        // The document ended cleanly but short of its end: the filter had no memory to go on.
+        fail(kOutOfMemory);
+        break;
+      }
       if (recorder.Ended()) break;
       if (recorder.ConsumerFailure() != nullptr) {
         fail(recorder.ConsumerFailure());

@@ -90,6 +90,7 @@ VS_U16 StartSection(VS_U32 a, VS_U32 b, VS_U32 c, VS_U32 u1, VS_U32 u2) {
 VS_U16 EndOfStream(VS_U32 zero, VS_U32 u1, VS_U32 u2) {
   Recorder* r = R(u1, u2);
   r->MarkEnded();
+  r->MarkEndOfStream();
   r->Send(Numbers(r, SO_ENDOFSTREAM, zero));
   return 0;
 }

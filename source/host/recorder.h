@@ -55,15 +55,20 @@ class Recorder {
   bool AsksToStop() const { return stopAtBreaks_ || ConsumerFailure() != nullptr; }
   bool stopAtBreaks() const { return stopAtBreaks_; }
   void MarkEnded() { ended_ = true; }
+  // SOEndOfStream was received: in a read call, the filter ran out of memory and ended the
+  // document there.
+  void MarkEndOfStream() { endOfStream_ = true; }
+  bool EndOfStreamSeen() const { return endOfStream_; }
   std::uint32_t NextStringRef() { return ++strings_; }
   std::uint32_t NextTagDef() { return ++tagDefs_; }
 
  private:
   static constexpr std::size_t kSlots = 100;  // routine ids are below 100
-  CallCollector own_;  // the consumer of a recorder that keeps its calls
+  CallCollector own_;                         // the consumer of a recorder that keeps its calls
   bool stopAtBreaks_;
   CallConsumer& consumer_;
   bool ended_ = false;
+  bool endOfStream_ = false;
   bool outOfMemory_ = false;
   std::size_t outputs_ = 0;
   int lastRoutine_ = 0;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "blockfile.h"
+#include "html_proc.h"
 #include "so_routines.h"
 #include "vw_entry.h"
 
@@ -29,6 +30,8 @@ struct Options {
   std::uint16_t formatId = 1101;
   bool stopAtBreaks = false;
   bool keepLines = false;  // keep each event as text as well (for messages)
+  // The number of the filter's first allocation to fail, and every later one (0: none).
+  std::uint32_t failAllocationFrom = 0;
 };
 
 struct Transcript {
@@ -36,7 +39,9 @@ struct Transcript {
   std::vector<std::string> lines;     // the same as text, with keepLines
   std::uint32_t documentEnds = 0;
   std::uint32_t endOfStreams = 0;
-  bool stalled = false;  // a read call did nothing and did not end the document
+  bool stalled = false;           // a read call did nothing and did not end the document
+  bool noStream = false;          // VwLocalUp gave no stream (its allocation failed)
+  std::uint32_t allocations = 0;  // allocations the filter made for the instance
 };
 
 namespace detail {
@@ -305,9 +310,12 @@ inline Transcript Convert(const std::uint8_t* data, std::size_t size, const Opti
       0};
   HtmlProc* proc = VwAllocProc();
   if (proc == nullptr) return t;
+  proc->failAllocationFrom = options.failAllocationFrom;
   CharStream* stream = nullptr;
   VwLocalUp(&file.ops, &stream, proc);
   if (stream == nullptr) {
+    t.noStream = true;
+    t.allocations = proc->allocationCount;
     VwFreeProc(proc);
     return t;
   }
@@ -362,6 +370,7 @@ inline Transcript Convert(const std::uint8_t* data, std::size_t size, const Opti
   VwStreamClose(stream, proc);
   BlockFile* back = nullptr;
   VwLocalDown(stream, &back, proc);
+  t.allocations = proc->allocationCount;
   VwFreeProc(proc);
   return t;
 }

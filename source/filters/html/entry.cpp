@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "input/char_stream.h"
+#include "base/allocation.h"
 #include "html_proc.h"
+#include "input/char_stream.h"
 
 namespace {
 
@@ -104,13 +105,13 @@ VS_EXPORT VS_U16 VwGetInfo(void* buffer, VS_U16 query, HtmlProc* /*proc*/) {
 // The block is zero-filled, so that nothing uninitialised can reach the host even when it
 // copies the checkpoint area or calls an output slot before the documented set-up.
 VS_EXPORT HtmlProc* VwAllocProc(void) {
-  return static_cast<HtmlProc*>(std::calloc(1, sizeof(HtmlProc)));
+  return static_cast<HtmlProc*>(HtmlAllocateZeroed(sizeof(HtmlProc), nullptr));
 }
 
-VS_EXPORT void VwFreeProc(HtmlProc* proc) { std::free(proc); }
+VS_EXPORT void VwFreeProc(HtmlProc* proc) { HtmlRelease(proc); }
 
 VS_EXPORT void VwLocalUp(BlockFile* blockFile, CharStream** charStreamOut, HtmlProc* proc) {
-  CharStream* stream = VwBlockToChar(blockFile);
+  CharStream* stream = NewCharStream(blockFile, proc);
   *charStreamOut = stream;
   proc->charStream = stream;
   for (int id = 0; id <= SO_ROUTINE_COUNT; ++id) proc->SoRoutineTable[id] = Dummy();

@@ -344,6 +344,10 @@ struct HtmlProc {
   u16 byteOrderMark;   // 1: the document begins with a UTF-8 byte-order mark
   u16 formatId;
   u16 lastCharBytes;  // bytes of the last decoded character (rewinding a whole character)
+  // The kind of the current set for the reader's fast paths, and what it was found for
+  // (input/decoder.h, DecoderPassKind).
+  u8 passKind;
+  u32 passKindKey;
   // The double-byte set whose codes the value last read by GetAttributeString holds, 0 when
   // it holds none: an ISO-2022 escape inside the value may have made another set current.
   u16 valueCharSet;
@@ -406,7 +410,10 @@ struct HtmlProc {
 
   SORoutine SoRoutineTable[SO_ROUTINE_COUNT + 1];  // indexed by routine id; slot 0 unused
   u32 SoUser[2];
-  u32 unusedTail[2];
+  // Allocations made for this instance, and the number of the first to fail (0: none); kept
+  // after the routine table so that opening a stream leaves them (base/allocation.h).
+  u32 allocationCount;
+  u32 failAllocationFrom;
 };
 
 #endif

@@ -2,12 +2,12 @@
 // runs out. Every call begins by restating the formatting in force, so that a host resumed from
 // a checkpoint is back in the state it had when the previous call returned; the restatement
 // sends no content (no breaks, no characters).
-#include "input/decoder.h"
 #include "base/containers.h"
 #include "base/so_calls.h"
 #include "data/html_tables.h"
 #include "elements/begin_tags.h"
 #include "input/charset_names.h"
+#include "input/decoder.h"
 #include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
 #include "markup.h"
@@ -18,7 +18,6 @@
 #include "tables/table_output.h"
 #include "tables/table_prescan.h"
 #include "vw_entry.h"
-#include "input/decoder.h"
 
 namespace {
 
@@ -124,13 +123,16 @@ bool TextRun(HtmlProc* proc) {
   auto plain = [pass](u8 b) { return pass[b] != 0 && b != '<' && b != '&'; };
   if (!plain(*p)) return false;
   const u32 rf = s.runFlags;
-  if (rf & RF_SUPPRESS_TEXT) {
+  if ((rf & RF_SUPPRESS_TEXT) || (rf & (RF_PREFORMATTED | RF_TABLE | RF_CELL_OPEN)) == RF_TABLE) {
+    // Text that gives nothing: suppressed, or in a laid-out table outside any cell.
     while (p < end && plain(*p)) ++p;
-  } else if ((rf & (RF_PREFORMATTED | RF_TABLE)) == 0) {
-    // Ordinary text: white space collapses to one space, other control characters are dropped.
+  } else if ((rf & RF_PREFORMATTED) == 0) {
+    // Ordinary text and the text of a cell: white space collapses to one space, other control
+    // characters are dropped; in a cell a tab is one of them.
+    const bool tabIsBlank = (rf & RF_TABLE) == 0;
     for (; p < end && plain(*p); ++p) {
       u16 b = *p;
-      if (b == ' ' || b == '\r' || b == '\n' || b == '\t') {
+      if (b == ' ' || b == '\r' || b == '\n' || (b == '\t' && tabIsBlank)) {
         if (s.lastChar == 0 || s.lastChar == ' ') continue;
         b = ' ';
       } else if (b < 32) {
@@ -185,16 +187,13 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
   proc->readState = failedBefore;
   proc->sentIndents[0] = proc->sentIndents[1] = proc->sentIndents[2] = NO_REF;
 
+  // Without its buffers the call ends the document as after any failed allocation.
   char* textHandle = nullptr;
   char* text = StringCreate(BUFFER_BYTES, &textHandle, proc);
-  if (text == nullptr) return 0;
-  proc->attrValueBuffer = StringCreate(BUFFER_BYTES, &proc->attrValueString, proc);
-  if (proc->attrValueBuffer == nullptr) {
-    StringDestroy(textHandle, proc);
-    return 0;
-  }
+  proc->attrValueBuffer =
+      text != nullptr ? StringCreate(BUFFER_BYTES, &proc->attrValueString, proc) : nullptr;
 
-  if (!failedBefore) Restate(proc);
+  if (proc->readState == 0) Restate(proc);
 
   while (proc->readState == 0) {
     if (TextRun(proc)) continue;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/allocation.h"
+
 namespace {
 
 constexpr u32 kMaxItems = 0xFFFF;   // the index 0xFFFF is never handed out
@@ -59,7 +61,7 @@ void* VAAddItem(u16* indexOut, VArray* array, HtmlProc* proc) {
       proc->readState |= RS_NO_MEMORY;  // the size itself is beyond the address space
       return nullptr;
     }
-    void* grown = std::realloc(array->memory, bytes == 0 ? 1 : bytes);
+    void* grown = HtmlReallocate(array->memory, bytes, proc);
     if (grown == nullptr) {
       // The count is left as it was, so no index ever names an item without memory behind it.
       proc->readState |= RS_NO_MEMORY;
@@ -87,7 +89,7 @@ void VAUnlock(VArray* array) {
 }
 
 void VADestroy(VArray* array, HtmlProc* /*proc*/) {
-  std::free(array->memory);
+  HtmlRelease(array->memory);
   array->capacity = 0;
   array->count = 0;
   array->memory = nullptr;
@@ -101,7 +103,7 @@ void HTMLUnlockAll(HtmlProc* proc) {
 }
 
 char* StringCreate(u32 size, char** handleOut, HtmlProc* proc) {
-  auto* buffer = static_cast<char*>(std::malloc(size == 0 ? 1 : size));
+  auto* buffer = static_cast<char*>(HtmlAllocate(size, proc));
   if (handleOut != nullptr) *handleOut = buffer;
   if (buffer == nullptr) {
     proc->readState |= RS_NO_MEMORY;
@@ -111,4 +113,4 @@ char* StringCreate(u32 size, char** handleOut, HtmlProc* proc) {
   return buffer;
 }
 
-void StringDestroy(char* handle, HtmlProc* /*proc*/) { std::free(handle); }
+void StringDestroy(char* handle, HtmlProc* /*proc*/) { HtmlRelease(handle); }

@@ -9,8 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
-CharStream* VwBlockToChar(BlockFile* blockFile) {
-  auto* s = static_cast<CharStream*>(std::malloc(sizeof(CharStream)));
+#include "base/allocation.h"
+
+CharStream* VwBlockToChar(BlockFile* blockFile) { return NewCharStream(blockFile, nullptr); }
+
+CharStream* NewCharStream(BlockFile* blockFile, HtmlProc* proc) {
+  auto* s = static_cast<CharStream*>(HtmlAllocate(sizeof(CharStream), proc));
   if (s == nullptr) return nullptr;
   s->remaining = 0;
   s->filled = 0;
@@ -23,7 +27,7 @@ CharStream* VwBlockToChar(BlockFile* blockFile) {
 BlockFile* VwCharToBlock(CharStream* stream) {
   if (stream == nullptr) return nullptr;
   BlockFile* file = stream->blockFile;
-  std::free(stream);
+  HtmlRelease(stream);
   return file;
 }
 

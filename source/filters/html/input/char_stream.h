@@ -7,6 +7,8 @@
 
 // Wraps a BlockFile; null when memory is exhausted. The first read fills the buffer.
 CharStream* VwBlockToChar(BlockFile* blockFile);
+// The same for an instance: the allocation is the instance's (base/allocation.h).
+CharStream* NewCharStream(BlockFile* blockFile, HtmlProc* proc);
 // Frees the stream and returns its BlockFile; the file stays open.
 BlockFile* VwCharToBlock(CharStream* stream);
 // Refills the buffer and returns its first byte (0 to 255), or -1 when no byte is left.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/allocation.h"
 #include "base/containers.h"
 #include "base/hash_index.h"
 #include "data/html_tables.h"
@@ -53,7 +54,7 @@ void InsertSlot(u32 id, const StyleRec& s, u32* slots, u32 capacity) {
 }
 
 void DropIndex(HtmlProc* proc) {
-  std::free(proc->styleHash);
+  HtmlRelease(proc->styleHash);
   proc->styleHash = nullptr;
   proc->styleHashCapacity = 0;
 }
@@ -67,9 +68,10 @@ bool SyncIndex(HtmlProc* proc) {
   if (proc->styleHash && IndexedCount(proc) > count) DropIndex(proc);
   if (proc->styleHash == nullptr || !HashIndexHasRoom(count + 1, proc->styleHashCapacity)) {
     const u32 capacity = HashIndexCapacity(count + 1, proc->styleHashCapacity, kFirstHashCapacity);
-    u32* block = static_cast<u32*>(std::calloc(std::size_t{capacity} + 1, sizeof(u32)));
+    u32* block =
+        static_cast<u32*>(HtmlAllocateZeroed((std::size_t{capacity} + 1) * sizeof(u32), proc));
     if (block == nullptr) return false;
-    std::free(proc->styleHash);
+    HtmlRelease(proc->styleHash);
     proc->styleHash = block;
     proc->styleHashCapacity = capacity;
   }

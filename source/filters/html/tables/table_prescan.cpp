@@ -15,16 +15,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "lexing/attr_values.h"
+#include "base/allocation.h"
 #include "base/containers.h"
-#include "input/decoder.h"
 #include "data/html_tables.h"
-#include "styles/styles.h"
-#include "tables/table_measure.h"
-#include "styles/tag_stack.h"
+#include "input/decoder.h"
+#include "lexing/attr_values.h"
 #include "lexing/attributes.h"
 #include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
+#include "styles/styles.h"
+#include "styles/tag_stack.h"
+#include "tables/table_measure.h"
 
 namespace {
 
@@ -92,7 +93,8 @@ struct Snapshot {
     proc->valueCharSet = valueCharSet;
     proc->lastCharBytes = lastCharBytes;
     // A failure met by the scan stays: the read ends as after any failed allocation.
-    proc->readState = static_cast<u16>(readState | (proc->readState & (RS_NO_MEMORY | RS_LOCK_FAILED)));
+    proc->readState =
+        static_cast<u16>(readState | (proc->readState & (RS_NO_MEMORY | RS_LOCK_FAILED)));
   }
 };
 
@@ -140,7 +142,7 @@ u16 PreprocessTable(HtmlProc* proc) {
   }
   if (proc->tablesScanned && pos <= proc->tableHighWater) {
     // Met before: made again, leaving all as the record of the earlier scan would have.
-    Snapshot* before = static_cast<Snapshot*>(std::malloc(sizeof(Snapshot)));
+    Snapshot* before = static_cast<Snapshot*>(HtmlAllocate(sizeof(Snapshot), proc));
     if (before == nullptr) {
       proc->readState |= RS_NO_MEMORY;
       return 0xFFFF;
@@ -151,7 +153,7 @@ u16 PreprocessTable(HtmlProc* proc) {
       ScanTable(pos, proc);
     }
     before->Restore(proc);
-    std::free(before);
+    HtmlRelease(before);
     proc->CurTable = KeptRecord(proc);
     if (proc->CurTable == nullptr || proc->CurTable->startPos != pos) {
       proc->CurTable = nullptr;
@@ -278,7 +280,7 @@ TableRec* TableRecordForRead(HtmlProc* proc) {
     return kept;
   // The record has made way for another table's: the table is scanned again from its start tag,
   // silently, with everything put back afterwards.
-  Snapshot* before = static_cast<Snapshot*>(std::malloc(sizeof(Snapshot)));
+  Snapshot* before = static_cast<Snapshot*>(HtmlAllocate(sizeof(Snapshot), proc));
   if (before == nullptr) {
     proc->readState |= RS_NO_MEMORY;
     return nullptr;
@@ -308,7 +310,7 @@ TableRec* TableRecordForRead(HtmlProc* proc) {
   }
   before->Restore(proc);
   VwCharSeek(proc->charStream, static_cast<i32>(before->streamPos), 0);
-  std::free(before);
+  HtmlRelease(before);
   if (!made) return nullptr;
   return KeptRecord(proc);
 }
