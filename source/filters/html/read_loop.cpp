@@ -129,14 +129,16 @@ bool TextRun(HtmlProc* proc) {
   } else if ((rf & RF_PREFORMATTED) == 0) {
     // Ordinary text and the text of a cell: white space collapses to one space, other control
     // characters are dropped; in a cell a tab is one of them.
-    const bool tabIsBlank = (rf & RF_TABLE) == 0;
-    for (; p < end && plain(*p); ++p) {
+    const u8* const kind = kTextBytes[DecoderPassKind(proc)].data();
+    const u8 tab = (rf & RF_TABLE) == 0 ? TEXT_BLANK : TEXT_CONTROL;
+    for (; p < end; ++p) {
       u16 b = *p;
-      if (b == ' ' || b == '\r' || b == '\n' || (b == '\t' && tabIsBlank)) {
-        if (s.lastChar == 0 || s.lastChar == ' ') continue;
+      u8 k = kind[b];
+      if (k == TEXT_TAB) k = tab;
+      if (k != TEXT_PRINT) {
+        if (k == TEXT_STOP) break;
+        if (k == TEXT_CONTROL || s.lastChar == 0 || s.lastChar == ' ') continue;
         b = ' ';
-      } else if (b < 32) {
-        continue;
       }
       s.textFlags |= TF_HAS_TEXT;
       SOPutChar(b, proc);
