@@ -104,12 +104,21 @@ struct Recorded {
 };
 
 // Copies a run of bytes; most runs are a few bytes long, for which a call costs more.
+// Up to 16 bytes go as two fixed-size copies that may overlap, within the run's own bytes.
 inline void CopyRun(char* to, const u8* from, u32 n) {
-  if (n > 16) {
-    std::memcpy(to, from, n);
-    return;
+  if (n >= 8) {
+    if (n > 16) {
+      std::memcpy(to, from, n);
+      return;
+    }
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (u32 i = 0; i < n; ++i) to[i] = static_cast<char>(from[i]);
   }
-  for (u32 i = 0; i < n; ++i) to[i] = static_cast<char>(from[i]);
 }
 
 // Whether the key of a name can be read in words: eight bytes from its start and its end lie in
