@@ -18,6 +18,20 @@
 // markup is not one the fast path covers.
 bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc);
 
+// After "&" has been read: a named reference whose name and the byte after it lie in the buffer
+// and read as themselves, read as ReadEntity (tokenizer.cpp) reads it; text receives "&", the
+// name and the ";" as there. Sets *code (0: no entity, only the "&" is read) and returns true;
+// false, with nothing read or changed, for anything else (a numeric reference, a name that
+// meets the end of the buffer or the limit).
+bool ReadEntityFast(char* text, u16 limit, HtmlProc* proc, u32* code);
+
+// Takes the bytes from the buffer up to the first one that is one of delimiters (characters 1 to
+// 255), 0 or a byte the decoder has to read, storing each in text as the tokenizer stores
+// characters (while *length < limit). What consumeDataUntilDelimeters does with such bytes.
+void TakeRunUntil(const char* delimiters, char* text, u16* length, u16 limit, HtmlProc* proc);
+// Passes over the bytes up to the next "<" or byte the decoder has to read (raw text).
+void SkipRawRun(HtmlProc* proc);
+
 // The value of recorded attribute `index` as GetAttributeString reads it, copied into buffer (at
 // most bufferSize - 1 characters and a NUL), when it was kept and reads the same in the
 // character set now current. False when it has to be read again from the document.
