@@ -214,10 +214,15 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
     }
   }
 
-  if (proc->readState & (RS_NO_MEMORY | RS_LOCK_FAILED)) SOEndOfStream(0, proc);
+  constexpr u16 kFailed = RS_NO_MEMORY | RS_LOCK_FAILED;
+  const bool told = (proc->readState & kFailed) != 0;
+  if (told) SOEndOfStream(0, proc);
   // The stop request alone leaves everything open for the next call.
   if (proc->readState & RS_READ_STOPPERS) {
     CloseElementsAbove(-1, CloseOrder::PopFirst, proc);
+    // Memory that ran out while the elements were closed (a caption below a table) is told
+    // before the end as well.
+    if (!told && (proc->readState & kFailed)) SOEndOfStream(0, proc);
     SOPutBreak(SO_BREAK_DOCUMENT, 0, proc);
   }
 
