@@ -26,6 +26,8 @@ std::vector<std::string> Documents() {
       "<tr><td>y<td><table><tr><td>nested</table></table><hr><img src=i.gif alt=i>"
       "<pre>p\tq\nr</pre><dl><dt>t<dd>d</dl>&copy;&#x41;</body></html>",
       "<table><tr><td>" + std::string(3000, 'x') + "<td>y</table><p>after",
+      // The caption below a table the input leaves open is sent while the elements are closed.
+      "<p>x<table><caption align=bottom>below</caption><tr><td>cell",
   };
   for (int i = 0; i < 40; ++i)
     docs[1] += "<font color=#" + std::to_string(100000 + i) + ">s</font>";

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 #include <new>
 #include <string>
 #include <vector>
@@ -260,6 +262,44 @@ TEST(Driver, EveryCallReachesTheConsumerAsItIsMadeAndAFailedConsumerEndsTheRun) 
     EXPECT_LE(consumer.taken, 200u);
     EXPECT_LT(consumer.taken, all.calls.size() / 10);
   }
+}
+
+// A file whose reads fail after its first bytes: the conversion reports it instead of ending the
+// document there as if it were complete.
+TEST(Driver, AReadErrorPartWayIsReported) {
+  struct Failing {
+    BlockFile ops;
+    std::string data;
+    std::size_t pos = 0;
+  };
+  auto* f = new Failing;
+  for (int i = 0; i < 400; ++i) f->data += "<p>paragraph</p>";
+  f->ops.close = [](BlockFile*) { return 0; };
+  f->ops.read = [](BlockFile* file, void* dest, VS_U16 count, VS_U32* got) {
+    auto* self = reinterpret_cast<Failing*>(file);
+    *got = 0;
+    if (self->pos >= 2048) return -1;
+    const std::size_t n = std::min<std::size_t>(count, self->data.size() - self->pos);
+    std::memcpy(dest, self->data.data() + self->pos, n);
+    self->pos += n;
+    *got = static_cast<VS_U32>(n);
+    return 0;
+  };
+  f->ops.seek = [](BlockFile* file, VS_U16 origin, VS_I32 offset) {
+    auto* self = reinterpret_cast<Failing*>(file);
+    self->pos = origin == BLOCK_SEEK_END ? self->data.size() + offset
+                                         : static_cast<std::size_t>(static_cast<VS_U32>(offset));
+    return 0;
+  };
+  f->ops.tell = [](BlockFile* file, VS_U32* position) {
+    *position = static_cast<VS_U32>(reinterpret_cast<Failing*>(file)->pos);
+    return 0;
+  };
+  vshost::CallCollector calls;
+  const vshost::ConvertStatus status = vshost::Convert(&f->ops, {}, calls);
+  EXPECT_FALSE(status.ok);
+  EXPECT_EQ(status.error.rfind("read error", 0), 0u) << status.error;
+  delete f;
 }
 
 template <typename Fn>

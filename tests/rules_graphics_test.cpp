@@ -163,17 +163,27 @@ TEST(RulesInTables, WithNoCellOpenTakeTheDefaultWidth) {
 
 class Records : public ::testing::Test {
  protected:
+  // An empty document opened through the filter's own stream open and section start; the
+  // handlers are then called directly.
   void SetUp() override {
     proc_ = VwAllocProc();
     ASSERT_NE(proc_, nullptr);
+    file_ = vshost::OpenMemoryBlock("", 0);
+    ASSERT_NE(file_, nullptr);
+    VwLocalUp(file_, &stream_, proc_);
     for (const auto& r : vshost::Recorder::Routines()) VwSetSoRtn(r.id, r.routine, proc_);
     VwSetUser(recorder_.User1(), recorder_.User2(), proc_);
-    proc_->attrValueBuffer = attrBuffer_;
-    proc_->save.listLevel = -1;
-    proc_->save.linkColor = 0x00FF0000;
-    proc_->save.CurTableIndex = 0xFFFF;
+    VwStreamOpen(stream_, 1101, 0, nullptr, proc_);
+    VwStreamSection(stream_, proc_);
+    recorder_.Calls().clear();
   }
-  void TearDown() override { VwFreeProc(proc_); }
+  void TearDown() override {
+    VwStreamClose(stream_, proc_);
+    BlockFile* file = nullptr;
+    VwLocalDown(stream_, &file, proc_);
+    VwFreeProc(proc_);
+    vshost::CloseBlock(file_);
+  }
 
   // The record words of the last call with that name.
   std::vector<std::uint32_t> Last(const std::string& name, std::size_t arg = 0) {
@@ -193,7 +203,8 @@ class Records : public ::testing::Test {
 
   vshost::Recorder recorder_{false};
   HtmlProc* proc_ = nullptr;
-  char attrBuffer_[1024] = {};
+  BlockFile* file_ = nullptr;
+  CharStream* stream_ = nullptr;
 };
 
 std::vector<std::uint32_t> Graphic(std::uint32_t height, std::uint32_t width, bool altGiven,

@@ -3,6 +3,8 @@
 // through the routine table the filter fills, with a recorder as the host's output routines
 // that passes every call on to a consumer as it is made.
 #include <cstring>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "host.h"
@@ -23,6 +25,66 @@ Fn EntryAt(const VwEntry* table, int slot, Fn /*typeOf*/) {
 
 bool IsOnlyEndOfStream(const Recorder& recorder, std::size_t outputsBefore) {
   return recorder.OutputCount() == outputsBefore + 1 && recorder.LastRoutine() == SO_ENDOFSTREAM;
+}
+
+// The document's file as the filter sees it: every operation goes to the host's file, and a
+// read that fails is remembered, so that a document cut short by a read error is reported
+// rather than converted as if it ended there.
+struct WatchedFile {
+  BlockFile ops;  // first, so that a BlockFile* of it is a WatchedFile*
+  BlockFile* inner;
+  bool readFailed;
+};
+static_assert(std::is_standard_layout_v<WatchedFile>, "a BlockFile* must convert to WatchedFile*");
+
+WatchedFile* Watched(BlockFile* file) { return reinterpret_cast<WatchedFile*>(file); }
+
+int WatchedClose(BlockFile* file) { return Watched(file)->inner->close(Watched(file)->inner); }
+int WatchedRead(BlockFile* file, void* dest, VS_U16 count, VS_U32* bytesRead) {
+  WatchedFile* w = Watched(file);
+  const int result = w->inner->read(w->inner, dest, count, bytesRead);
+  if (result != 0) w->readFailed = true;
+  return result;
+}
+int WatchedSeek(BlockFile* file, VS_U16 origin, VS_I32 offset) {
+  return Watched(file)->inner->seek(Watched(file)->inner, origin, offset);
+}
+int WatchedTell(BlockFile* file, VS_U32* position) {
+  return Watched(file)->inner->tell(Watched(file)->inner, position);
+}
+
+// Opening further files: by name as the host's files do, beside the document beside the host's
+// file.
+int WatchedOpen(BlockFile** result, VS_U16 kind, const void* name, VS_U16 mode) {
+  if (result == nullptr || name == nullptr) return -1;
+  *result = nullptr;
+  if (kind == BLOCK_OPEN_BY_NAME) {
+    std::string error;
+    *result = OpenFileBlock(static_cast<const char*>(name), &error);
+    return *result != nullptr ? 0 : -1;
+  }
+  if (kind == BLOCK_OPEN_BESIDE) {
+    BlockOpenBeside beside = *static_cast<const BlockOpenBeside*>(name);
+    if (beside.parent != nullptr && beside.parent->open == &WatchedOpen) {
+      BlockFile* inner = Watched(beside.parent)->inner;
+      beside.parent = inner;
+      return inner->open(result, kind, &beside, mode);
+    }
+  }
+  return -1;
+}
+
+WatchedFile Watch(BlockFile* file) {
+  WatchedFile w{};
+  w.ops = *file;
+  w.ops.close = &WatchedClose;
+  w.ops.read = &WatchedRead;
+  w.ops.seek = &WatchedSeek;
+  w.ops.tell = &WatchedTell;
+  if (file->open != nullptr) w.ops.open = &WatchedOpen;
+  w.inner = file;
+  w.readFailed = false;
+  return w;
 }
 
 const char kOutOfMemory[] = "out of memory";
@@ -79,7 +141,8 @@ ConvertStatus Convert(BlockFile* file, const ConvertOptions& options, CallConsum
     return result;
   }
   CharStream* stream = nullptr;
-  localUp(file, &stream, proc);
+  WatchedFile watched = Watch(file);
+  localUp(&watched.ops, &stream, proc);
   if (stream == nullptr) {
     freeProc(proc);
     fail("VwLocalUp: out of memory");
@@ -146,8 +209,9 @@ ConvertStatus Convert(BlockFile* file, const ConvertOptions& options, CallConsum
   localDown(stream, &underlying, proc);
   freeProc(proc);
   if (result.ok && recorder.ConsumerFailure() != nullptr) fail(recorder.ConsumerFailure());
-  if (result.ok && BlockReadError(file) != 0)
-    fail(std::string("read error: ") + std::strerror(BlockReadError(file)));
+  if (result.ok && watched.readFailed)
+    fail(BlockReadError(file) != 0 ? std::string("read error: ") + std::strerror(BlockReadError(file))
+                                   : std::string("read error"));
   return result;
 }
 

@@ -41,6 +41,7 @@ struct Transcript {
   std::uint32_t endOfStreams = 0;
   bool stalled = false;           // a read call did nothing and did not end the document
   bool noStream = false;          // VwLocalUp gave no stream (its allocation failed)
+  bool emptyAtOpen = false;       // VwStreamOpen's only output was SOEndOfStream: empty
   std::uint32_t allocations = 0;  // allocations the filter made for the instance
 };
 
@@ -350,6 +351,7 @@ inline Transcript Convert(const std::uint8_t* data, std::size_t size, const Opti
 
   VwFilterInfo info;
   VwStreamOpen(stream, options.formatId, 0, &info, proc);
+  t.emptyAtOpen = host.ended && t.endOfStreams == 1 && t.events.size() == 1;
   if (!host.ended) {
     VwStreamSection(stream, proc);
     std::uint8_t checkpoint[VW_SAVE_SIZE];

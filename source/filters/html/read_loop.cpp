@@ -123,17 +123,22 @@ bool TextRun(HtmlProc* proc) {
   auto plain = [pass](u8 b) { return pass[b] != 0 && b != '<' && b != '&'; };
   if (!plain(*p)) return false;
   const u32 rf = s.runFlags;
-  if (rf & RF_SUPPRESS_TEXT) {
+  if ((rf & RF_SUPPRESS_TEXT) || (rf & (RF_PREFORMATTED | RF_TABLE | RF_CELL_OPEN)) == RF_TABLE) {
+    // Text that gives nothing: suppressed, or in a laid-out table outside any cell.
     while (p < end && plain(*p)) ++p;
-  } else if ((rf & (RF_PREFORMATTED | RF_TABLE)) == 0) {
-    // Ordinary text: white space collapses to one space, other control characters are dropped.
-    for (; p < end && plain(*p); ++p) {
+  } else if ((rf & RF_PREFORMATTED) == 0) {
+    // Ordinary text and the text of a cell: white space collapses to one space, other control
+    // characters are dropped; in a cell a tab is one of them.
+    const u8* const kind = kTextBytes[DecoderPassKind(proc)].data();
+    const u8 tab = (rf & RF_TABLE) == 0 ? TEXT_BLANK : TEXT_CONTROL;
+    for (; p < end; ++p) {
       u16 b = *p;
-      if (b == ' ' || b == '\r' || b == '\n' || b == '\t') {
-        if (s.lastChar == 0 || s.lastChar == ' ') continue;
+      u8 k = kind[b];
+      if (k == TEXT_TAB) k = tab;
+      if (k != TEXT_PRINT) {
+        if (k == TEXT_STOP) break;
+        if (k == TEXT_CONTROL || s.lastChar == 0 || s.lastChar == ' ') continue;
         b = ' ';
-      } else if (b < 32) {
-        continue;
       }
       s.textFlags |= TF_HAS_TEXT;
       SOPutChar(b, proc);
@@ -209,10 +214,15 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
     }
   }
 
-  if (proc->readState & (RS_NO_MEMORY | RS_LOCK_FAILED)) SOEndOfStream(0, proc);
+  constexpr u16 kFailed = RS_NO_MEMORY | RS_LOCK_FAILED;
+  const bool told = (proc->readState & kFailed) != 0;
+  if (told) SOEndOfStream(0, proc);
   // The stop request alone leaves everything open for the next call.
   if (proc->readState & RS_READ_STOPPERS) {
     CloseElementsAbove(-1, CloseOrder::PopFirst, proc);
+    // Memory that ran out while the elements were closed (a caption below a table) is told
+    // before the end as well.
+    if (!told && (proc->readState & kFailed)) SOEndOfStream(0, proc);
     SOPutBreak(SO_BREAK_DOCUMENT, 0, proc);
   }
 

@@ -66,6 +66,30 @@ inline constexpr std::array<std::array<u8, 256>, PASS_KINDS> kPassBytes = [] {
   return t;
 }();
 
+// Text bytes for the read loop's runs: a byte that reads as itself and is neither "<" nor "&" is a
+// character token of its own; TEXT_STOP ends a run.
+enum TextClass : u8 { TEXT_STOP, TEXT_PRINT, TEXT_BLANK, TEXT_TAB, TEXT_CONTROL };
+
+inline constexpr std::array<std::array<u8, 256>, PASS_KINDS> kTextBytes = [] {
+  std::array<std::array<u8, 256>, PASS_KINDS> t{};
+  for (int k = 0; k < PASS_KINDS; ++k) {
+    for (unsigned b = 0; b < 256; ++b) {
+      u8 c = TEXT_STOP;
+      if (PassesIn(static_cast<PassKind>(k), b) && b != '<' && b != '&') {
+        if (b == ' ' || b == '\r' || b == '\n') {
+          c = TEXT_BLANK;
+        } else if (b == '\t') {
+          c = TEXT_TAB;
+        } else {
+          c = b < 32 ? TEXT_CONTROL : TEXT_PRINT;
+        }
+      }
+      t[k][b] = c;
+    }
+  }
+  return t;
+}();
+
 // The kind of a filter character-set code; shiftedOut: a shift-out made this set current.
 constexpr PassKind PassKindOf(u16 set, bool shiftedOut) {
   if ((set & CS_CLASS_MULTI_BYTE) == 0) return set == CS_CP1252 ? PASS_CP1252 : PASS_SINGLE;

@@ -24,12 +24,19 @@ u32 HTMLSetFilePosGeneral(u32 pos, HtmlProc* proc);
 // The bytes that the current character set (with its shift state) returns as themselves, each a
 // character of one byte: DecoderPassTable(proc)[b] is 1 for such a byte b. No byte passes in
 // UTF-16; the shift and escape bytes never pass.
-inline PassKind DecoderPassKind(const HtmlProc* proc) {
+// The kind is kept beside the set it was found for (passKindKey: the set and the shift state,
+// plus one; 0 before the first), so that it is found again only when the set changes.
+inline PassKind DecoderPassKind(HtmlProc* proc) {
   if (proc->utf16ByteOrder != 0) return PASS_NONE;
   const HtmlSave& s = proc->save;
-  return PassKindOf(s.currentCharSet, s.shiftedOutSet == s.currentCharSet);
+  const u32 key = (s.currentCharSet | (static_cast<u32>(s.shiftedOutSet) << 16)) + 1;
+  if (key != proc->passKindKey) {
+    proc->passKind = PassKindOf(s.currentCharSet, s.shiftedOutSet == s.currentCharSet);
+    proc->passKindKey = key;
+  }
+  return static_cast<PassKind>(proc->passKind);
 }
-inline const u8* DecoderPassTable(const HtmlProc* proc) {
+inline const u8* DecoderPassTable(HtmlProc* proc) {
   return kPassBytes[DecoderPassKind(proc)].data();
 }
 

@@ -470,6 +470,7 @@ bool EndTagFollows(const char* name, HtmlProc* proc) {
 void SkipRawText(u8 tagId, HtmlProc* proc) {
   const char* name = tagId == TAG_SCRIPT ? "script" : "style";
   while (!Stopped(proc)) {
+    SkipRawRun(proc);  // up to the next "<" or a byte the decoder reads
     const u32 at = HTMLGetFilePos(proc);
     i32 c = HTMLGetChar(proc);
     if (c == HTML_EOF) {
@@ -490,6 +491,7 @@ char* consumeDataUntilDelimeters(char* text, u16* length, u16 limit, const char*
                                  u16 keepDelimiter, HtmlProc* proc) {
   char* start = Here(text, length);
   while (!Stopped(proc)) {
+    TakeRunUntil(delimiters, text, length, limit, proc);  // the bytes that read as themselves
     i32 c = HTMLGetChar(proc);
     if (c == HTML_EOF) break;
     if (InSet(c, delimiters)) {

@@ -45,13 +45,6 @@ constexpr std::array<u8, 256> kClass = [] {
   return t;
 }();
 
-// Letters to lower case.
-constexpr std::array<u8, 256> kFolded = [] {
-  std::array<u8, 256> t{};
-  for (unsigned c = 0; c < 256; ++c) t[c] = static_cast<u8>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return t;
-}();
-
 // Bits of the combined classes: the byte reads as itself in the current set and is no NUL; and
 // it is such a byte that a quoted value (no quote, "&", carriage return or line feed) or an
 // unquoted value (no blank, ">" or "&") stores as it is.
@@ -104,12 +97,21 @@ struct Recorded {
 };
 
 // Copies a run of bytes; most runs are a few bytes long, for which a call costs more.
+// Up to 16 bytes go as two fixed-size copies that may overlap, within the run's own bytes.
 inline void CopyRun(char* to, const u8* from, u32 n) {
-  if (n > 16) {
-    std::memcpy(to, from, n);
-    return;
+  if (n >= 8) {
+    if (n > 16) {
+      std::memcpy(to, from, n);
+      return;
+    }
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (u32 i = 0; i < n; ++i) to[i] = static_cast<char>(from[i]);
   }
-  for (u32 i = 0; i < n; ++i) to[i] = static_cast<char>(from[i]);
 }
 
 // Whether the key of a name can be read in words: eight bytes from its start and its end lie in
@@ -257,8 +259,8 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   const u32 window =
       static_cast<u32>(cs->remaining) < limit - 2u ? static_cast<u32>(cs->remaining) : limit - 2u;
   const u8* const bufferEnd = cs->buffer + CHARSTREAM_BUFFER;
-  Reader r{cs->next, cs->next + window, kTagClass[DecoderPassKind(proc)].data(), text, 0, limit,
-           false};
+  const PassKind passKind = DecoderPassKind(proc);
+  Reader r{cs->next, cs->next + window, kTagClass[passKind].data(), text, 0, limit, false};
   r.Store('<');
   const u8 d = *r.p;
   u8 tagId = TAG_NONE;
@@ -310,8 +312,7 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
     std::memcpy(proc->attrValueLength, rec.len, sizeof rec.len);
   }
   proc->attrKept = 1;
-  proc->attrKeptKind = static_cast<u8>(
-      PassKindOf(proc->save.currentCharSet, proc->save.shiftedOutSet == proc->save.currentCharSet));
+  proc->attrKeptKind = static_cast<u8>(passKind);
   cs->next += taken;
   cs->remaining -= static_cast<i32>(taken);
   if (taken != 0) proc->lastCharBytes = 1;
@@ -358,13 +359,51 @@ bool ReadEntityFast(char* text, u16 limit, HtmlProc* proc, u32* code) {
   return true;
 }
 
+void TakeRunUntil(const char* delimiters, char* text, u16* length, u16 limit, HtmlProc* proc) {
+  CharStream* cs = proc->charStream;
+  if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0 || proc->utf16ByteOrder != 0)
+    return;
+  u64 stop[4] = {1, 0, 0, 0};  // NUL ends the run too: it is stored as nothing
+  for (const char* d = delimiters; *d != 0; ++d) {
+    const u8 b = static_cast<u8>(*d);
+    stop[b >> 6] |= 1ull << (b & 63);
+  }
+  const u8* pass = DecoderPassTable(proc);
+  const u8* p = cs->next;
+  const u8* const end = p + cs->remaining;
+  u16 n = *length;
+  for (; p < end; ++p) {
+    const u8 b = *p;
+    if (!pass[b] || ((stop[b >> 6] >> (b & 63)) & 1)) break;
+    if (n < limit) text[n++] = static_cast<char>(b);
+  }
+  if (p == cs->next) return;
+  text[n] = 0;
+  *length = n;
+  cs->remaining -= static_cast<i32>(p - cs->next);
+  cs->next = p;
+  proc->lastCharBytes = 1;
+}
+
+void SkipRawRun(HtmlProc* proc) {
+  CharStream* cs = proc->charStream;
+  if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0 || proc->utf16ByteOrder != 0)
+    return;
+  const u8* pass = DecoderPassTable(proc);
+  const u8* p = cs->next;
+  const u8* const end = p + cs->remaining;
+  while (p < end && pass[*p] && *p != '<') ++p;
+  if (p == cs->next) return;
+  cs->remaining -= static_cast<i32>(p - cs->next);
+  cs->next = p;
+  proc->lastCharBytes = 1;
+}
+
 bool CopyKeptAttribute(u16 index, char* buffer, u16 bufferSize, HtmlProc* proc) {
   if (!proc->attrKept || index >= proc->attrCount || proc->attrValueLength[index] == 0xFFFF ||
       proc->utf16ByteOrder != 0)
     return false;
-  const HtmlSave& s = proc->save;
-  if (proc->attrKeptKind != PassKindOf(s.currentCharSet, s.shiftedOutSet == s.currentCharSet))
-    return false;
+  if (proc->attrKeptKind != DecoderPassKind(proc)) return false;
   u32 n = proc->attrValueLength[index];
   if (n > static_cast<u32>(bufferSize) - 1) n = static_cast<u32>(bufferSize) - 1;
   std::memcpy(buffer, proc->attrValueText + proc->attrValueAt[index], n);

@@ -25,6 +25,13 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc);
 // meets the end of the buffer or the limit).
 bool ReadEntityFast(char* text, u16 limit, HtmlProc* proc, u32* code);
 
+// Takes the bytes from the buffer up to the first one that is one of delimiters (characters 1 to
+// 255), 0 or a byte the decoder has to read, storing each in text as the tokenizer stores
+// characters (while *length < limit). What consumeDataUntilDelimeters does with such bytes.
+void TakeRunUntil(const char* delimiters, char* text, u16* length, u16 limit, HtmlProc* proc);
+// Passes over the bytes up to the next "<" or byte the decoder has to read (raw text).
+void SkipRawRun(HtmlProc* proc);
+
 // The value of recorded attribute `index` as GetAttributeString reads it, copied into buffer (at
 // most bufferSize - 1 characters and a NUL), when it was kept and reads the same in the
 // character set now current. False when it has to be read again from the document.

@@ -138,7 +138,44 @@ bool MeasureRun(Scan& sc, HtmlProc* proc) {
   const u8* const end = p + cs->remaining;
   auto plain = [pass](u8 b) { return pass[b] != 0 && b != '<' && b != '&'; };
   if (!plain(*p)) return false;
-  if (sc.cell != nullptr && sc.inCell) {
+  if (sc.cell != nullptr && sc.inCell && proc->save.TableDepth == 1 && !sc.multiByte) {
+    // The common case, MeasureTextWidth for the outermost table's own cells, with the running
+    // widths kept at hand.
+    const u32* widths = ByteTextWidths(sc, proc);
+    ColumnScan& cell = *sc.cell;
+    u32 line = sc.lineWidth;
+    u32 word = sc.wordWidth;
+    u32 maxWidth = cell.maxWidth;
+    u32 minWidth = cell.minWidth;
+    u16 prev = sc.prevChar;
+    for (; p < end && plain(*p); ++p) {
+      const u8 c = *p;
+      if (c == 0) continue;
+      if (c == '\n' || c == '\r') {
+        prev = c;
+        continue;
+      }
+      if (c == ' ' || c == '\t') {
+        if (prev != ' ') {
+          line = SatAdd(line, widths[c]);
+          maxWidth = Max32(maxWidth, line);
+          minWidth = Max32(minWidth, word);
+          word = 0;
+        }
+        prev = ' ';
+        continue;
+      }
+      line = SatAdd(line, widths[c]);
+      maxWidth = Max32(maxWidth, line);
+      word = SatAdd(word, widths[c]);
+      prev = c;
+    }
+    sc.lineWidth = line;
+    sc.wordWidth = word;
+    cell.maxWidth = maxWidth;
+    cell.minWidth = minWidth;
+    sc.prevChar = prev;
+  } else if (sc.cell != nullptr && sc.inCell) {
     const u32* widths = ByteTextWidths(sc, proc);
     for (; p < end && plain(*p); ++p)
       if (*p != 0) MeasureTextWidth(sc, *p, widths[*p], proc);
