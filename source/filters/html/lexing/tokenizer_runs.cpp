@@ -45,13 +45,6 @@ constexpr std::array<u8, 256> kClass = [] {
   return t;
 }();
 
-// Letters to lower case.
-constexpr std::array<u8, 256> kFolded = [] {
-  std::array<u8, 256> t{};
-  for (unsigned c = 0; c < 256; ++c) t[c] = static_cast<u8>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return t;
-}();
-
 // Bits of the combined classes: the byte reads as itself in the current set and is no NUL; and
 // it is such a byte that a quoted value (no quote, "&", carriage return or line feed) or an
 // unquoted value (no blank, ">" or "&") stores as it is.
