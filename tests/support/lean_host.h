@@ -23,6 +23,7 @@ struct Counts {
   std::uint64_t breaks = 0;        // every other SOPutBreak
   std::uint32_t reads = 0;         // VwStreamRead calls
   bool readToEnd = false;          // the filter's reader met the end of the data
+  std::uint64_t bytesRead = 0;     // all bytes the filter read, each time it read them
   bool stalled = false;            // a read call did nothing and did not end the document
 };
 
@@ -34,6 +35,7 @@ struct Memory {
   std::uint32_t size;
   std::uint32_t pos;
   bool* readToEnd;
+  std::uint64_t* bytesRead;
 
   static Memory* Of(BlockFile* f) { return reinterpret_cast<Memory*>(f); }
   static int Close(BlockFile*) { return 0; }
@@ -43,6 +45,7 @@ struct Memory {
     std::uint32_t n = count < left ? count : left;
     if (n != 0) std::memcpy(dest, m->data + m->pos, n);
     m->pos += n;
+    *m->bytesRead += n;
     if (n < count) *m->readToEnd = true;
     *got = n;
     return 0;
@@ -126,7 +129,8 @@ inline Counts Convert(const std::string& document, std::uint16_t formatId = 1101
       reinterpret_cast<const std::uint8_t*>(document.data()),
       static_cast<std::uint32_t>(document.size()),
       0,
-      &host.counts.readToEnd};
+      &host.counts.readToEnd,
+      &host.counts.bytesRead};
   HtmlProc* proc = VwAllocProc();
   if (proc == nullptr) return host.counts;
   CharStream* stream = nullptr;
