@@ -295,8 +295,11 @@ struct HtmlSave {
   // 2 left, 4 centre, 8 right, 16 justify, 0 none yet; heldCharAttrs: bit k for the k-th code of
   // CHAR_ATTRIBUTE_CODES; heldTextColour: the colour (0x00BBGGRR) with the mode of SOSetTextColor
   // in the top byte (1 the host's default colour, then the colour is 0), NO_REF before the first.
+  // heldIndentItem: 1 when the indents last sent had the first line of a list item hanging (the
+  // other inputs of the indents are sent again whenever they change; this one is cleared by a
+  // paragraph break without a new send).
   u8 heldAlign;
-  u8 spareHeld;
+  u8 heldIndentItem;
   u16 heldCharAttrs;
   u32 heldTextColour;
 
@@ -309,7 +312,6 @@ struct HtmlSave {
   // longer kept makes the record again from them (tables/table_prescan.h).
   u16 tableStyleId;
   u32 tableTagPos;
-
 };
 static_assert(sizeof(HtmlSave) == VW_SAVE_SIZE, "the checkpoint area is exactly 1512 bytes");
 static_assert(std::is_trivially_copyable_v<HtmlSave>, "a checkpoint is a byte copy");

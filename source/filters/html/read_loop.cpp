@@ -38,6 +38,10 @@ void Restate(HtmlProc* proc) {
   const u32 heldColour = s.heldTextColour;
   const bool resumed = (s.textFlags & TF_NO_BEGIN_TAG_YET) == 0 && heldColour != NO_REF;
   s.heldCharAttrs = 0;
+  // The indents as last sent: with a list item's first line hanging where it hung then.
+  const u16 item = s.textFlags & TF_LIST_ITEM_BEGUN;
+  s.textFlags = static_cast<u16>((s.textFlags & ~TF_LIST_ITEM_BEGUN) |
+                                 (s.heldIndentItem ? TF_LIST_ITEM_BEGUN : 0));
   RestateStyle(proc);
   SOSetCharSet(MapCSToSO(s.currentCharSet), proc);
   if (resumed) {
@@ -54,6 +58,7 @@ void Restate(HtmlProc* proc) {
                      proc);
   }
   SetIndents(proc);
+  s.textFlags = static_cast<u16>((s.textFlags & ~TF_LIST_ITEM_BEGUN) | item);
 }
 
 // A character beyond U+FFFF (UTF-8 only) goes out as its surrogate pair.

@@ -102,6 +102,7 @@ void SetIndents(HtmlProc* proc) {
   proc->sentIndents[0] = values[0];
   proc->sentIndents[1] = values[1];
   proc->sentIndents[2] = values[2];
+  proc->save.heldIndentItem = (proc->save.textFlags & TF_LIST_ITEM_BEGUN) ? 1 : 0;
   SOSetAttribute(SO_KEY_INDENTS, values[0], values[1], values[2], proc);
 }
 
