@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row and cell measurement of the table pre-scan. Reads ahead from just after the table start tag
 // to the end of the table without any output, estimates for each column the narrowest width it
 // can take (its widest unbreakable run) and the width it would like (its widest line), follows row
