@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A BlockFile over a memory buffer, for the fuzz targets (which link the filter alone, without
 // the host library).
 #ifndef VSHTML_FUZZ_MEMORY_FILE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes through the tokenizer under every character set: no crash, no leak, no
 // undefined behaviour, and every run ends.
 //

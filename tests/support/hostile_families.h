@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "html_proc.h"
 #include "data/html_tables.h"
+#include "html_proc.h"
 
 namespace hostile {
 
@@ -83,6 +83,8 @@ inline std::vector<Family> ElementFamilies() {
   }
   out.push_back({"nested-tables", "", "<table><tr><td>x", "", 2000});
   out.push_back({"captions-in-tables", "", "<table><caption>x", "", 2000});
+  // A table begun in a caption ends with the caption: each table is outermost in its turn.
+  out.push_back({"tables-in-captions", "", "<table><caption><table></caption></table>", "", 2000});
   out.push_back({"links-with-targets", "", "<a href=x>x", "", 2000});
   out.push_back({"fonts-with-faces", "", "<font face=x>x", "", 2000});
   return out;

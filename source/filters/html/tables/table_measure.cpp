@@ -13,16 +13,16 @@
 #include <cstdint>
 #include <cstring>
 
-#include "charsets.h"
-#include "lexing/attr_values.h"
 #include "base/containers.h"
-#include "input/decoder.h"
+#include "charsets.h"
 #include "data/html_tables.h"
-#include "styles/tag_stack.h"
-#include "lexing/tokenizer.h"
+#include "input/decoder.h"
+#include "lexing/attr_values.h"
 #include "lexing/attributes.h"
+#include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
 #include "styles/styles.h"
+#include "styles/tag_stack.h"
 
 namespace {
 
@@ -53,6 +53,7 @@ struct Scan {
   bool multiByte;
   bool inCell;
   bool done;
+  u16 captionDepth;  // the table depth at an open caption's begin tag, 0 for none
   StyleRec style;
   u16 curCol;
   ColumnScan* cell;
@@ -444,7 +445,15 @@ void HandleTag(Scan& sc, const Token& token, i32 tagValue, char* buffer, HtmlPro
       }
       break;
     case TAG_CAPTION:
-      if (begin) CaptionStart(proc);
+      if (begin) {
+        CaptionStart(proc);
+        if (sc.captionDepth == 0) sc.captionDepth = s.TableDepth;
+      } else if (end && sc.captionDepth != 0) {
+        // The caption's end closes the tables begun inside it, as it closes every element the
+        // caption holds in the conversion that follows.
+        if (s.TableDepth > sc.captionDepth) s.TableDepth = sc.captionDepth;
+        sc.captionDepth = 0;
+      }
       break;
     case TAG_COL:
       if (begin) {
