@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversion speed with a null host: the filter's own routines only (every output routine is
 // the filter's no-op), so the figures are the filter's work and nothing of a host's.
 //

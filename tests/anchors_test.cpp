@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stored strings, hyperlink ranges and bookmark ranges.
 #include "base/name_lookup.h"
 #include "elements/anchors.h"

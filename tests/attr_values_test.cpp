@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lengths, units and colours from attribute values.
 #include "lexing/attr_values.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Begin tags of the document level: head and its character-set look-ahead, meta, title, body,
 // html, base, link, frameset, the mode tags, links and forms.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text-block and inline begin tags: paragraphs, breaks, divisions, centring, quotations,
 // headings, notes, footnotes, the base font, images and definition lists.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Table captions: one bold paragraph before or after the table, converted in place.
 #include <gtest/gtest.h>
 

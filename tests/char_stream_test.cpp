@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The buffered reader: positions across the buffer edge and past the end of data, seeks inside
 // and outside the buffer, and opening a second file by name or beside the current one.
 #include "input/char_stream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Character-set names and the host codes of the filter's codes.
 #include "input/charset_names.h"
 

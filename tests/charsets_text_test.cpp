@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Documents in national character sets read back as the UTF-8 text they were made from.
 #include <gtest/gtest.h>
 #include <iconv.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Growable arrays and heap text buffers: growth, the read-state failure bits, and the limit of
 // 16-bit indexes.
 #include "base/containers.h"

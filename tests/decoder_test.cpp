@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The character decoder over real byte strings: every character set, ISO-2022 switching and its
 // announcements, cut-off characters, peeks, rewinds and positions at the end of data.
 #include <gtest/gtest.h>

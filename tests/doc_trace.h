@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the trace-driven tests of documents: the read calls of a document after the first
 // call's restatement of the starting state, and the text those calls carry.
 #ifndef VSHTML_TESTS_DOC_TRACE_H

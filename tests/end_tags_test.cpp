@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End tags: paragraph ends, list ends, range ends and the mode bits.
 #include <gtest/gtest.h>
 

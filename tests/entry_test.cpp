@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry points besides the stream: routine table, information queries, instance lifecycle,
 // output-routine slots and the checkpoint area.
 #include <gtest/gtest.h>

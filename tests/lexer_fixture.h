@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A filter instance over a memory document for the decoder, tokenizer and text-output tests:
 // VwAllocProc, VwLocalUp and the filter's own stream open, the character set under test, and a
 // host that records the character-set, character and break calls.

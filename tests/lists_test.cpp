@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lists: item numbers in every style, bullets, nesting, and the levels without a record.
 #include "elements/lists.h"
 

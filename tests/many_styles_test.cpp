@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A document with more distinct styles than style ids: 70 000 font colours. Past the last id
 // the further elements take the style around them; the conversion goes on to the end.
 #include <gtest/gtest.h>

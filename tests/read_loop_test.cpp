@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read loop: text and white space, literal modes, element ids, stop and resume, and the end of
 // the input.
 #include <gtest/gtest.h>

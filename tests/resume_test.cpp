@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Converting in slices changes nothing: for every example and regression document, a host that
 // stops the filter at every paragraph and row break, checkpoints and resumes gets the same text,
 // the same formatting on every character, and the same content calls as one that never stops.

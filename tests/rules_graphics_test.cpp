@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Horizontal rules and graphic objects: the records the host receives.
 #include "elements/rules_graphics.h"
 

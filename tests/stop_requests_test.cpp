@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host that asks to stop at every break must not change what the filter reads: the attributes
 // of the tag being handled when the stop came are read in full.
 #include <gtest/gtest.h>

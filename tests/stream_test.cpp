@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stream open, section start and close.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fixture for the style engine's tests: an instance opened over a memory document by the
 // filter's own stream open and section start (arrays created, the default typefaces added, the
 // base style stored and pushed as entry 0) and closed by its stream close, with output routines

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Style change output: what a push or pop sends, alignment codes, and paragraph indents.
 #include "styles/style_output.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Style records: deriving styles from table rows and change records, storing them once each.
 #include <chrono>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row and cell measurement: the character widths and the column widths that the pre-scan of a
 // table leaves in its record, read through the real tokenizer from a document that starts with
 // the table's begin tag.

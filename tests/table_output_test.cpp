@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cell and row output: what a laid-out table sends at each cell and row end, traced through the
 // stand-alone host. The table calls of a conversion are summarised as events:
 //   "ab"   characters          |     end of cell        row   end of row (row break)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table pre-scan: the table-level attributes in the record, and finding the record of a table
 // met again (a resume) by its start position.
 #include "tables/table_prescan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Table, row and cell begin and end tags, traced through the stand-alone host. Characters are
 // joined into quoted text; row and cell formats are shown by name only (their contents are the
 // business of the cell and row output tests).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tag stack: pushes and pops with their style changes, and the implied-close rules.
 #include <sstream>
 

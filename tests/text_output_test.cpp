@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text emission: a Unicode character in any set, byte strings, and the paragraph break with its
 // stop request and the return from an ISO-2022 switch.
 #include "styles/text_output.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tokenizer over real documents: each case is an input beside the tokens it yields (see
 // lexer_fixture.h for the short form), then the recorded attributes, the stop request and the
 // limits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typefaces and the font tag.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tag, attribute and entity lookups over every row of their tables, numeric references, and
 // the string helpers.
 #include "lexing/vocabulary.h"

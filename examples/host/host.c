@@ -89,6 +89,8 @@ static BlockFile* OpenDocument(const char* path) {
 typedef struct Host {
   unsigned long calls[SO_ROUTINE_COUNT + 1]; /* by routine id */
   int ended;                                 /* SOPutBreak(2) or SOEndOfStream came */
+  int reading;                               /* inside VwStreamRead */
+  int cutShort;                              /* SOEndOfStream during a read: out of memory */
   int hidden;                                /* depth of property and hidden ranges */
   VS_U32 charSet;                            /* the host code SOSetCharSet announced last */
   iconv_t converter;                         /* from charSet to UTF-8 */
@@ -199,6 +201,9 @@ static VS_U16 EndOfStream(VS_U32 zero, VS_U32 user1, VS_U32 user2) {
   h->calls[SO_ENDOFSTREAM]++;
   Flush(h);
   h->ended = 1;
+  /* From VwStreamOpen: a format the filter does not convert. From a read: memory ran out, and
+     the document ends here (the filter still closes it with SOPutBreak(2)). */
+  if (h->reading) h->cutShort = 1;
   return 0;
 }
 
@@ -450,7 +455,9 @@ int main(int argc, char** argv) {
     while (!host->ended) {
       unsigned long before = 0;
       for (int id = 1; id <= SO_ROUTINE_COUNT; ++id) before += host->calls[id];
+      host->reading = 1;
       streamRead(stream, proc);
+      host->reading = 0;
       ++reads;
       if (host->ended) break;
       unsigned long after = 0;
@@ -482,7 +489,8 @@ int main(int argc, char** argv) {
     if (host->calls[kNames[i].id] != 0)
       printf("%s %lu\n", kNames[i].name, host->calls[kNames[i].id]);
   if (host->converter != (iconv_t)-1) iconv_close(host->converter);
-  int ok = host->ended;
+  int ok = host->ended && !host->cutShort;
+  if (host->cutShort) fprintf(stderr, "%s: out of memory: the document is cut short\n", argv[0]);
   free(host);
   free(checkpoint);
   return ok ? 0 : 1;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Every header of source/core/common compiled as C11: hosts written in C include them. */
 #include "blockfile.h"
 #include "charset_probe.h"

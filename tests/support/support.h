@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the tests.
 #ifndef VSHTML_TEST_SUPPORT_H
 #define VSHTML_TEST_SUPPORT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The host's block-file handle: a record whose first fields are the host's file operations.
    Every operation returns 0 for success and any other value for failure. Valid C and C++. */
 #ifndef VS_BLOCKFILE_H

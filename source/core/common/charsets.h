@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Character-set codes: the filter's own 16-bit codes and the host's 32-bit codes.
    Valid C and C++. */
 #ifndef VS_CHARSETS_H

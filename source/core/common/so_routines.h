@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The host's output routines: their numbers, their function types and the records the filter
    passes to them by pointer. Every routine takes its own arguments, then the two user values
    that the host gave VwSetUser. Valid C and C++. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Fixed-width integer types shared by the filter and its hosts. Valid C and C++. */
 #ifndef VS_TYPES_H
 #define VS_TYPES_H

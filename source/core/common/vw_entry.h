@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The filter's exported entry points, the slots of its routine table and the numbers of its
    information queries. Valid C and C++. */
 #ifndef VS_VW_ENTRY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exported entry points other than the stream entry points: the routine table, the
 // information queries, the instance lifecycle, the output-routine slots and the checkpoint area.
 #include <cstdlib>

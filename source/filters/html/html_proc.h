@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instance block of the filter and the records shared by its subsystems.
 //
 // Everything a resume needs lives in HtmlSave, a plain block of exactly 1512 bytes without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read loop: one call converts tokens until the host asks to stop, the input ends or memory
 // runs out. Every call begins by restating the formatting in force, so that a host resumed from
 // a checkpoint is back in the state it had when the previous call returned; the restatement

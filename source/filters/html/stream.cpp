@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a document (state, character set, arrays, typefaces), its only section (font table and
 // base style), and releasing what the stream owns.
 //

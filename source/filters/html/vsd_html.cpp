@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exported read-only tables: the format table HtmlOverlayId and the table block HtmlInit.
 // Each table of HtmlInit is kept in a fragment of its own, included here in the block's order.
 #include "data/html_tables.h"

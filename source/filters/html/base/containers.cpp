@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Growable arrays of fixed-size items and heap text buffers.
 //
 // An array owns one heap block and a cached "locked" pointer to it through which items are

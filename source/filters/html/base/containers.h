@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Growable arrays of fixed-size items and heap text buffers. Failures set bits of the read state.
 #ifndef VS_CONTAINERS_H
 #define VS_CONTAINERS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Comparisons and the binary search shared by every lookup over a sorted table of names (tags,
 // attributes, entities, units, colours, character sets), and the small string helpers of the
 // filter. Usable at compile time, so that the order a search relies on is checked when the filter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calls into the host's output routines. Each passes the routine's own arguments, then the two
 // user values of the instance. A slot that holds SODummy is not called at all (it would answer
 // 0), so that no routine is ever called through a function type other than its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed tables of the filter (the exported block HtmlInit) and the ids by which the code
 // names tags, attributes and keywords. The data itself is in vsd_html.cpp and its fragments.
 #ifndef VS_HTML_TABLES_H

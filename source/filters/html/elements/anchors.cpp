@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Strings handed to the host's string store, hyperlink ranges and bookmark ranges.
 //
 // Bookmark numbers: an element id takes the counter's value and then counts it up (ids from 0),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Strings stored at the host by reference, hyperlink and bookmark ranges.
 #ifndef VS_ANCHORS_H
 #define VS_ANCHORS_H

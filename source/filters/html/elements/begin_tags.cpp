@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a begin tag means for the output: the dispatcher frame, the document-level tags (body,
 // head with its character-set look-ahead, html, meta, title, base, link), the frameset, the mode
 // tags, links and forms. Text-block tags, tables, lists, rules, anchors and fonts have handlers

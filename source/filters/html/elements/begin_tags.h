@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a begin tag means for the output.
 #ifndef VS_BEGIN_TAGS_H
 #define VS_BEGIN_TAGS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The begin tags that shape running text. Each case runs with the tag's attributes recorded and
 // either derives the element's style itself (a custom change record) or asks the dispatcher to
 // select the tag's table style (result 1).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The begin tags that shape running text: paragraphs, divisions, line breaks, centred and quoted
 // blocks, headings, quotation marks, notes, footnotes, the base font size, images and definition
 // lists.

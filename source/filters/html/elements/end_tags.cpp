@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What an element's end means for the output: paragraph ends, closing the ranges its begin tag
 // opened, list levels, and clearing the mode bits of runFlags. The caller pops the element
 // afterwards; the pop sends the style change. Table, row and cell ends have handlers of their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What an end tag means for the output.
 #ifndef VS_END_TAGS_H
 #define VS_END_TAGS_H

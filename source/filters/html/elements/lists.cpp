@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lists: one record per nesting level (levels 0 to 9); at each item the mark of the item is
 // written at the start of its paragraph: a bullet character, a picture, or a formatted number
 // followed by "." and a tab.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lists: levels, bullets and numbers.
 #ifndef VS_LISTS_H
 #define VS_LISTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Horizontal rules (a paragraph of their own carrying a rule border) and graphic objects (an
 // inline record that refers to the image source by a stored string).
 #include "elements/rules_graphics.h"

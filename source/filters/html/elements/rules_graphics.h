@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Horizontal rules and graphic objects.
 #ifndef VS_RULES_GRAPHICS_H
 #define VS_RULES_GRAPHICS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The buffered reader over the host's BlockFile.
 //
 // The stream position is always base + filled - remaining (unsigned 32-bit). A read attempted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The buffered reader over the host's BlockFile: a 2048-byte buffer with exact positions, also past
 // the end of data.
 #ifndef VS_CHAR_STREAM_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Character-set names (meta declarations) and the host's codes for the filter's codes.
 #include "input/charset_names.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Character-set names and the mapping of the filter codes to the host codes.
 #ifndef VS_CHARSET_NAMES_H
 #define VS_CHARSET_NAMES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The character decoder: one 16-bit character code per call, in the character set that is
 // current, read byte by byte from the CharStream.
 //

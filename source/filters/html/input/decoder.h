@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The character decoder: bytes to 16-bit character codes in the current character set, with
 // ISO-2022 switching announced to the host.
 //

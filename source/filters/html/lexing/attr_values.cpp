@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Attribute values as numbers: StrToLong (lengths, counts, hexadecimal numbers), IDUnits (unit
 // keywords) and IDColor (colour names and hexadecimal colours). Pure functions of their text
 // (and of the base font size for "em"); they never fail and never allocate.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Attribute values as numbers: lengths with units, percentages, colours.
 #ifndef VS_ATTR_VALUES_H
 #define VS_ATTR_VALUES_H

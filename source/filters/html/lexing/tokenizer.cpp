@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tokenizer: one token per call from the decoder's characters, with the token's source text
 // in the caller's buffer and, for a tag, its recorded attributes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tokenizer: characters to tokens, tolerant of any malformed or cut-off markup.
 #ifndef VS_TOKENIZER_H
 #define VS_TOKENIZER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Name lookups over the tag, attribute and entity tables.
 //
 // The attribute and entity rows are in the order of their lookup's comparison, and a binary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Name lookups over the tag, attribute and entity tables, and the class and style row of a tag.
 #ifndef VS_VOCABULARY_H
 #define VS_VOCABULARY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Style differences as host calls. The host holds one current set of attributes; whenever the
 // element in force changes, the old and the new style are compared field by field and only what
 // differs is sent. Indents are computed from the top style, the list state and the blockquote

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Style differences as host calls: character attributes, size, alignment, wrap mode, typeface,
 // colour, indents.
 #ifndef VS_STYLE_OUTPUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Style records: a new element's style is the style around it with a change record applied (a
 // row of the built-in table or a record built by a tag handler). Finished styles are stored once
 // each in the styles array and named by their index.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Style records: deriving, storing and retrieving the styles of elements.
 #ifndef VS_STYLES_H
 #define VS_STYLES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stack of open elements. Each entry carries the id of the style in force inside it; every
 // push and pop sends the difference between the old and the new top style. Which elements a tag
 // closes is decided above, by the implied-close rules.

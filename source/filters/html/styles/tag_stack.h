@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stack of open elements: push, pop, peek, remove and search over the entries kept in the
 // checkpoint area (HtmlSave::tagStack, tagStackTop).
 #ifndef VS_TAG_STACK_H

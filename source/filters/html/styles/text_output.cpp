@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text emission: one Unicode character whatever the current character set, a byte string, the
 // ordinary paragraph break that notices a stop request and ends a pending ISO-2022 switch, and
 // strings handed to the host's string store.

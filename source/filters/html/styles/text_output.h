@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text emission: one Unicode character, a byte string, a paragraph break that notices a stop
 // request.
 #ifndef VS_TEXT_OUTPUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typefaces: the names behind typeface ids (id = array index + 1) and their selection on the host.
 #include "styles/typefaces.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typefaces: the names behind typeface ids, selecting them on the host, and the font tag.
 #ifndef VS_TYPEFACES_H
 #define VS_TYPEFACES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Table captions, converted in place: the reader jumps to the caption's content (recorded by the
 // table pre-scan), converts it as one bold paragraph outside the table, and jumps back.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Table captions, converted in place above, beside or below their table.
 #ifndef VS_CAPTIONS_H
 #define VS_CAPTIONS_H

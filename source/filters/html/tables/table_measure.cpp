@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row and cell measurement of the table pre-scan. Reads ahead from just after the table start tag
 // to the end of the table without any output, estimates for each column the narrowest width it
 // can take (its widest unbreakable run) and the width it would like (its widest line), follows row
@@ -139,16 +140,25 @@ bool MeasureRun(Scan& sc, HtmlProc* proc) {
   const u8* const end = p + cs->remaining;
   auto plain = [pass](u8 b) { return pass[b] != 0 && b != '<' && b != '&'; };
   if (!plain(*p)) return false;
-  if (sc.cell != nullptr && sc.inCell && proc->save.TableDepth == 1 && !sc.multiByte) {
-    // The common case, MeasureTextWidth for the outermost table's own cells, with the running
-    // widths kept at hand.
+  if (sc.cell != nullptr && sc.inCell) {
+    // MeasureTextWidth for each byte, with the running widths kept at hand.
     const u32* widths = ByteTextWidths(sc, proc);
+    const u16 depth = proc->save.TableDepth;
     ColumnScan& cell = *sc.cell;
     u32 line = sc.lineWidth;
+    u32 nested = sc.nestedLine;
     u32 word = sc.wordWidth;
     u32 maxWidth = cell.maxWidth;
     u32 minWidth = cell.minWidth;
     u16 prev = sc.prevChar;
+    auto accumulate = [&](u32 w) {
+      if (depth == 1) {
+        line = SatAdd(line, w);
+      } else if (depth > 1) {
+        nested = SatAdd(nested, w);
+        line = Max32(line, nested);
+      }
+    };
     for (; p < end && plain(*p); ++p) {
       const u8 c = *p;
       if (c == 0) continue;
@@ -158,7 +168,7 @@ bool MeasureRun(Scan& sc, HtmlProc* proc) {
       }
       if (c == ' ' || c == '\t') {
         if (prev != ' ') {
-          line = SatAdd(line, widths[c]);
+          accumulate(widths[c]);
           maxWidth = Max32(maxWidth, line);
           minWidth = Max32(minWidth, word);
           word = 0;
@@ -166,20 +176,22 @@ bool MeasureRun(Scan& sc, HtmlProc* proc) {
         prev = ' ';
         continue;
       }
-      line = SatAdd(line, widths[c]);
+      accumulate(widths[c]);
       maxWidth = Max32(maxWidth, line);
-      word = SatAdd(word, widths[c]);
+      if (sc.multiByte) {
+        minWidth = Max32(minWidth, word);  // every character is a break opportunity
+        word = 0;
+      } else {
+        word = SatAdd(word, widths[c]);
+      }
       prev = c;
     }
     sc.lineWidth = line;
+    sc.nestedLine = nested;
     sc.wordWidth = word;
     cell.maxWidth = maxWidth;
     cell.minWidth = minWidth;
     sc.prevChar = prev;
-  } else if (sc.cell != nullptr && sc.inCell) {
-    const u32* widths = ByteTextWidths(sc, proc);
-    for (; p < end && plain(*p); ++p)
-      if (*p != 0) MeasureTextWidth(sc, *p, widths[*p], proc);
   } else {
     while (p < end && plain(*p)) ++p;
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row and cell measurement of the table pre-scan: column widths from the text of the cells.
 #ifndef VS_TABLE_MEASURE_H
 #define VS_TABLE_MEASURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cell and row output of a laid-out table: the attributes of td and th, the empty cells that stand
 // for columns covered by spans, and at each row end the row format, one cell format per column and
 // the row break.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cell and row output: cell attributes, spans, row and cell formats, breaks.
 #ifndef VS_TABLE_OUTPUT_H
 #define VS_TABLE_OUTPUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table pre-scan: finds or makes the record of an outermost table, reads the table-level
 // attributes and hands over to the measurement, which reads ahead to the end of the table.
 //

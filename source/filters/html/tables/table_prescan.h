@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table pre-scan: one record per outermost table, measured before it is converted.
 #ifndef VS_TABLE_PRESCAN_H
 #define VS_TABLE_PRESCAN_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Table, row and cell begin and end tags. Only the outermost table is laid out as a host table:
 // its begin tag pre-scans and measures the whole table, moves the input back to just after the tag
 // and begins the table; rows and cells then go out row by row. A table inside a cell only raises

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Table, row and cell begin and end tags.
 #ifndef VS_TABLE_TAGS_H
 #define VS_TABLE_TAGS_H
