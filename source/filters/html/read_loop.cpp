@@ -217,6 +217,12 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
       HandleEntity(static_cast<u32>(ch), text, proc);
     } else {
       DispatchMarkup(&t, text, MarkupContext::Document, proc);
+      // A row break asked to stop, but the same token already began a cell of the next row:
+      // what a cell holds per column (CellFlags, CellBackColor) is rebuilt empty by a resumed
+      // call, so the stop waits for the next break.
+      if ((proc->readState & RS_STOP) && (proc->save.runFlags & RF_TABLE) &&
+          proc->save.CellCount != 0)
+        proc->readState = static_cast<u16>(proc->readState & ~RS_STOP);
     }
   }
 
