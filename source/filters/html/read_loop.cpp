@@ -37,6 +37,7 @@ void Restate(HtmlProc* proc) {
   const u8 heldAlign = s.heldAlign;
   const u16 heldChars = s.heldCharAttrs;
   const u32 heldColour = s.heldTextColour;
+  const u32 textColour = s.textColor;  // the colour last given, which rules are drawn in
   const bool resumed = (s.textFlags & TF_NO_BEGIN_TAG_YET) == 0 && heldColour != NO_REF;
   s.heldCharAttrs = 0;
   // The indents as last sent: with a list item's first line hanging where it hung then.
@@ -47,6 +48,7 @@ void Restate(HtmlProc* proc) {
   SOSetCharSet(MapCSToSO(s.currentCharSet), proc);
   if (resumed) {
     SOSetTextColor(heldColour >> 24, heldColour & 0x00FFFFFF, proc);
+    s.textColor = textColour;  // re-sending the style's colour does not change it
   } else {
     RestoreTextColor(proc);
   }
