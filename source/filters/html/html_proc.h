@@ -272,7 +272,7 @@ struct HtmlSave {
   u16 dtOpenFlag;
   u16 ddTabPending;
   u8 noteStyleIndex;
-  u8 pad0;
+  u8 heldTypeface;  // the typeface the host holds (with the held formatting below)
 
   // lists
   i16 listLevel;
@@ -296,6 +296,8 @@ struct HtmlSave {
   // 2 left, 4 centre, 8 right, 16 justify, 0 none yet; heldCharAttrs: bit k for the k-th code of
   // CHAR_ATTRIBUTE_CODES; heldTextColour: the colour (0x00BBGGRR) with the mode of SOSetTextColor
   // in the top byte (1 the host's default colour, then the colour is 0), NO_REF before the first.
+  // heldTypeface (kept in the block group, where a byte was free): the typeface id last selected
+  // by name (4 and above), or the number last selected by id.
   // heldIndentItem: 1 when the indents last sent had the first line of a list item hanging (the
   // other inputs of the indents are sent again whenever they change; this one is cleared by a
   // paragraph break without a new send).

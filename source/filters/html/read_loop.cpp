@@ -16,6 +16,7 @@
 #include "styles/styles.h"
 #include "styles/tag_stack.h"
 #include "styles/text_output.h"
+#include "styles/typefaces.h"
 #include "tables/table_output.h"
 #include "tables/table_prescan.h"
 #include "vw_entry.h"
@@ -29,14 +30,15 @@ constexpr u32 RF_XMP_OR_PLAINTEXT = RF_XMP | RF_PLAINTEXT;
 
 // Restates the formatting in force. The first call of a document sends exactly the style, the
 // character set, the text colour, the background and the indents; a resumed call gives back what
-// the host held when the previous call returned (the alignment, character attributes and text
-// colour as they went out, which the style in force does not always carry), as to a host that
-// holds nothing yet.
+// the host held when the previous call returned (the alignment, character attributes, typeface
+// and text colour as they went out, which the style in force does not always carry), as to a
+// host that holds nothing yet.
 void Restate(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   const u8 heldAlign = s.heldAlign;
   const u16 heldChars = s.heldCharAttrs;
   const u32 heldColour = s.heldTextColour;
+  const u8 heldTypeface = s.heldTypeface;
   const u32 textColour = s.textColor;  // the colour last given, which rules are drawn in
   const bool resumed = (s.textFlags & TF_NO_BEGIN_TAG_YET) == 0 && heldColour != NO_REF;
   s.heldCharAttrs = 0;
@@ -45,6 +47,8 @@ void Restate(HtmlProc* proc) {
   s.textFlags = static_cast<u16>((s.textFlags & ~TF_LIST_ITEM_BEGUN) |
                                  (s.heldIndentItem ? TF_LIST_ITEM_BEGUN : 0));
   RestateStyle(proc);
+  // A font tag whose element found no room on the stack leaves its typeface with the host.
+  if (resumed && heldTypeface != s.heldTypeface) PutTypeface(heldTypeface, proc);
   SOSetCharSet(MapCSToSO(s.currentCharSet), proc);
   if (resumed) {
     SOSetTextColor(heldColour >> 24, heldColour & 0x00FFFFFF, proc);

@@ -37,8 +37,12 @@ u8 AddTypeface(const char* name, HtmlProc* proc) {
 void PutTypeface(u8 id, HtmlProc* proc) {
   if (id >= 4) {
     const auto* name = static_cast<const char*>(VAGetItem(id - 1, &proc->typefacesArray, proc));
-    if (name != nullptr) SOSelectFontByName(1, name, proc);
+    if (name == nullptr) return;
+    proc->save.heldTypeface = id;
+    SOSelectFontByName(1, name, proc);
     return;
   }
-  SOSelectFontById(FormatHasFontNumbers(proc) ? id : 0, proc);
+  const u8 number = FormatHasFontNumbers(proc) ? id : 0;
+  proc->save.heldTypeface = number;
+  SOSelectFontById(number, proc);
 }
