@@ -307,20 +307,20 @@ bool IsHtmlName(const std::filesystem::path& p) {
   return ext == ".html" || ext == ".htm" || ext == ".xhtml";
 }
 
-bool LoadGroup(const std::string& spec, Group* g) {
+bool LoadGroup(const std::string& source, Group* g) {
   std::vector<std::string> paths;
-  g->name = spec;
-  if (!spec.empty() && spec[0] == '@') {
-    std::ifstream list(spec.substr(1));
+  g->name = source;
+  if (!source.empty() && source[0] == '@') {
+    std::ifstream list(source.substr(1));
     if (!list) return false;
     for (std::string line; std::getline(list, line);)
       if (!line.empty()) paths.push_back(line);
-  } else if (std::filesystem::is_directory(spec)) {
-    for (const auto& e : std::filesystem::recursive_directory_iterator(spec))
+  } else if (std::filesystem::is_directory(source)) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(source))
       if (e.is_regular_file() && IsHtmlName(e.path())) paths.push_back(e.path().string());
     std::sort(paths.begin(), paths.end());
   } else {
-    paths.push_back(spec);
+    paths.push_back(source);
   }
   for (const std::string& p : paths) {
     Document d;
@@ -364,7 +364,7 @@ long long PerfInstructions(Engine e, const Group& g) {
 
 // The same through callgrind: the program runs itself once under valgrind, collecting only
 // inside the pass function. -1 when valgrind is not there.
-long long CallgrindInstructions(Engine e, const std::string& self, const std::string& spec) {
+long long CallgrindInstructions(Engine e, const std::string& self, const std::string& source) {
   char out[] = "/tmp/file_bench_cgXXXXXX";
   int fd = mkstemp(out);
   if (fd < 0) return -1;
@@ -372,7 +372,7 @@ long long CallgrindInstructions(Engine e, const std::string& self, const std::st
   std::string command = "valgrind --tool=callgrind --collect-atstart=no --toggle-collect=" +
                         std::string("vshtml_bench_pass_") + kEngineNames[e] +
                         " --callgrind-out-file=" + out + " '" + self + "' --once " +
-                        kEngineNames[e] + " '" + spec + "' >/dev/null 2>&1";
+                        kEngineNames[e] + " '" + source + "' >/dev/null 2>&1";
   long long count = -1;
   if (std::system(command.c_str()) == 0) {
     std::ifstream in(out);
@@ -414,9 +414,9 @@ int Usage() {
   return 2;
 }
 
-int RunOnce(const std::string& engine, const std::string& spec) {
+int RunOnce(const std::string& engine, const std::string& source) {
   Group g;
-  if (!LoadGroup(spec, &g)) return 1;
+  if (!LoadGroup(source, &g)) return 1;
   for (int e = 0; e < kEngines; ++e)
     if (engine == kEngineNames[e]) Pass(static_cast<Engine>(e), g);
   return 0;
@@ -462,10 +462,10 @@ int main(int argc, char** argv) {
   if (o.instructions) std::printf(" %8s %8s", "", "");
   std::printf(" %10s\n", "KiB");
 
-  for (const std::string& spec : o.groups) {
+  for (const std::string& source : o.groups) {
     Group g;
-    if (!LoadGroup(spec, &g)) {
-      std::fprintf(stderr, "file_bench: no documents in %s\n", spec.c_str());
+    if (!LoadGroup(source, &g)) {
+      std::fprintf(stderr, "file_bench: no documents in %s\n", source.c_str());
       return 1;
     }
     // Passes per round for each engine, so that a round of each takes about o.time.
@@ -517,7 +517,7 @@ int main(int argc, char** argv) {
           continue;
         }
         long long n = PerfInstructions(e, g);
-        if (n < 0) n = CallgrindInstructions(e, o.self, spec);
+        if (n < 0) n = CallgrindInstructions(e, o.self, source);
         if (n < 0) {
           std::printf(" %8s", "n/a");
         } else {
