@@ -19,6 +19,7 @@
 //
 // options: --rounds N (default 7), --time S (seconds per engine and round, default 0.25),
 //          --instructions, --no-libxml2, --quiet (only the table)
+#include <fcntl.h>
 #include <linux/perf_event.h>
 #include <malloc.h>
 #include <sys/ioctl.h>
@@ -369,12 +370,29 @@ long long CallgrindInstructions(Engine e, const std::string& self, const std::st
   int fd = mkstemp(out);
   if (fd < 0) return -1;
   close(fd);
-  std::string command = "valgrind --tool=callgrind --collect-atstart=no --toggle-collect=" +
-                        std::string("vshtml_bench_pass_") + kEngineNames[e] +
-                        " --callgrind-out-file=" + out + " '" + self + "' --once " +
-                        kEngineNames[e] + " '" + source + "' >/dev/null 2>&1";
+  // The arguments go to valgrind as they are, never through a shell.
+  const std::string toggle = std::string("--toggle-collect=vshtml_bench_pass_") + kEngineNames[e];
+  const std::string output = std::string("--callgrind-out-file=") + out;
+  const char* argv[] = {"valgrind", "--tool=callgrind", "--collect-atstart=no", toggle.c_str(),
+                        output.c_str(), self.c_str(), "--once", kEngineNames[e], source.c_str(),
+                        nullptr};
   long long count = -1;
-  if (std::system(command.c_str()) == 0) {
+  bool ran = false;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    execvp(argv[0], const_cast<char* const*>(argv));
+    _exit(127);
+  }
+  if (child > 0) {
+    int status = 0;
+    ran = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  if (ran) {
     std::ifstream in(out);
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0) {
