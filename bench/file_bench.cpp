@@ -19,6 +19,7 @@
 //
 // options: --rounds N (default 7), --time S (seconds per engine and round, default 0.25),
 //          --instructions, --no-libxml2, --quiet (only the table)
+#include <fcntl.h>
 #include <linux/perf_event.h>
 #include <malloc.h>
 #include <sys/ioctl.h>
@@ -307,20 +308,20 @@ bool IsHtmlName(const std::filesystem::path& p) {
   return ext == ".html" || ext == ".htm" || ext == ".xhtml";
 }
 
-bool LoadGroup(const std::string& spec, Group* g) {
+bool LoadGroup(const std::string& source, Group* g) {
   std::vector<std::string> paths;
-  g->name = spec;
-  if (!spec.empty() && spec[0] == '@') {
-    std::ifstream list(spec.substr(1));
+  g->name = source;
+  if (!source.empty() && source[0] == '@') {
+    std::ifstream list(source.substr(1));
     if (!list) return false;
     for (std::string line; std::getline(list, line);)
       if (!line.empty()) paths.push_back(line);
-  } else if (std::filesystem::is_directory(spec)) {
-    for (const auto& e : std::filesystem::recursive_directory_iterator(spec))
+  } else if (std::filesystem::is_directory(source)) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(source))
       if (e.is_regular_file() && IsHtmlName(e.path())) paths.push_back(e.path().string());
     std::sort(paths.begin(), paths.end());
   } else {
-    paths.push_back(spec);
+    paths.push_back(source);
   }
   for (const std::string& p : paths) {
     Document d;
@@ -364,17 +365,34 @@ long long PerfInstructions(Engine e, const Group& g) {
 
 // The same through callgrind: the program runs itself once under valgrind, collecting only
 // inside the pass function. -1 when valgrind is not there.
-long long CallgrindInstructions(Engine e, const std::string& self, const std::string& spec) {
+long long CallgrindInstructions(Engine e, const std::string& self, const std::string& source) {
   char out[] = "/tmp/file_bench_cgXXXXXX";
   int fd = mkstemp(out);
   if (fd < 0) return -1;
   close(fd);
-  std::string command = "valgrind --tool=callgrind --collect-atstart=no --toggle-collect=" +
-                        std::string("vshtml_bench_pass_") + kEngineNames[e] +
-                        " --callgrind-out-file=" + out + " '" + self + "' --once " +
-                        kEngineNames[e] + " '" + spec + "' >/dev/null 2>&1";
+  // The arguments go to valgrind as they are, never through a shell.
+  const std::string toggle = std::string("--toggle-collect=vshtml_bench_pass_") + kEngineNames[e];
+  const std::string output = std::string("--callgrind-out-file=") + out;
+  const char* argv[] = {"valgrind", "--tool=callgrind", "--collect-atstart=no", toggle.c_str(),
+                        output.c_str(), self.c_str(), "--once", kEngineNames[e], source.c_str(),
+                        nullptr};
   long long count = -1;
-  if (std::system(command.c_str()) == 0) {
+  bool ran = false;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    execvp(argv[0], const_cast<char* const*>(argv));
+    _exit(127);
+  }
+  if (child > 0) {
+    int status = 0;
+    ran = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  if (ran) {
     std::ifstream in(out);
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0) {
@@ -414,9 +432,9 @@ int Usage() {
   return 2;
 }
 
-int RunOnce(const std::string& engine, const std::string& spec) {
+int RunOnce(const std::string& engine, const std::string& source) {
   Group g;
-  if (!LoadGroup(spec, &g)) return 1;
+  if (!LoadGroup(source, &g)) return 1;
   for (int e = 0; e < kEngines; ++e)
     if (engine == kEngineNames[e]) Pass(static_cast<Engine>(e), g);
   return 0;
@@ -462,10 +480,10 @@ int main(int argc, char** argv) {
   if (o.instructions) std::printf(" %8s %8s", "", "");
   std::printf(" %10s\n", "KiB");
 
-  for (const std::string& spec : o.groups) {
+  for (const std::string& source : o.groups) {
     Group g;
-    if (!LoadGroup(spec, &g)) {
-      std::fprintf(stderr, "file_bench: no documents in %s\n", spec.c_str());
+    if (!LoadGroup(source, &g)) {
+      std::fprintf(stderr, "file_bench: no documents in %s\n", source.c_str());
       return 1;
     }
     // Passes per round for each engine, so that a round of each takes about o.time.
@@ -517,7 +535,7 @@ int main(int argc, char** argv) {
           continue;
         }
         long long n = PerfInstructions(e, g);
-        if (n < 0) n = CallgrindInstructions(e, o.self, spec);
+        if (n < 0) n = CallgrindInstructions(e, o.self, source);
         if (n < 0) {
           std::printf(" %8s", "n/a");
         } else {

@@ -14,7 +14,7 @@
 #include "charsets.h"
 #include "input/decoder.h"
 #include "html_proc.h"
-#include "memory_file.h"
+#include "../tests/support/memory_file.h"
 #include "lexing/tokenizer.h"
 #include "lexing/attributes.h"
 #include "lexing/vocabulary.h"

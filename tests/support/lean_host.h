@@ -11,6 +11,7 @@
 #include <string>
 
 #include "blockfile.h"
+#include "memory_file.h"
 #include "so_routines.h"
 #include "vw_entry.h"
 
@@ -28,43 +29,6 @@ struct Counts {
 };
 
 namespace detail {
-
-struct Memory {
-  BlockFile ops;
-  const std::uint8_t* data;
-  std::uint32_t size;
-  std::uint32_t pos;
-  bool* readToEnd;
-  std::uint64_t* bytesRead;
-
-  static Memory* Of(BlockFile* f) { return reinterpret_cast<Memory*>(f); }
-  static int Close(BlockFile*) { return 0; }
-  static int Read(BlockFile* f, void* dest, VS_U16 count, VS_U32* got) {
-    Memory* m = Of(f);
-    std::uint32_t left = m->pos < m->size ? m->size - m->pos : 0;
-    std::uint32_t n = count < left ? count : left;
-    if (n != 0) std::memcpy(dest, m->data + m->pos, n);
-    m->pos += n;
-    *m->bytesRead += n;
-    if (n < count) *m->readToEnd = true;
-    *got = n;
-    return 0;
-  }
-  static int Seek(BlockFile* f, VS_U16 origin, VS_I32 offset) {
-    Memory* m = Of(f);
-    std::int64_t target = origin == BLOCK_SEEK_END
-                              ? static_cast<std::int64_t>(m->size) + offset
-                              : static_cast<std::int64_t>(static_cast<std::uint32_t>(offset));
-    if (target < 0) return -1;
-    m->pos = target > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(target);
-    return 0;
-  }
-  static int Tell(BlockFile* f, VS_U32* pos) {
-    *pos = Of(f)->pos;
-    return 0;
-  }
-  static int Open(BlockFile**, VS_U16, const void*, VS_U16) { return -1; }
-};
 
 struct Host {
   Counts counts;
@@ -124,13 +88,8 @@ inline Counts Convert(const std::string& document, std::uint16_t formatId = 1101
   using namespace detail;
   Host host;
   host.stopAtBreaks = stopAtBreaks;
-  Memory file{
-      {Memory::Close, Memory::Read, nullptr, Memory::Seek, Memory::Tell, nullptr, Memory::Open},
-      reinterpret_cast<const std::uint8_t*>(document.data()),
-      static_cast<std::uint32_t>(document.size()),
-      0,
-      &host.counts.readToEnd,
-      &host.counts.bytesRead};
+  MemoryFile file(reinterpret_cast<const std::uint8_t*>(document.data()),
+                  static_cast<std::uint32_t>(document.size()));
   HtmlProc* proc = VwAllocProc();
   if (proc == nullptr) return host.counts;
   CharStream* stream = nullptr;
@@ -171,6 +130,8 @@ inline Counts Convert(const std::string& document, std::uint16_t formatId = 1101
   BlockFile* back = nullptr;
   VwLocalDown(stream, &back, proc);
   VwFreeProc(proc);
+  host.counts.readToEnd = file.readToEnd;
+  host.counts.bytesRead = file.bytesRead;
   return host.counts;
 }
 

@@ -21,6 +21,7 @@
 
 #include "blockfile.h"
 #include "html_proc.h"
+#include "memory_file.h"
 #include "so_routines.h"
 #include "vw_entry.h"
 
@@ -257,38 +258,6 @@ inline VS_U16 SetAttribute(VS_U32 key, VS_U32 a, VS_U32 b, VS_U32 c, VS_U32 u1, 
   return 0;
 }
 
-struct Memory {
-  BlockFile ops;
-  const std::uint8_t* data;
-  std::uint32_t size;
-  std::uint32_t pos;
-
-  static Memory* Of(BlockFile* f) { return reinterpret_cast<Memory*>(f); }
-  static int Close(BlockFile*) { return 0; }
-  static int Read(BlockFile* f, void* dest, VS_U16 count, VS_U32* got) {
-    Memory* m = Of(f);
-    std::uint32_t left = m->pos < m->size ? m->size - m->pos : 0;
-    std::uint32_t n = count < left ? count : left;
-    if (n != 0) std::memcpy(dest, m->data + m->pos, n);
-    m->pos += n;
-    *got = n;
-    return 0;
-  }
-  static int Seek(BlockFile* f, VS_U16 origin, VS_I32 offset) {
-    Memory* m = Of(f);
-    std::int64_t target = origin == BLOCK_SEEK_END
-                              ? static_cast<std::int64_t>(m->size) + offset
-                              : static_cast<std::int64_t>(static_cast<std::uint32_t>(offset));
-    if (target < 0) return -1;
-    m->pos = target > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(target);
-    return 0;
-  }
-  static int Tell(BlockFile* f, VS_U32* pos) {
-    *pos = Of(f)->pos;
-    return 0;
-  }
-  static int Open(BlockFile**, VS_U16, const void*, VS_U16) { return -1; }
-};
 
 template <typename F>
 void Install(VS_U16 id, F f, HtmlProc* proc) {
@@ -304,11 +273,7 @@ inline Transcript Convert(const std::uint8_t* data, std::size_t size, const Opti
   Host host;
   host.options = options;
   host.out = &t;
-  Memory file{
-      {Memory::Close, Memory::Read, nullptr, Memory::Seek, Memory::Tell, nullptr, Memory::Open},
-      data,
-      static_cast<std::uint32_t>(size),
-      0};
+  MemoryFile file(data, static_cast<std::uint32_t>(size));
   HtmlProc* proc = VwAllocProc();
   if (proc == nullptr) return t;
   proc->failAllocationFrom = options.failAllocationFrom;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A BlockFile over a memory buffer, for the fuzz targets (which link the filter alone, without
-// the host library).
-#ifndef VSHTML_FUZZ_MEMORY_FILE_H
-#define VSHTML_FUZZ_MEMORY_FILE_H
+// A BlockFile over a memory buffer that copies nothing and counts what the filter reads, for the
+// hosts of the tests, benchmarks and fuzz targets that drive the filter without the host library.
+#ifndef VSHTML_TEST_MEMORY_FILE_H
+#define VSHTML_TEST_MEMORY_FILE_H
 
 #include <cstdint>
 #include <cstring>
@@ -15,6 +15,8 @@ struct MemoryFile {
   const std::uint8_t* data;
   std::uint32_t size;
   std::uint32_t pos;
+  std::uint64_t bytesRead = 0;  // every byte handed to the filter, each time it was read
+  bool readToEnd = false;       // a read met the end of the data
 
   static MemoryFile* Of(BlockFile* f) { return reinterpret_cast<MemoryFile*>(f); }
 
@@ -26,6 +28,8 @@ struct MemoryFile {
     std::uint32_t n = count < left ? count : left;
     if (n != 0) std::memcpy(dest, m->data + m->pos, n);
     m->pos += n;
+    m->bytesRead += n;
+    if (n < count) m->readToEnd = true;
     *got = n;
     return 0;
   }
