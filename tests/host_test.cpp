@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "html_proc.h"
 #include "recorder.h"
 #include "support.h"
 
@@ -300,6 +301,34 @@ TEST(Driver, AReadErrorPartWayIsReported) {
   EXPECT_FALSE(status.ok);
   EXPECT_EQ(status.error.rfind("read error", 0), 0u) << status.error;
   delete f;
+}
+
+// Whichever allocation of the filter fails, the conversion ends with the failure told, never as
+// a complete document: the driver reports "out of memory", which vshtml prints.
+TEST(Driver, AnAllocationFailureIsReportedAsOutOfMemory) {
+  std::string document = "<html><head><title>t</title></head><body>";
+  for (int i = 0; i < 20; ++i)
+    document += "<p><font color=red face=Arial>x</font><ul><li>a<li>b</ul>"
+                "<table border=1><tr><td>c<td><table><tr><td>d</table></table>";
+  document += "</body></html>";
+  const auto failFrom = [](HtmlProc* proc, void* n) {
+    proc->failAllocationFrom = *static_cast<std::uint32_t*>(n);
+  };
+  std::size_t outOfMemory = 0;
+  for (std::uint32_t n = 1; n <= 400; ++n) {
+    for (bool stops : {false, true}) {
+      vshost::ConvertOptions options;
+      options.stopAtBreaks = stops;
+      options.prepareInstance = failFrom;
+      options.prepareContext = &n;
+      const vshost::ConvertResult result = vshost::ConvertBytes(document, options);
+      if (result.ok) continue;  // no allocation that late
+      EXPECT_NE(result.error.find("out of memory"), std::string::npos)
+          << "allocation " << n << ": " << result.error;
+      ++outOfMemory;
+    }
+  }
+  EXPECT_GT(outOfMemory, 0u);
 }
 
 template <typename Fn>

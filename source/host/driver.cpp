@@ -148,6 +148,7 @@ ConvertStatus Convert(BlockFile* file, const ConvertOptions& options, CallConsum
     fail("VwLocalUp: out of memory");
     return result;
   }
+  if (options.prepareInstance != nullptr) options.prepareInstance(proc, options.prepareContext);
 
   Recorder recorder(options.stopAtBreaks, consumer);
   for (const auto& routine : Recorder::Routines()) setSoRtn(routine.id, routine.routine, proc);

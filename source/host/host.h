@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "blockfile.h"
+#include "vw_entry.h"
 
 namespace vshost {
 
@@ -76,6 +77,10 @@ struct ConvertOptions {
   std::uint16_t formatId = 1101;
   bool stopAtBreaks =
       false;  // SOPutBreak answers 1 to paragraph and row breaks; checkpoint and resume
+  // Called with the filter's instance once it is bound to the file, before any routine is
+  // installed (tests use it to make the instance's allocations fail).
+  void (*prepareInstance)(HtmlProc* proc, void* context) = nullptr;
+  void* prepareContext = nullptr;
 };
 
 struct ConvertStatus {
