@@ -62,6 +62,23 @@ inline std::vector<Family> MarkupFamilies() {
   };
 }
 
+// The same with shift and escape bytes in the markup: each switches the character set on the
+// way, and the switch is in force for the text read after the markup runs out.
+inline std::vector<Family> ShiftFamilies() {
+  return {
+      {"escapes-in-unclosed-tags", "", "<x\033$B\033(B", "", 8000},
+      {"escapes-in-unclosed-end-tags", "", "</x\033$B\033(B", "", 8000},
+      {"escapes-in-unclosed-quotes", "", "<a href=\"x\033$B\033(B", "", 4000},
+      {"escapes-in-quotes-out-of-step", "", "<a b=\"x\033$B\033(B", "<a b='>", 4000},
+      {"kanji-in-quotes-out-of-step", "", "<a b=\"\033$B3A\033(B", "<a b='>", 4000},
+      {"escapes-in-attribute-names", "", "<a \033$B\033(Bb", "", 4000},
+      {"shifts-in-quotes-out-of-step", "\033$)C", "<a b=\"x\016\017", "<a b='>", 4000},
+      {"escapes-in-unclosed-comments", "", "<!-- x\033$B\033(B", "", 4000},
+      {"escapes-in-declaration-quotes-out-of-step", "", "<!x \"y\033$B\033(B", "<!x '>", 4000},
+      {"single-shifts-in-unclosed-tags", "\033$*H", "<x\033N", "", 8000},
+  };
+}
+
 // Very many attributes in one tag, and one very long value.
 inline std::vector<Family> SizeFamilies() {
   return {
@@ -92,6 +109,7 @@ inline std::vector<Family> ElementFamilies() {
 
 inline std::vector<Family> AllFamilies() {
   std::vector<Family> all = MarkupFamilies();
+  for (const Family& f : ShiftFamilies()) all.push_back(f);
   for (const Family& f : SizeFamilies()) all.push_back(f);
   for (const Family& f : ElementFamilies()) all.push_back(f);
   return all;

@@ -210,11 +210,23 @@ struct AttrRecord {
 
 inline constexpr int TAG_STACK_SIZE = 40;
 
+// The decoder's character sets: the current one, the designated ones, the shifted-out one, and
+// the shift bits of textFlags (TF_SINGLE_SHIFT, TF_RETURN_TO_DOCUMENT_SET). With the position,
+// they decide how the bytes that follow read.
+struct DecoderSets {
+  u16 currentCharSet;
+  u16 g1CharSet;
+  u16 g2CharSet;
+  u16 g3CharSet;
+  u16 shiftedOutSet;
+  u16 shiftFlags;
+};
+
 // Facts about the bytes from `from` to the end of the document: the position of the last
-// ">" unit, of the last double and single quote, of the last "--" that a ">" follows (at least
-// two units after its start), and of the last shift or escape byte; NO_REF where there is none.
-// known is 0 until the first fact was learnt. doomed: positions (+ 1, 0 empty) from which a tag's
-// attribute list or a declaration is known to run into the end of data, by the kind of the
+// ">" unit, of the last double and single quote, and of the last "--" that a ">" follows (at
+// least two units after its start); NO_REF where there is none. known is 0 until the first fact
+// was learnt. doomed: positions (+ 1, 0 empty), with the decoder's sets there, from which a
+// tag's attribute list or a declaration is known to run into the end of data, by the kind of the
 // position in the low bit of the slot's index; trail: such positions of the markup being read.
 inline constexpr int DOOMED_SLOTS = 1024;
 inline constexpr int DOOM_TRAIL = 16;
@@ -225,12 +237,22 @@ struct MarkupEnds {
   u32 lastDoubleQuote;
   u32 lastSingleQuote;
   u32 lastCommentClose;
-  u32 lastSwitch;
   u16 trailCount;
   u8 trailKind;    // bit 1 << kind for each kind of position on the trail
   u8 trailDoomed;  // the trail has come to a position known to run out
   u32 trail[DOOM_TRAIL];
+  DecoderSets trailSets[DOOM_TRAIL];
   u32 doomed[DOOMED_SLOTS];
+  DecoderSets doomedSets[DOOMED_SLOTS];
+};
+
+// While markup is read on trial (input/decoder.h): the host codes of the sets that the shift and
+// escape sequences read so far announce, in their order; when full, the last is overwritten.
+inline constexpr int SET_TRIAL_LOG = 8;
+struct SetTrialLog {
+  u8 active;
+  u8 count;
+  u32 codes[SET_TRIAL_LOG];
 };
 
 // ---- the checkpoint area ----
@@ -412,6 +434,9 @@ struct HtmlProc {
   // markup runs into the end of data (lexing/markup_ends.h). Facts about the document's bytes,
   // true whenever they were learnt, so a resume from any checkpoint may use them.
   MarkupEnds markupEnds;
+
+  // The announcements of the markup being read on trial (input/decoder.h).
+  SetTrialLog setTrial;
 
   SORoutine SoRoutineTable[SO_ROUTINE_COUNT + 1];  // indexed by routine id; slot 0 unused
   u32 SoUser[2];

@@ -54,7 +54,16 @@ inline void StepBack(HtmlProc* proc, u32 n) {
   if (n != 0) VwCharSeek(proc->charStream, -static_cast<i32>(n), 1);
 }
 
-void Announce(HtmlProc* proc) { SOSetCharSet(MapCSToSO(proc->save.currentCharSet), proc); }
+void Announce(HtmlProc* proc) {
+  const u32 code = MapCSToSO(proc->save.currentCharSet);
+  SetTrialLog& log = proc->setTrial;
+  if (!log.active) {
+    SOSetCharSet(code, proc);
+    return;
+  }
+  if (log.count < SET_TRIAL_LOG) ++log.count;
+  log.codes[log.count - 1] = code;
+}
 
 // The bytes after ESC. Returns 0: a character of nothing.
 i32 Escape(HtmlProc* proc) {
@@ -354,4 +363,41 @@ void EndReadAhead(const ReadAhead& mark, HtmlProc* proc) {
   HTMLSetFilePos(mark.pos, proc);
   proc->readState = static_cast<u16>((proc->readState & ~RS_END_OF_DATA) | mark.endOfData);
   proc->lastCharBytes = mark.lastCharBytes;
+}
+
+DecoderSets CurrentSets(const HtmlProc* proc) {
+  const HtmlSave& s = proc->save;
+  DecoderSets sets;
+  sets.currentCharSet = s.currentCharSet;
+  sets.g1CharSet = s.g1CharSet;
+  sets.g2CharSet = s.g2CharSet;
+  sets.g3CharSet = s.g3CharSet;
+  sets.shiftedOutSet = s.shiftedOutSet;
+  sets.shiftFlags = static_cast<u16>(s.textFlags & (TF_SINGLE_SHIFT | TF_RETURN_TO_DOCUMENT_SET));
+  return sets;
+}
+
+DecoderSets BeginSetTrial(HtmlProc* proc) {
+  proc->setTrial.active = 1;
+  proc->setTrial.count = 0;
+  return CurrentSets(proc);
+}
+
+void EndSetTrial(const DecoderSets& trial, bool ranOut, HtmlProc* proc) {
+  SetTrialLog& log = proc->setTrial;
+  log.active = 0;
+  const u8 count = log.count;
+  log.count = 0;
+  if (!ranOut) {
+    for (u8 i = 0; i < count; ++i) SOSetCharSet(log.codes[i], proc);
+    return;
+  }
+  HtmlSave& s = proc->save;
+  s.currentCharSet = trial.currentCharSet;
+  s.g1CharSet = trial.g1CharSet;
+  s.g2CharSet = trial.g2CharSet;
+  s.g3CharSet = trial.g3CharSet;
+  s.shiftedOutSet = trial.shiftedOutSet;
+  s.textFlags = static_cast<u16>((s.textFlags & ~(TF_SINGLE_SHIFT | TF_RETURN_TO_DOCUMENT_SET)) |
+                                 trial.shiftFlags);
 }

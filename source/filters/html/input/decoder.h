@@ -113,4 +113,20 @@ struct ReadAhead {
 ReadAhead BeginReadAhead(HtmlProc* proc);
 void EndReadAhead(const ReadAhead& mark, HtmlProc* proc);
 
+// Markup read on trial: it may run into the end of data and then be read again as text. While a
+// trial lasts, a shift or escape sequence switches the set at once, but its announcement to the
+// host waits. The end of the trial passes the announcements on in their order (the markup
+// ended), or drops them and gives back the sets in force at the start (the markup ran into the
+// end of data): a failed trial leaves nothing with the host or the decoder, and the text read
+// again is read in the set it was written in.
+DecoderSets BeginSetTrial(HtmlProc* proc);
+void EndSetTrial(const DecoderSets& trial, bool ranOut, HtmlProc* proc);
+// The decoder's sets as they are now.
+DecoderSets CurrentSets(const HtmlProc* proc);
+inline bool SameSets(const DecoderSets& a, const DecoderSets& b) {
+  return a.currentCharSet == b.currentCharSet && a.g1CharSet == b.g1CharSet &&
+         a.g2CharSet == b.g2CharSet && a.g3CharSet == b.g3CharSet &&
+         a.shiftedOutSet == b.shiftedOutSet && a.shiftFlags == b.shiftFlags;
+}
+
 #endif

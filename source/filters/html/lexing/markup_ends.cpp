@@ -3,6 +3,7 @@
 #include "lexing/markup_ends.h"
 
 #include "input/char_stream.h"
+#include "input/decoder.h"
 
 namespace {
 
@@ -10,7 +11,6 @@ struct Region {
   u32 lastGreater = NO_REF;
   u32 lastDoubleQuote = NO_REF;
   u32 lastSingleQuote = NO_REF;
-  u32 lastSwitch = NO_REF;
   u32 lastDashes = NO_REF;    // start of the last "--"
   u32 dashesClosed = NO_REF;  // start of the last "--" that a ">" of the region follows
 };
@@ -52,11 +52,6 @@ Region ScanRegion(u32 from, u32 to, HtmlProc* proc) {
       case '-':
         if (previous == '-') r.lastDashes = pos - unit;
         break;
-      case 0x0E:
-      case 0x0F:
-      case 0x1B:
-        if (!wide) r.lastSwitch = pos;
-        break;
       default:
         break;
     }
@@ -69,11 +64,10 @@ Region ScanRegion(u32 from, u32 to, HtmlProc* proc) {
 
 inline u32 Later(u32 known, u32 region) { return known != NO_REF ? known : region; }
 
-// The facts cover pos, and no switch of the character set lies ahead of it.
+// The facts cover pos.
 bool Usable(u32 pos, const HtmlProc* proc) {
   const MarkupEnds& m = proc->markupEnds;
-  if (!m.known || pos == NO_REF || pos < m.from) return false;
-  return m.lastSwitch == NO_REF || m.lastSwitch < pos;
+  return m.known && pos != NO_REF && pos >= m.from;
 }
 
 inline bool NoneFrom(u32 last, u32 pos) { return last == NO_REF || last < pos; }
@@ -93,7 +87,7 @@ void LearnMarkupEnds(u32 pos, HtmlProc* proc) {
   Region r = ScanRegion(pos, to, proc);
   if (!m.known) {
     m.lastGreater = m.lastDoubleQuote = m.lastSingleQuote = NO_REF;
-    m.lastCommentClose = m.lastSwitch = NO_REF;
+    m.lastCommentClose = NO_REF;
   }
   // A "--" of the new region is followed by a ">" of the known part whenever there is one: the
   // known part begins at most one unit after the "--" begins, with its second "-".
@@ -102,7 +96,6 @@ void LearnMarkupEnds(u32 pos, HtmlProc* proc) {
   m.lastGreater = Later(m.lastGreater, r.lastGreater);
   m.lastDoubleQuote = Later(m.lastDoubleQuote, r.lastDoubleQuote);
   m.lastSingleQuote = Later(m.lastSingleQuote, r.lastSingleQuote);
-  m.lastSwitch = Later(m.lastSwitch, r.lastSwitch);
   m.from = pos;
   m.known = 1;
 }
@@ -130,8 +123,12 @@ void BeginMarkupTrail(HtmlProc* proc) {
 bool MarkupDoomedAt(u16 kind, u32 pos, HtmlProc* proc) {
   MarkupEnds& m = proc->markupEnds;
   if (pos == NO_REF) return false;
-  if (Usable(pos, proc) && m.doomed[DoomedSlot(kind, pos)] == pos + 1) m.trailDoomed = 1;
+  const DecoderSets sets = CurrentSets(proc);
+  const u32 slot = DoomedSlot(kind, pos);
+  if (Usable(pos, proc) && m.doomed[slot] == pos + 1 && SameSets(m.doomedSets[slot], sets))
+    m.trailDoomed = 1;
   if (m.trailCount < DOOM_TRAIL) {
+    m.trailSets[m.trailCount] = sets;
     m.trail[m.trailCount++] = pos;
     m.trailKind = static_cast<u8>(m.trailKind | (1u << kind));
   }
@@ -143,10 +140,13 @@ bool MarkupDoomedAt(u16 kind, u32 pos, HtmlProc* proc) {
 void MarkupRanOut(u32 pos, HtmlProc* proc) {
   LearnMarkupEnds(pos, proc);
   MarkupEnds& m = proc->markupEnds;
-  // A course that met no shift or escape byte depends on nothing but the bytes.
   if (Usable(pos, proc) && m.trailKind != 0 && m.trailKind != 3) {
     const u16 kind = m.trailKind == 1 ? DOOM_ATTRIBUTES : DOOM_DECLARATION;
-    for (u16 i = 0; i < m.trailCount; ++i) m.doomed[DoomedSlot(kind, m.trail[i])] = m.trail[i] + 1;
+    for (u16 i = 0; i < m.trailCount; ++i) {
+      const u32 slot = DoomedSlot(kind, m.trail[i]);
+      m.doomed[slot] = m.trail[i] + 1;
+      m.doomedSets[slot] = m.trailSets[i];
+    }
   }
   m.trailCount = 0;
   m.trailKind = 0;

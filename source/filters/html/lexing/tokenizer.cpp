@@ -409,6 +409,7 @@ void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
   proc->attrCount = 0;
   token->TagId = TAG_NONE;
   BeginMarkupTrail(proc);
+  const DecoderSets trial = BeginSetTrial(proc);
 
   i32 d = MarkupCannotEnd(back, proc) ? HTML_EOF : HTMLPeekChar(1, proc);
   if (d == HTML_EOF) {
@@ -437,7 +438,9 @@ void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
     token->TokenKind = TOKEN_CHAR;  // a lone "<"
   }
 
-  if (proc->readState & RS_READ_STOPPERS) {
+  const bool ranOut = (proc->readState & RS_READ_STOPPERS) != 0;
+  EndSetTrial(trial, ranOut, proc);
+  if (ranOut) {
     // The end of data cut the markup off: the "<" is text and the rest is read again.
     ClearEndOfData(proc);
     HTMLSetFilePos(back, proc);
