@@ -51,6 +51,7 @@ inline std::vector<Family> MarkupFamilies() {
       {"declaration-brackets", "", "<![", ">", 8000},
       {"declaration-brackets-and-gt", "", "<![>", "", 8000},
       {"declaration-quotes-out-of-step", "", "<!x \"y", "<!x '>", 4000},
+      {"declaration-brackets-and-quotes", "", "<![ \"y", "<!x '>", 4000},
       {"unclosed-processing-instructions", "", "<?x", "", 8000},
       {"references", "", "&amp", "", 8000},
       {"numeric-references", "", "&#x", "", 8000},

@@ -223,8 +223,8 @@ struct DecoderSets {
 };
 
 // Facts about the bytes from `from` to the end of the document: the position of the last
-// ">" unit, of the last double and single quote, and of the last "--" that a ">" follows (at
-// least two units after its start); NO_REF where there is none. known is 0 until the first fact
+// ">" unit, of the last double and single quote, of the last "[", and of the last "--" that a
+// ">" follows (at least two units after its start); NO_REF where there is none. known is 0 until the first fact
 // was learnt. doomed: positions (+ 1, 0 empty), with the decoder's sets there, from which a
 // tag's attribute list or a declaration is known to run into the end of data, by the kind of the
 // position in the low bit of the slot's index; trail: such positions of the markup being read.
@@ -237,6 +237,7 @@ struct MarkupEnds {
   u32 lastDoubleQuote;
   u32 lastSingleQuote;
   u32 lastCommentClose;
+  u32 lastOpenBracket;
   u16 trailCount;
   u8 trailKind;    // bit 1 << kind for each kind of position on the trail
   u8 trailDoomed;  // the trail has come to a position known to run out

@@ -11,6 +11,7 @@ struct Region {
   u32 lastGreater = NO_REF;
   u32 lastDoubleQuote = NO_REF;
   u32 lastSingleQuote = NO_REF;
+  u32 lastOpenBracket = NO_REF;
   u32 lastDashes = NO_REF;    // start of the last "--"
   u32 dashesClosed = NO_REF;  // start of the last "--" that a ">" of the region follows
 };
@@ -48,6 +49,9 @@ Region ScanRegion(u32 from, u32 to, HtmlProc* proc) {
         break;
       case '\'':
         r.lastSingleQuote = pos;
+        break;
+      case '[':
+        r.lastOpenBracket = pos;
         break;
       case '-':
         if (previous == '-') r.lastDashes = pos - unit;
@@ -87,7 +91,7 @@ void LearnMarkupEnds(u32 pos, HtmlProc* proc) {
   Region r = ScanRegion(pos, to, proc);
   if (!m.known) {
     m.lastGreater = m.lastDoubleQuote = m.lastSingleQuote = NO_REF;
-    m.lastCommentClose = NO_REF;
+    m.lastCommentClose = m.lastOpenBracket = NO_REF;
   }
   // A "--" of the new region is followed by a ">" of the known part whenever there is one: the
   // known part begins at most one unit after the "--" begins, with its second "-".
@@ -96,6 +100,7 @@ void LearnMarkupEnds(u32 pos, HtmlProc* proc) {
   m.lastGreater = Later(m.lastGreater, r.lastGreater);
   m.lastDoubleQuote = Later(m.lastDoubleQuote, r.lastDoubleQuote);
   m.lastSingleQuote = Later(m.lastSingleQuote, r.lastSingleQuote);
+  m.lastOpenBracket = Later(m.lastOpenBracket, r.lastOpenBracket);
   m.from = pos;
   m.known = 1;
 }
@@ -112,6 +117,10 @@ bool QuoteCannotClose(i32 quote, u32 pos, HtmlProc* proc) {
 
 bool CommentCannotEnd(u32 pos, HtmlProc* proc) {
   return Usable(pos, proc) && NoneFrom(proc->markupEnds.lastCommentClose, pos);
+}
+
+bool BracketCannotOpen(u32 pos, HtmlProc* proc) {
+  return Usable(pos, proc) && NoneFrom(proc->markupEnds.lastOpenBracket, pos);
 }
 
 void BeginMarkupTrail(HtmlProc* proc) {

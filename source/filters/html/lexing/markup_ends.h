@@ -4,16 +4,16 @@
 // Markup that runs into the end of data is given back as the character "<" and everything after
 // it is read again as text; markup begun again in that text would run into the end once more,
 // over the same bytes. The first such run therefore learns, in one pass over the bytes from its
-// start to the end of data, where the last ">", the last quote of each kind and the last "--"
-// followed by a ">" lie. A later piece of markup, quoted value or comment that begins after the
-// last unit that could end it is known to run into the end of data without reading on.
+// start to the end of data, where the last ">", the last quote of each kind, the last "[" and the
+// last "--" followed by a ">" lie. A later piece of markup, quoted value or comment that begins
+// after the last unit that could end it is known to run into the end of data without reading on.
 //
-// A unit that ends markup (">", a quote, "-") is always the byte or 16-bit unit it looks like, in
-// every character set the decoder reads; the absence of such a byte thus means the absence of
-// the character, whatever shift or escape bytes lie ahead. Markup is read on trial (a failed one
-// gives back the decoder's sets and announces nothing), so not reading it changes nothing. The
-// facts are about the document's bytes and stay true whenever they were learnt: they survive
-// every checkpoint and resume.
+// A unit that ends markup (">", a quote, "-") or opens a bracket ("[") is always the byte or
+// 16-bit unit it looks like, in every character set the decoder reads; the absence of such a byte
+// thus means the absence of the character, whatever shift or escape bytes lie ahead. Markup is
+// read on trial (a failed one gives back the decoder's sets and announces nothing), so not
+// reading it changes nothing. The facts are about the document's bytes and stay true whenever
+// they were learnt: they survive every checkpoint and resume.
 #ifndef VS_MARKUP_ENDS_H
 #define VS_MARKUP_ENDS_H
 
@@ -27,12 +27,14 @@ bool MarkupCannotEnd(u32 pos, HtmlProc* proc);
 bool QuoteCannotClose(i32 quote, u32 pos, HtmlProc* proc);
 // True when a comment whose body begins at pos (after "<!--") cannot end.
 bool CommentCannotEnd(u32 pos, HtmlProc* proc);
+// True when no "[" lies at pos or after it.
+bool BracketCannotOpen(u32 pos, HtmlProc* proc);
 
 // Markup begun again inside the text of markup that ran into the end of data can take another
 // course through the same bytes (a quote that closed a value for the first one opens one for
 // the next), but from the start of an attribute, or from a quote that opens a string in a
-// declaration past the reach of its brackets, the course depends on the position and the
-// decoder's sets there alone. The first such positions of markup that ran into the end of data
+// declaration past the reach of its brackets (or where no bracket is open and none follows), the
+// course depends on the position and the decoder's sets there alone. The first such positions of markup that ran into the end of data
 // are kept with those sets; markup that comes to one of them in the same sets is known to run
 // into the end as well.
 inline constexpr u16 DOOM_ATTRIBUTES = 0;   // the start of an attribute in a tag

@@ -378,7 +378,10 @@ u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) 
     const u32 here = HTMLGetFilePos(proc);
     const bool pastReach = here - start >= reach;
     if (IsQuote(d) && (IsBlank(previous) || previous == '=')) {
-      if (pastReach && MarkupDoomedAt(DOOM_DECLARATION, here, proc)) {
+      // Past the reach, or with no bracket open and none to come, a ">" outside a string ends
+      // the declaration wherever it lies: the course from here depends on the position alone.
+      const bool settled = pastReach || (depth == 0 && BracketCannotOpen(here, proc));
+      if (settled && MarkupDoomedAt(DOOM_DECLARATION, here, proc)) {
         proc->readState |= RS_END_OF_DATA;  // known to run into the end of data from here
         break;
       }
