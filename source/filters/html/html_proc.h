@@ -136,18 +136,17 @@ static_assert(sizeof(StyleRec) == 24, "a style record is 24 bytes");
 
 // ---- lists ----
 inline constexpr int LIST_LEVELS = 10;
+// The 16-bit fields first: the record has no padding.
 struct ListLevelRec {
   u16 Flags;
   i16 Counter;
   u16 Bullet;
-  u16 pad;
-  u32 ImageRef;
   u16 SavedCounter;
   i16 Skip;
   u16 ItemFlags;
-  u16 pad2;
+  u32 ImageRef;
 };
-static_assert(sizeof(ListLevelRec) == 20, "a list level record is 20 bytes");
+static_assert(sizeof(ListLevelRec) == 16, "a list level record is 16 bytes");
 
 // ListLevelRec::Flags: the list kind, the number style, and markers.
 inline constexpr u16 LL_UL = 0x0001;
@@ -321,13 +320,16 @@ struct HtmlSave {
   // in the top byte (1 the host's default colour, then the colour is 0), NO_REF before the first.
   // heldTypeface (kept in the block group, where a byte was free): the typeface id last selected
   // by name (4 and above), or the number last selected by id.
-  // heldIndentItem: 1 when the indents last sent had the first line of a list item hanging (the
-  // other inputs of the indents are sent again whenever they change; this one is cleared by a
-  // paragraph break without a new send).
+  // heldIndents: the left, right and first-line indents last sent (NO_REF before the first);
+  // they can differ from those the state in force gives (a list's end lowers the list level and
+  // the new indents go out with the next paragraph). heldIndentItem: 1 when the indents last sent
+  // had the first line of a list item hanging (a paragraph break clears the bit without a new
+  // send), so that a restatement computes the same indents from the state in force where it can.
   u8 heldAlign;
   u8 heldIndentItem;
   u16 heldCharAttrs;
   u32 heldTextColour;
+  u32 heldIndents[3];
 
   // The set that a shift-out made current: while it stays current, a 94 x 94 double-byte set
   // (KS C 5601, GB 2312) arrives in its 7-bit form, two bytes of 0x21 to 0x7E per character.
@@ -338,6 +340,9 @@ struct HtmlSave {
   // longer kept makes the record again from them (tables/table_prescan.h).
   u16 tableStyleId;
   u32 tableTagPos;
+
+  // Not used: the checkpoint area keeps its size.
+  u8 unused[68];
 };
 static_assert(sizeof(HtmlSave) == VW_SAVE_SIZE, "the checkpoint area is exactly 1512 bytes");
 static_assert(std::is_trivially_copyable_v<HtmlSave>, "a checkpoint is a byte copy");
@@ -353,12 +358,13 @@ static_assert(offsetof(HtmlSave, runFlags) == 276, "checkpoint layout");
 static_assert(offsetof(HtmlSave, quoteDepth) == 296, "checkpoint layout");
 static_assert(offsetof(HtmlSave, listLevel) == 308, "checkpoint layout");
 static_assert(offsetof(HtmlSave, listLevels) == 312, "checkpoint layout");
-static_assert(offsetof(HtmlSave, savedListLevels) == 512, "checkpoint layout");
-static_assert(offsetof(HtmlSave, CurTableIndex) == 712, "checkpoint layout");
-static_assert(offsetof(HtmlSave, CellRowSpan) == 728, "checkpoint layout");
-static_assert(offsetof(HtmlSave, CellColSpan) == 1240, "checkpoint layout");
-static_assert(offsetof(HtmlSave, heldAlign) == 1496, "checkpoint layout");
-static_assert(offsetof(HtmlSave, shiftedOutSet) == 1504, "checkpoint layout");
+static_assert(offsetof(HtmlSave, savedListLevels) == 472, "checkpoint layout");
+static_assert(offsetof(HtmlSave, CurTableIndex) == 632, "checkpoint layout");
+static_assert(offsetof(HtmlSave, CellRowSpan) == 648, "checkpoint layout");
+static_assert(offsetof(HtmlSave, CellColSpan) == 1160, "checkpoint layout");
+static_assert(offsetof(HtmlSave, heldAlign) == 1416, "checkpoint layout");
+static_assert(offsetof(HtmlSave, heldIndents) == 1424, "checkpoint layout");
+static_assert(offsetof(HtmlSave, shiftedOutSet) == 1436, "checkpoint layout");
 
 // ---- the instance block ----
 struct HtmlProc {

@@ -39,6 +39,7 @@ void Restate(HtmlProc* proc) {
   const u16 heldChars = s.heldCharAttrs;
   const u32 heldColour = s.heldTextColour;
   const u8 heldTypeface = s.heldTypeface;
+  const u32 heldIndents[3] = {s.heldIndents[0], s.heldIndents[1], s.heldIndents[2]};
   const u32 textColour = s.textColor;  // the colour last given, which rules are drawn in
   const bool resumed = (s.textFlags & TF_NO_BEGIN_TAG_YET) == 0 && heldColour != NO_REF;
   s.heldCharAttrs = 0;
@@ -66,6 +67,14 @@ void Restate(HtmlProc* proc) {
   }
   SetIndents(proc);
   s.textFlags = static_cast<u16>((s.textFlags & ~TF_LIST_ITEM_BEGUN) | item);
+  // Indents the state in force no longer gives (a list ended since they were sent) are given
+  // back as they were sent.
+  if (resumed && heldIndents[0] != NO_REF &&
+      (heldIndents[0] != proc->sentIndents[0] || heldIndents[1] != proc->sentIndents[1] ||
+       heldIndents[2] != proc->sentIndents[2])) {
+    SOSetAttribute(SO_KEY_INDENTS, heldIndents[0], heldIndents[1], heldIndents[2], proc);
+    for (int i = 0; i < 3; ++i) proc->sentIndents[i] = heldIndents[i];
+  }
 }
 
 // A character beyond U+FFFF (UTF-8 only) goes out as its surrogate pair.

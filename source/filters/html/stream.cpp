@@ -139,6 +139,7 @@ VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*
   s.linkColor = 0x00FF0000;
   s.docBackColor = NO_REF;
   s.heldTextColour = NO_REF;
+  s.heldIndents[0] = s.heldIndents[1] = s.heldIndents[2] = NO_REF;
   s.CurTableIndex = 0xFFFF;
   s.TableDepth = 0;
   s.CellCount = 0;

@@ -103,7 +103,7 @@ inline constexpr u32 CHAR_ATTRIBUTE_CODES[10] = {2, 3, 4, 5, 12, 11, 10, 19, 20,
 
 // Keeps what the host holds of the alignment and the character attributes as they go out, so
 // that a resumed read call can give back exactly that.
-inline void NoteHeldFormat(u32 key, u32 v1, u32 v2, HtmlProc* p) {
+inline void NoteHeldFormat(u32 key, u32 v1, u32 v2, u32 v3, HtmlProc* p) {
   HtmlSave& s = p->save;
   if (key == SO_KEY_CHAR_ATTRIBUTE) {
     for (u32 k = 0; k < 10; ++k) {
@@ -115,11 +115,15 @@ inline void NoteHeldFormat(u32 key, u32 v1, u32 v2, HtmlProc* p) {
   } else if (key == SO_KEY_ALIGN) {
     constexpr u8 kAlignOfCode[5] = {0, 0x02, 0x08, 0x04, 0x10};
     s.heldAlign = v1 < 5 ? kAlignOfCode[v1] : 0;
+  } else if (key == SO_KEY_INDENTS) {
+    s.heldIndents[0] = v1;
+    s.heldIndents[1] = v2;
+    s.heldIndents[2] = v3;
   }
 }
 
 inline u16 SOSetAttribute(u32 key, u32 v1, u32 v2, u32 v3, HtmlProc* p) {
-  NoteHeldFormat(key, v1, v2, p);
+  NoteHeldFormat(key, v1, v2, v3, p);
   return SOCall<SOSetAttributeFn>(p, SO_SETATTRIBUTE, key, v1, v2, v3);
 }
 
