@@ -77,6 +77,10 @@ inline std::vector<Family> ShiftFamilies() {
       {"escapes-in-unclosed-comments", "", "<!-- x\033$B\033(B", "", 4000},
       {"escapes-in-declaration-quotes-out-of-step", "", "<!x \"y\033$B\033(B", "<!x '>", 4000},
       {"single-shifts-in-unclosed-tags", "\033$*H", "<x\033N", "", 8000},
+      {"escapes-in-quotes-in-a-head", "<head>", "<a b=\"x\033$B\033(B", "<a b='>", 4000},
+      {"escapes-in-quotes-in-a-table", "<table><tr><td>", "<a b=\"x\033$B\033(B", "<a b='>", 4000},
+      {"escapes-in-quotes-in-a-caption", "<table><caption>", "<a b=\"x\033$B\033(B", "<a b='>",
+       4000},
   };
 }
 

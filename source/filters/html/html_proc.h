@@ -223,10 +223,11 @@ struct DecoderSets {
 
 // Facts about the bytes from `from` to the end of the document: the position of the last
 // ">" unit, of the last double and single quote, of the last "[", and of the last "--" that a
-// ">" follows (at least two units after its start); NO_REF where there is none. known is 0 until the first fact
-// was learnt. doomed: positions (+ 1, 0 empty), with the decoder's sets there, from which a
-// tag's attribute list or a declaration is known to run into the end of data, by the kind of the
-// position in the low bit of the slot's index; trail: such positions of the markup being read.
+// ">" follows (at least two units after its start); NO_REF where there is none. known is 0 until
+// the first fact was learnt. doomed: positions (+ 1, 0 empty), with the decoder's sets there, from
+// which a tag's attribute list or a declaration is known to run into the end of data, by the kind
+// of the position in the low bit of the slot's index; trail: such positions of the markup being
+// read.
 inline constexpr int DOOMED_SLOTS = 1024;
 inline constexpr int DOOM_TRAIL = 16;
 struct MarkupEnds {

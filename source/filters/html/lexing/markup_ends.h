@@ -34,9 +34,9 @@ bool BracketCannotOpen(u32 pos, HtmlProc* proc);
 // course through the same bytes (a quote that closed a value for the first one opens one for
 // the next), but from the start of an attribute, or from a quote that opens a string in a
 // declaration past the reach of its brackets (or where no bracket is open and none follows), the
-// course depends on the position and the decoder's sets there alone. The first such positions of markup that ran into the end of data
-// are kept with those sets; markup that comes to one of them in the same sets is known to run
-// into the end as well.
+// course depends on the position and the decoder's sets there alone. The first such positions of
+// markup that ran into the end of data are kept with those sets; markup that comes to one of them
+// in the same sets is known to run into the end as well.
 inline constexpr u16 DOOM_ATTRIBUTES = 0;   // the start of an attribute in a tag
 inline constexpr u16 DOOM_DECLARATION = 1;  // a quote opening a string in a declaration
 // Begins the trail of the markup about to be read.
