@@ -101,8 +101,8 @@ inline u16 SOPutCellFormat(const SOCellFormatRec* cell, HtmlProc* p) {
 // Host codes of the character attributes k = 0..9 (bold, italic, underline, ...).
 inline constexpr u32 CHAR_ATTRIBUTE_CODES[10] = {2, 3, 4, 5, 12, 11, 10, 19, 20, 21};
 
-// Keeps what the host holds of the alignment and the character attributes as they go out, so
-// that a resumed read call can give back exactly that.
+// Keeps what the host holds of the alignment, the character attributes and the indents as they
+// go out, so that a resumed read call can give back exactly that.
 inline void NoteHeldFormat(u32 key, u32 v1, u32 v2, u32 v3, HtmlProc* p) {
   HtmlSave& s = p->save;
   if (key == SO_KEY_CHAR_ATTRIBUTE) {
