@@ -159,7 +159,7 @@ TEST(Attributes, AreRecordedAndReadBack) {
       "<img src='a.gif' alt='x&amp;y' nowrap width=10% title=\"q\r\nr&lt;\" "
       "bogus=1 align=a&foo;b>tail");
   in.Token();
-  EXPECT_EQ(in.proc->attrCount, 6);
+  EXPECT_EQ(in.proc->recorded.attrCount, 6);
   EXPECT_EQ(Value(in, ATTR_SRC), "a.gif");
   EXPECT_EQ(Value(in, ATTR_ALT), "x&y");
   EXPECT_EQ(Value(in, ATTR_WIDTH), "10%");
@@ -213,7 +213,7 @@ TEST(Attributes, ReadingAValueAfterALookAheadMetTheEndMovesNothing) {
 TEST(Attributes, TheFirstOccurrenceWithAValueIsRead) {
   Instance in("<p align align=one align=two>");
   in.Token();
-  EXPECT_EQ(in.proc->attrCount, 3);
+  EXPECT_EQ(in.proc->recorded.attrCount, 3);
   EXPECT_EQ(Value(in, ATTR_ALIGN), "one");
 }
 
@@ -233,7 +233,7 @@ TEST(Attributes, OnlySixteenAreRecorded) {
   tag += ">";
   Instance in(tag + "z");
   EXPECT_EQ(in.Token(), "<87:" + tag);
-  EXPECT_EQ(in.proc->attrCount, 16);
+  EXPECT_EQ(in.proc->recorded.attrCount, 16);
   EXPECT_EQ(Value(in, ATTR_SRC), "v");
   EXPECT_EQ(FindAttribute(ATTR_WIDTH, in.proc), 0) << "the seventeenth";
   EXPECT_EQ(in.Token(), "c:z");
@@ -242,9 +242,9 @@ TEST(Attributes, OnlySixteenAreRecorded) {
 TEST(Attributes, AreResetByTheNextMarkup) {
   Instance in("<p align=x><!-- -->");
   in.Token();
-  EXPECT_EQ(in.proc->attrCount, 1);
+  EXPECT_EQ(in.proc->recorded.attrCount, 1);
   in.Token();
-  EXPECT_EQ(in.proc->attrCount, 0);
+  EXPECT_EQ(in.proc->recorded.attrCount, 0);
 }
 
 TEST(Attributes, AfterTextLongerThanTheBufferAreStillRecognised) {

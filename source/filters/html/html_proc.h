@@ -206,6 +206,21 @@ struct AttrRecord {
   u16 unused;
   u32 valuePos;  // 0: the attribute stands without a value
 };
+// The attributes the tokenizer recorded for the tag it read last (attrCount entries of attrList),
+// and their values as GetAttributeString gives them, kept when the tokenizer's fast path read the
+// tag (lexing/tokenizer_runs.h): attrKept 1 when they belong to attrList; attrKeptKind the kind
+// of character set they were read in (input/byte_classes.h); value i at attrValueText +
+// attrValueAt[i], attrValueLength[i] bytes, 0xFFFF when not kept. One record, so that what a
+// silent scan must leave as it found it is one copy.
+struct RecordedAttributes {
+  u16 attrCount;
+  AttrRecord attrList[MAX_RECORDED_ATTRIBUTES];
+  u8 attrKept;
+  u8 attrKeptKind;
+  u16 attrValueAt[MAX_RECORDED_ATTRIBUTES];
+  u16 attrValueLength[MAX_RECORDED_ATTRIBUTES];
+  char attrValueText[ATTR_KEPT_BYTES];
+};
 
 inline constexpr int TAG_STACK_SIZE = 40;
 
@@ -386,17 +401,7 @@ struct HtmlProc {
   // The double-byte set whose codes the value last read by GetAttributeString holds, 0 when
   // it holds none: an ISO-2022 escape inside the value may have made another set current.
   u16 valueCharSet;
-  u16 attrCount;
-  AttrRecord attrList[MAX_RECORDED_ATTRIBUTES];
-  // The values of the recorded attributes as GetAttributeString gives them, kept when the
-  // tokenizer's fast path read the tag (lexing/tokenizer_runs.h): attrKept 1 when they belong to
-  // attrList; attrKeptKind the kind of character set they were read in (input/byte_classes.h);
-  // value i at attrValueText + attrValueAt[i], attrValueLength[i] bytes, 0xFFFF when not kept.
-  u8 attrKept;
-  u8 attrKeptKind;
-  u16 attrValueAt[MAX_RECORDED_ATTRIBUTES];
-  u16 attrValueLength[MAX_RECORDED_ATTRIBUTES];
-  char attrValueText[ATTR_KEPT_BYTES];
+  RecordedAttributes recorded;
 
   char* attrValueString;  // handle of the 1024-byte attribute-value buffer of a read call
   char* attrValueBuffer;  // its address

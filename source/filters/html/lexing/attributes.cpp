@@ -8,10 +8,20 @@
 #include "lexing/tokenizer.h"
 #include "lexing/tokenizer_runs.h"
 
+namespace {
+
+// The entries of attrList in use (a count restored from elsewhere never reads past the list).
+u16 RecordedCount(const RecordedAttributes& r) {
+  return r.attrCount > MAX_RECORDED_ATTRIBUTES ? u16{MAX_RECORDED_ATTRIBUTES} : r.attrCount;
+}
+
+}  // namespace
+
 u16 FindAttribute(u16 attrId, HtmlProc* proc) {
-  u16 count = proc->attrCount > MAX_RECORDED_ATTRIBUTES ? MAX_RECORDED_ATTRIBUTES : proc->attrCount;
+  const RecordedAttributes& r = proc->recorded;
+  const u16 count = RecordedCount(r);
   for (u16 i = 0; i < count; ++i) {
-    if (proc->attrList[i].attrId == attrId) return 1;
+    if (r.attrList[i].attrId == attrId) return 1;
   }
   return 0;
 }
@@ -19,12 +29,13 @@ u16 FindAttribute(u16 attrId, HtmlProc* proc) {
 u16 GetAttributeString(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc) {
   if (buffer == nullptr || bufferSize == 0) return 0;
   buffer[0] = 0;
-  u16 count = proc->attrCount > MAX_RECORDED_ATTRIBUTES ? MAX_RECORDED_ATTRIBUTES : proc->attrCount;
+  const RecordedAttributes& r = proc->recorded;
+  const u16 count = RecordedCount(r);
   const AttrRecord* hit = nullptr;
   u16 index = 0;
   for (u16 i = 0; i < count; ++i) {
-    if (proc->attrList[i].attrId == attrId && proc->attrList[i].valuePos != 0) {
-      hit = &proc->attrList[i];
+    if (r.attrList[i].attrId == attrId && r.attrList[i].valuePos != 0) {
+      hit = &r.attrList[i];
       index = i;
       break;
     }

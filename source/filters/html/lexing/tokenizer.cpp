@@ -303,8 +303,8 @@ u16 ReadAttributeName(char* text, u16* length, u16 limit, char* name, HtmlProc* 
 }
 
 void RecordAttribute(u16 id, u32 valuePos, HtmlProc* proc) {
-  if (id == 0 || proc->attrCount >= MAX_RECORDED_ATTRIBUTES) return;
-  AttrRecord& r = proc->attrList[proc->attrCount++];
+  if (id == 0 || proc->recorded.attrCount >= MAX_RECORDED_ATTRIBUTES) return;
+  AttrRecord& r = proc->recorded.attrList[proc->recorded.attrCount++];
   r.attrId = id;
   r.unused = 0;
   r.valuePos = valuePos;
@@ -409,7 +409,7 @@ void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
   u16 length = 0;
   Here(text, &length);
   Store(text, &length, limit, '<', proc);
-  proc->attrCount = 0;
+  proc->recorded.attrCount = 0;
   token->TagId = TAG_NONE;
   BeginMarkupTrail(proc);
   const DecoderSets trial = BeginSetTrial(proc);
@@ -449,7 +449,7 @@ void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
     HTMLSetFilePos(back, proc);
     token->TokenKind = TOKEN_CHAR;
     token->TagId = TAG_NONE;
-    proc->attrCount = 0;
+    proc->recorded.attrCount = 0;
     text[0] = '<';
     text[limit > 0 ? 1 : 0] = 0;
     MarkupRanOut(back, proc);
@@ -562,7 +562,7 @@ i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   if (c == '<') {
     proc->markupPos = HTMLGetFilePos(proc) - proc->lastCharBytes;
     if (!consumeTagFast(token, text, limit, proc)) {
-      proc->attrKept = 0;
+      proc->recorded.attrKept = 0;
       consumeTag(token, text, limit, proc);
     }
     if (token->TokenKind == TOKEN_BEGINTAG &&

@@ -289,7 +289,7 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
     if (!Blanks(r)) return false;
     const u8 next = *r.p;
     if (next != '>' && next != '/' &&
-        !Attributes(r, rec, cs->next, VwCharTell(cs), proc->attrValueText, bufferEnd))
+        !Attributes(r, rec, cs->next, VwCharTell(cs), proc->recorded.attrValueText, bufferEnd))
       return false;
     while (!r.AtEnd() && *r.p != '>') {
       if (!r.Plain(*r.p)) return false;
@@ -304,15 +304,15 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   // The whole markup is read: the result is made known.
   text[r.length] = 0;
   const u32 taken = static_cast<u32>(r.p - cs->next);
-  proc->attrCount = rec.count;
+  proc->recorded.attrCount = rec.count;
   // Whole arrays, a fixed size: cheaper than a copy of the entries in use (the rest is unread).
   if (rec.count != 0) {
-    std::memcpy(proc->attrList, rec.list, sizeof rec.list);
-    std::memcpy(proc->attrValueAt, rec.at, sizeof rec.at);
-    std::memcpy(proc->attrValueLength, rec.len, sizeof rec.len);
+    std::memcpy(proc->recorded.attrList, rec.list, sizeof rec.list);
+    std::memcpy(proc->recorded.attrValueAt, rec.at, sizeof rec.at);
+    std::memcpy(proc->recorded.attrValueLength, rec.len, sizeof rec.len);
   }
-  proc->attrKept = 1;
-  proc->attrKeptKind = static_cast<u8>(passKind);
+  proc->recorded.attrKept = 1;
+  proc->recorded.attrKeptKind = static_cast<u8>(passKind);
   cs->next += taken;
   cs->remaining -= static_cast<i32>(taken);
   if (taken != 0) proc->lastCharBytes = 1;
@@ -400,13 +400,14 @@ void SkipRawRun(HtmlProc* proc) {
 }
 
 bool CopyKeptAttribute(u16 index, char* buffer, u16 bufferSize, HtmlProc* proc) {
-  if (!proc->attrKept || index >= proc->attrCount || proc->attrValueLength[index] == 0xFFFF ||
+  const RecordedAttributes& r = proc->recorded;
+  if (!r.attrKept || index >= r.attrCount || r.attrValueLength[index] == 0xFFFF ||
       proc->utf16ByteOrder != 0)
     return false;
-  if (proc->attrKeptKind != DecoderPassKind(proc)) return false;
-  u32 n = proc->attrValueLength[index];
+  if (r.attrKeptKind != DecoderPassKind(proc)) return false;
+  u32 n = r.attrValueLength[index];
   if (n > static_cast<u32>(bufferSize) - 1) n = static_cast<u32>(bufferSize) - 1;
-  std::memcpy(buffer, proc->attrValueText + proc->attrValueAt[index], n);
+  std::memcpy(buffer, r.attrValueText + r.attrValueAt[index], n);
   buffer[n] = 0;
   return true;
 }

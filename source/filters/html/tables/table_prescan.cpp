@@ -49,13 +49,7 @@ struct Muted {
 // the current tag, the span notes and the remaining state the scan writes.
 struct Snapshot {
   HtmlSave save;
-  u16 attrCount;
-  AttrRecord attrList[MAX_RECORDED_ATTRIBUTES];
-  u8 attrKept;
-  u8 attrKeptKind;
-  u16 attrValueAt[MAX_RECORDED_ATTRIBUTES];
-  u16 attrValueLength[MAX_RECORDED_ATTRIBUTES];
-  char attrValueText[ATTR_KEPT_BYTES];
+  RecordedAttributes recorded;
   CellSpanNote notes[MAX_COLUMNS];
   u16 percentWidth;
   u16 valueCharSet;
@@ -65,13 +59,7 @@ struct Snapshot {
 
   void Take(HtmlProc* proc) {
     save = proc->save;
-    attrCount = proc->attrCount;
-    std::memcpy(attrList, proc->attrList, sizeof attrList);
-    attrKept = proc->attrKept;
-    attrKeptKind = proc->attrKeptKind;
-    std::memcpy(attrValueAt, proc->attrValueAt, sizeof attrValueAt);
-    std::memcpy(attrValueLength, proc->attrValueLength, sizeof attrValueLength);
-    std::memcpy(attrValueText, proc->attrValueText, sizeof attrValueText);
+    recorded = proc->recorded;
     std::memcpy(notes, proc->CellSpanNotes, sizeof notes);
     percentWidth = proc->TablePercentWidth;
     valueCharSet = proc->valueCharSet;
@@ -82,13 +70,7 @@ struct Snapshot {
   // Everything but the stream position, which the callers put back as they need.
   void Restore(HtmlProc* proc) const {
     proc->save = save;
-    proc->attrCount = attrCount;
-    std::memcpy(proc->attrList, attrList, sizeof attrList);
-    proc->attrKept = attrKept;
-    proc->attrKeptKind = attrKeptKind;
-    std::memcpy(proc->attrValueAt, attrValueAt, sizeof attrValueAt);
-    std::memcpy(proc->attrValueLength, attrValueLength, sizeof attrValueLength);
-    std::memcpy(proc->attrValueText, attrValueText, sizeof attrValueText);
+    proc->recorded = recorded;
     std::memcpy(proc->CellSpanNotes, notes, sizeof notes);
     proc->TablePercentWidth = percentWidth;
     proc->valueCharSet = valueCharSet;
