@@ -12,6 +12,7 @@
 
 #include "blockfile.h"
 #include "memory_file.h"
+#include "read_calls.h"
 #include "so_routines.h"
 #include "vw_entry.h"
 
@@ -110,21 +111,7 @@ inline Counts Convert(const std::string& document, std::uint16_t formatId = 1101
   VwStreamOpen(stream, formatId, 0, &info, proc);
   if (!host.ended) {
     VwStreamSection(stream, proc);
-    std::uint8_t checkpoint[VW_SAVE_SIZE];
-    while (!host.ended) {
-      host.output = false;
-      VwStreamRead(stream, proc);
-      ++host.counts.reads;
-      if (host.ended) break;
-      if (!host.output) {
-        host.counts.stalled = true;
-        break;
-      }
-      VwStreamTell(stream, proc);
-      VwGetData(checkpoint, proc);
-      VwSetData(checkpoint, proc);
-      VwStreamSeek(stream, proc);
-    }
+    host.counts.stalled = !vstest::ReadWithCheckpoints(stream, proc, host, &host.counts.reads);
   }
   VwStreamClose(stream, proc);
   BlockFile* back = nullptr;

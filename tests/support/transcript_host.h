@@ -22,6 +22,7 @@
 #include "blockfile.h"
 #include "html_proc.h"
 #include "memory_file.h"
+#include "read_calls.h"
 #include "so_routines.h"
 #include "vw_entry.h"
 
@@ -319,20 +320,7 @@ inline Transcript Convert(const std::uint8_t* data, std::size_t size, const Opti
   t.emptyAtOpen = host.ended && t.endOfStreams == 1 && t.events.size() == 1;
   if (!host.ended) {
     VwStreamSection(stream, proc);
-    std::uint8_t checkpoint[VW_SAVE_SIZE];
-    while (!host.ended) {
-      host.output = false;
-      VwStreamRead(stream, proc);
-      if (host.ended) break;
-      if (!host.output) {
-        t.stalled = true;
-        break;
-      }
-      VwStreamTell(stream, proc);
-      VwGetData(checkpoint, proc);
-      VwSetData(checkpoint, proc);
-      VwStreamSeek(stream, proc);
-    }
+    t.stalled = !vstest::ReadWithCheckpoints(stream, proc, host);
   }
   VwStreamClose(stream, proc);
   BlockFile* back = nullptr;

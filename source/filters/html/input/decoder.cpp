@@ -365,6 +365,22 @@ void EndReadAhead(const ReadAhead& mark, HtmlProc* proc) {
   proc->lastCharBytes = mark.lastCharBytes;
 }
 
+namespace {
+
+constexpr u16 kShiftFlags = TF_SINGLE_SHIFT | TF_RETURN_TO_DOCUMENT_SET;
+
+void RestoreSets(const DecoderSets& sets, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  s.currentCharSet = sets.currentCharSet;
+  s.g1CharSet = sets.g1CharSet;
+  s.g2CharSet = sets.g2CharSet;
+  s.g3CharSet = sets.g3CharSet;
+  s.shiftedOutSet = sets.shiftedOutSet;
+  s.textFlags = static_cast<u16>((s.textFlags & ~kShiftFlags) | sets.shiftFlags);
+}
+
+}  // namespace
+
 DecoderSets CurrentSets(const HtmlProc* proc) {
   const HtmlSave& s = proc->save;
   DecoderSets sets;
@@ -373,7 +389,7 @@ DecoderSets CurrentSets(const HtmlProc* proc) {
   sets.g2CharSet = s.g2CharSet;
   sets.g3CharSet = s.g3CharSet;
   sets.shiftedOutSet = s.shiftedOutSet;
-  sets.shiftFlags = static_cast<u16>(s.textFlags & (TF_SINGLE_SHIFT | TF_RETURN_TO_DOCUMENT_SET));
+  sets.shiftFlags = static_cast<u16>(s.textFlags & kShiftFlags);
   return sets;
 }
 
@@ -388,16 +404,9 @@ void EndSetTrial(const DecoderSets& trial, bool ranOut, HtmlProc* proc) {
   log.active = 0;
   const u8 count = log.count;
   log.count = 0;
-  if (!ranOut) {
-    for (u8 i = 0; i < count; ++i) SOSetCharSet(log.codes[i], proc);
+  if (ranOut) {
+    RestoreSets(trial, proc);
     return;
   }
-  HtmlSave& s = proc->save;
-  s.currentCharSet = trial.currentCharSet;
-  s.g1CharSet = trial.g1CharSet;
-  s.g2CharSet = trial.g2CharSet;
-  s.g3CharSet = trial.g3CharSet;
-  s.shiftedOutSet = trial.shiftedOutSet;
-  s.textFlags = static_cast<u16>((s.textFlags & ~(TF_SINGLE_SHIFT | TF_RETURN_TO_DOCUMENT_SET)) |
-                                 trial.shiftFlags);
+  for (u8 i = 0; i < count; ++i) SOSetCharSet(log.codes[i], proc);
 }

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// The read calls of a test host after the section start: read until the host has seen the
+// document end, taking a checkpoint after every call that stopped short of it and resuming from
+// that checkpoint, as a host that stops at breaks does.
+#ifndef VSHTML_TEST_READ_CALLS_H
+#define VSHTML_TEST_READ_CALLS_H
+
+#include <cstdint>
+
+#include "vw_entry.h"
+
+namespace vstest {
+
+// Host has `ended` (the document end arrived) and `output` (a routine was called), which each
+// read call sets. False when a read call gave the host nothing: the filter stalled. *reads (when
+// given) counts the read calls.
+template <typename Host>
+inline bool ReadWithCheckpoints(CharStream* stream, HtmlProc* proc, Host& host,
+                                std::uint32_t* reads = nullptr) {
+  std::uint8_t checkpoint[VW_SAVE_SIZE];
+  while (!host.ended) {
+    host.output = false;
+    VwStreamRead(stream, proc);
+    if (reads != nullptr) ++*reads;
+    if (host.ended) break;
+    if (!host.output) return false;
+    VwStreamTell(stream, proc);
+    VwGetData(checkpoint, proc);
+    VwSetData(checkpoint, proc);
+    VwStreamSeek(stream, proc);
+  }
+  return true;
+}
+
+}  // namespace vstest
+
+#endif
