@@ -30,8 +30,9 @@ constexpr const char* kDeclarationExtras = "!:-_";
 constexpr const char* kAttributeNameEnds = " \"=\n\r\t>\b";
 constexpr const char* kUnquotedValueEnds = "\n\r\t\b &>";
 
-// Room for an entity reference inside a value: "&", at most 7 name characters, NUL.
-constexpr u16 kValueEntityLimit = 8;
+// Room for a reference inside a value as written: "&", the longest name and ";" (the digits of a
+// longer numeric one are read whole but not all kept).
+constexpr u16 kValueEntityLimit = REFERENCE_NAME_MAX + 2;
 // Units of a declaration, from its "!", over which its brackets are counted; past them its first
 // ">" outside a quoted string ends it. Brackets that stay open that long are taken for stray ones:
 // counted further, a declaration begun again and again inside the text of one whose brackets
@@ -165,80 +166,124 @@ char* consumeTextWithAdditionalChars(char* text, u16* length, u16 limit, const c
   return name;
 }
 
-// A numeric reference's name after "&": "#", an "x" or "X" for a hexadecimal one, then the digits
-// of its base. The character after the last digit is text.
-char* ReadNumericName(char* text, u16* length, u16 limit, HtmlProc* proc) {
+// A numeric reference after "&": "#", an "x" or "X" for a hexadecimal one, then every digit of
+// its base (stored while there is room) and a ";" after them. The character after the last
+// digit is text. Returns the reference's character, 0 when no digit follows (nothing read).
+u32 ReadNumericReference(char* text, u16* length, u16 limit, HtmlProc* proc) {
+  const u32 back = HTMLGetFilePos(proc);
   const u16 start = *length;
-  char* name = Here(text, length);
   Store(text, length, limit, HTMLGetChar(proc), proc);  // "#"
   i32 c = HTMLPeekChar(1, proc);
   const bool hex = c == 'x' || c == 'X';
   if (hex && !Stopped(proc)) Store(text, length, limit, HTMLGetChar(proc), proc);
-  while (!Stopped(proc) && *length < limit) {
+  u32 value = 0;
+  bool digits = false;
+  while (!Stopped(proc)) {
     c = HTMLGetChar(proc);
-    const bool digit =
-        c >= 0 && c < 128 &&
-        (hex ? HexDigitValue(static_cast<char>(c)) >= 0 : IsDecimalDigit(static_cast<char>(c)));
-    if (!digit) {
+    const int digit = c < 0 || c >= 128 ? -1
+                      : hex             ? HexDigitValue(static_cast<char>(c))
+                      : IsDecimalDigit(static_cast<char>(c)) ? c - '0'
+                                                             : -1;
+    if (digit < 0) {
       HTMLRewindChar(1, proc);
       break;
     }
+    digits = true;
+    value = value * (hex ? 16u : 10u) + static_cast<u32>(digit);
+    if (value > 0x10FFFF) value = 0x110000;  // stays too large
     Store(text, length, limit, c, proc);
   }
-  if (proc->readState & RS_END_OF_DATA) *length = start;
-  return name;
+  ClearEndOfData(proc);
+  if (!digits) {
+    // "&#" and "&#x" without digits are text.
+    *length = start;
+    text[start] = 0;
+    HTMLSetFilePos(back, proc);
+    return 0;
+  }
+  if (!Stopped(proc) && HTMLPeekChar(1, proc) == ';') {
+    HTMLGetChar(proc);
+    Store(text, length, limit, ';', proc);
+  }
+  ClearEndOfData(proc);
+  return NumericReferenceValue(value, digits);
 }
 
 struct EntityResult {
   u32 code;
+  u16 second;
   bool known;
 };
 
-// Everything after "&"; text receives "&", the name and the ";".
-EntityResult ReadEntity(char* text, u16 limit, HtmlProc* proc) {
-  u32 fast = 0;
-  if (ReadEntityFast(text, limit, proc, &fast))
-    return fast != 0 ? EntityResult{fast, true} : EntityResult{0x0026, false};
+// Everything after "&"; text receives "&", the name and the ";" of the reference. Inside an
+// attribute value (inValue) a name that stands without ";" is no reference before "=", a letter
+// or a digit.
+EntityResult ReadEntity(char* text, u16 limit, bool inValue, HtmlProc* proc) {
+  ReferenceMatch fast{0, 0, 0, false};
+  if (ReadEntityFast(text, limit, inValue, proc, &fast))
+    return fast.first != 0 ? EntityResult{fast.first, fast.second, true}
+                           : EntityResult{0x0026, 0, false};
   u16 length = 0;
   Here(text, &length);
   const u32 back = HTMLGetFilePos(proc);
   Store(text, &length, limit, '&', proc);
-  u32 code = 0;
   i32 d = HTMLPeekChar(1, proc);
-  if (!Stopped(proc) && d != HTML_EOF) {
-    const char* name =
-        d == '#' ? ReadNumericName(text, &length, limit, proc)
-                 : consumeTextWithAdditionalChars(text, &length, limit, kNameExtras, proc);
-    code = EntityCodePoints(name, HTMLPeekChar(1, proc) == ';').first;
-  }
-  if (code != 0) {
-    if (HTMLPeekChar(1, proc) == ';') {
-      HTMLGetChar(proc);
-      Store(text, &length, limit, ';', proc);
+  if (!Stopped(proc) && d == '#') {
+    const u32 code = ReadNumericReference(text, &length, limit, proc);
+    if (code != 0) return {code, 0, true};
+  } else if (!Stopped(proc) && IsAsciiAlphanumeric(d)) {
+    // The letters and digits after "&", as many as a name can have and one more, with the
+    // position after each.
+    char name[REFERENCE_NAME_MAX + 1];
+    u32 after[REFERENCE_NAME_MAX + 1];
+    u32 n = 0;
+    while (n <= REFERENCE_NAME_MAX && !Stopped(proc)) {
+      const i32 c = HTMLGetChar(proc);
+      if (!IsAsciiAlphanumeric(c)) {
+        HTMLRewindChar(1, proc);
+        break;
+      }
+      name[n] = static_cast<char>(c);
+      after[n++] = HTMLGetFilePos(proc);
     }
+    const bool ranOut = (proc->readState & RS_END_OF_DATA) != 0;
     ClearEndOfData(proc);
-    return {code, true};
+    const i32 next = ranOut || n > REFERENCE_NAME_MAX ? HTML_EOF : HTMLPeekChar(1, proc);
+    ClearEndOfData(proc);
+    const ReferenceMatch m = MatchNamedReference(name, n, next, inValue);
+    if (m.first != 0) {
+      if (m.length < n) HTMLSetFilePos(after[m.length - 1], proc);
+      for (u32 i = 0; i < m.length; ++i) Store(text, &length, limit, static_cast<u8>(name[i]), proc);
+      if (m.semicolon) {
+        HTMLGetChar(proc);
+        Store(text, &length, limit, ';', proc);
+      }
+      return {m.first, m.second, true};
+    }
   }
   // No entity: only the "&" was consumed, and only it stays in the text.
   ClearEndOfData(proc);
   HTMLSetFilePos(back, proc);
   if (limit > 0) text[1] = 0;
-  return {0x0026, false};
+  return {0x0026, 0, false};
 }
 
 // "&" inside an attribute value (not yet read).
 void ValueEntity(char* text, u16* length, u16 limit, u16 keepRaw, HtmlProc* proc) {
   HTMLGetChar(proc);
   char area[kValueEntityLimit + 1];
-  EntityResult e = ReadEntity(area, kValueEntityLimit, proc);
+  EntityResult e = ReadEntity(area, kValueEntityLimit, true, proc);
   if (keepRaw) {
     if (e.known) {
       StoreString(text, length, limit, area, proc);
     } else {
       Store(text, length, limit, '&', proc);
     }
+  } else if (e.known) {
+    Store(text, length, limit, static_cast<i32>(e.code), proc, true);
+    if (e.second != 0) Store(text, length, limit, e.second, proc, true);
   } else {
-    Store(text, length, limit, e.known ? static_cast<i32>(e.code) : '&', proc, true);
+    Store(text, length, limit, '&', proc);
   }
 }
 
@@ -555,7 +600,7 @@ i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
 
   if (c == '&') {
     token->TokenKind = TOKEN_ENTITY;
-    EntityResult e = ReadEntity(text, limit, proc);
+    EntityResult e = ReadEntity(text, limit, false, proc);
     if (e.code == 0x0026) token->TokenKind |= TOKEN_CHAR;
     return static_cast<i32>(e.code);
   }
