@@ -144,4 +144,18 @@ void ApplyCharsetChoice(BlockFile* file, const CharsetChoice& choice, bool forma
   if (utf8) PresentUtf8Mark(file);
 }
 
+std::uint16_t ChooseFormat(BlockFile* file, const CharsetChoice& choice, bool formatGiven,
+                           std::uint16_t formatId) {
+  if (file == nullptr) return formatId;
+  if (!formatGiven) {
+    char buffer[2] = {};
+    VS_U32 got = 0;
+    if (file->read(file, buffer, sizeof buffer, &got) != 0) got = 0;
+    file->seek(file, BLOCK_SEEK_SET, 0);
+    formatId = GuessFormat(std::string(buffer, got));
+  }
+  ApplyCharsetChoice(file, choice, formatGiven, &formatId);
+  return formatId;
+}
+
 }  // namespace vshost

@@ -35,6 +35,12 @@ std::string CharsetChoiceNames();
 void ApplyCharsetChoice(BlockFile* file, const CharsetChoice& choice, bool formatGiven,
                         std::uint16_t* formatId);
 
+// The format a document is opened with, as the command line picks it: the one given when
+// formatGiven, else 1181 after a UTF-16 byte-order mark and 1101 otherwise (GuessFormat); then
+// the choice applied as above. The file is left at its start.
+std::uint16_t ChooseFormat(BlockFile* file, const CharsetChoice& choice, bool formatGiven,
+                           std::uint16_t formatId);
+
 }  // namespace vshost
 
 #endif

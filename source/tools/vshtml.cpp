@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "charset_choice.h"
+#include "filter_info.h"
 #include "format_check.h"
 #include "host.h"
 #include "safe_output.h"
@@ -273,71 +274,9 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& s, std::string* e
   return true;
 }
 
-// ---- info ----
-
-std::string Hex32(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
-  return text;
-}
-
-std::string InfoText() {
-  std::string out;
-  for (std::uint16_t query = VW_INFO_FIRST; query <= VW_INFO_LAST; ++query) {
-    unsigned char buffer[64] = {};
-    if (VwGetInfo(buffer, query, nullptr) == 0) continue;
-    std::uint16_t u16 = 0;
-    std::uint32_t u32 = 0;
-    std::memcpy(&u16, buffer, sizeof u16);
-    std::memcpy(&u32, buffer, sizeof u32);
-    std::string answer;
-    switch (query) {
-      case VW_INFO_FORMATIDS:
-        for (int i = 0; i < HTML_OVERLAY_COUNT; ++i) {
-          std::uint16_t id = 0;
-          std::memcpy(&id, buffer + 2 * i, sizeof id);
-          if (i > 0) answer += ' ';
-          answer += std::to_string(id);
-        }
-        break;
-      case VW_INFO_BUILDDATE:
-      case VW_INFO_BUILDTIME:
-        answer = reinterpret_cast<const char*>(buffer);
-        break;
-      case VW_INFO_BYTEORDER:
-      case VW_INFO_13:
-        answer = Hex32(u32);
-        break;
-      default:
-        answer = std::to_string(u16);
-        break;
-    }
-    out += "query " + std::to_string(query) + ": " + answer + "\n";
-  }
-  out += "formats:\n";
-  std::string converting;
-  for (const HtmlOverlayRec& row : HtmlOverlayId) {
-    const bool converts = vshost::FormatConverts(row.formatId);
-    out += "  " + std::to_string(row.formatId) + "  " + row.name +
-           (converts ? "" : "  (converts nothing)") + "\n";
-    if (converts) converting += " " + std::to_string(row.formatId);
-  }
-  out += "formats that convert:" + converting + "\n";
-  return out;
-}
-
 // ---- conversion ----
 
 void Complain(const std::string& message) { std::fprintf(stderr, "vshtml: %s\n", message.c_str()); }
-
-// The first two bytes of a block file, which is put back at its start.
-std::string FirstBytes(BlockFile* file) {
-  char buffer[2] = {};
-  VS_U32 got = 0;
-  if (file->read(file, buffer, sizeof buffer, &got) != 0) got = 0;
-  file->seek(file, BLOCK_SEEK_SET, 0);
-  return std::string(buffer, got);
-}
 
 // Opens a document; null with a message in error.
 BlockFile* OpenInput(const std::string& input, std::string* error) {
@@ -360,8 +299,7 @@ bool ConvertOne(const Settings& s, const std::string& input, vshost::Output& out
     return false;
   }
   vshost::ConvertOptions options = s.convert;
-  if (!s.formatGiven) options.formatId = vshost::GuessFormat(FirstBytes(file));
-  vshost::ApplyCharsetChoice(file, s.charset, s.formatGiven, &options.formatId);
+  options.formatId = vshost::ChooseFormat(file, s.charset, s.formatGiven, options.formatId);
   vshost::ConvertStatus status;
   if (s.command == Command::Trace) {
     vshost::TraceWriter writer(out);
@@ -444,7 +382,7 @@ int Run(const std::vector<std::string>& args) {
   {
     vshost::FdOutput out(fd);
     if (s.command == Command::Info) {
-      out.Write(InfoText());
+      out.Write(vshost::FilterInfoText(vshost::QueryFilterInfo()));
     } else {
       for (const std::string& input : s.inputs) {
         if (!ConvertOne(s, input, out)) status = kExitFailed;
