@@ -52,10 +52,15 @@ const TokenCase kTokenCases[] = {
     {"</td x=1>", {">111:</td x=1>"}},
     // markup that is no tag
     {"<!-- x -->y", {"!0:<!-- x -->", "c:y"}},
-    {"<!-- a -- b > c -->", {"!0:<!-- a -- b >", "c: ", "c:c", "c: ", "c:-", "c:-", "c:>"}},
+    // a comment ends at "-->" or "--!>", or at once as "<!-->" or "<!--->"
+    {"<!-- a -- b > c -->", {"!0:<!-- a -- b > c -->"}},
     {"<!---->", {"!0:<!---->"}},
-    {"<!DOCTYPE html [ <!ENTITY a 'b>c'> ]>z", {"!0:<!DOCTYPE html [ <!ENTITY a 'b>c'> ]>", "c:z"}},
-    {"<!x a=\"]>\">", {"!0:<!x a=\"]>\">"}},
+    {"<!-->x<!--->y<!-- -- --!>z", {"!0:<!-->", "c:x", "!0:<!--->", "c:y", "!0:<!-- -- --!>", "c:z"}},
+    {"<!-- a --!- b --->c", {"!0:<!-- a --!- b --->", "c:c"}},
+    // any other declaration ends at its first ">"
+    {"<!DOCTYPE html [ <!ENTITY a 'b>c'> ]>z",
+     {"!0:<!DOCTYPE html [ <!ENTITY a 'b>", "c:c", "c:'", "c:>", "c: ", "c:]", "c:>", "c:z"}},
+    {"<!x a=\"]>\">", {"!0:<!x a=\"]>", "c:\"", "c:>"}},
     {"<?xml version='1.0'?>", {"!0:<?xml version='1.0'?>"}},
     // markup cut off by the end of data is text
     {"<!-- no end", {"c:<", "c:!", "c:-", "c:-", "c: ", "c:n", "c:o", "c: ", "c:e", "c:n", "c:d"}},

@@ -26,18 +26,12 @@
 namespace {
 
 constexpr const char* kNameExtras = ":-_";
-constexpr const char* kDeclarationExtras = "!:-_";
 constexpr const char* kAttributeNameEnds = " \"=\n\r\t>\b";
 constexpr const char* kUnquotedValueEnds = "\n\r\t\b &>";
 
 // Room for a reference inside a value as written: "&", the longest name and ";" (the digits of a
 // longer numeric one are read whole but not all kept).
 constexpr u16 kValueEntityLimit = REFERENCE_NAME_MAX + 2;
-// Units of a declaration, from its "!", over which its brackets are counted; past them its first
-// ">" outside a quoted string ends it. Brackets that stay open that long are taken for stray ones:
-// counted further, a declaration begun again and again inside the text of one whose brackets
-// never closed would read to the end of the document each time.
-constexpr u32 kBracketReach = 1024;
 // Longer than any attribute name: a longer name is unknown.
 constexpr u16 kAttributeNameCopy = 32;
 
@@ -391,61 +385,47 @@ void consumeTagAttributes(char* text, u16* length, u16 limit, HtmlProc* proc) {
   }
 }
 
+// After "<": "!" and what follows. A comment ("<!--") ends at the first "-->" or "--!>" after its
+// opening, or at once as "<!-->" and "<!--->"; any other declaration, a doctype included, ends at
+// its first ">".
 u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) {
-  const u32 start = HTMLGetFilePos(proc);
-  const u32 reach = kBracketReach * (proc->utf16ByteOrder != 0 ? 2u : 1u);
   if (HTMLPeekChar(2, proc) == '-' && HTMLPeekChar(3, proc) == '-') {
     for (int i = 0; i < 3; ++i) Store(text, length, limit, HTMLGetChar(proc), proc);
     if (proc->save.runFlags & RF_LITERAL) return TAG_COMMENT_START;
+    const i32 first = HTMLPeekChar(1, proc);
+    const int abrupt = first == '>' ? 1 : first == '-' && HTMLPeekChar(2, proc) == '>' ? 2 : 0;
+    if (abrupt != 0 && !Stopped(proc)) {
+      for (int i = 0; i < abrupt; ++i) Store(text, length, limit, HTMLGetChar(proc), proc);
+      return TAG_NONE;
+    }
     if (CommentCannotEnd(HTMLGetFilePos(proc), proc)) {
       proc->readState |= RS_END_OF_DATA;  // the comment would run to the end of data
       return TAG_NONE;
     }
-    // The comment ends at the first ">" after the first "--" that follows the opening.
+    u32 dashes = 0;  // the "-" just before
     while (!Stopped(proc)) {
-      consumeDataUntilDelimeters(text, length, limit, "-", 1, proc);
-      i32 d = HTMLPeekChar(1, proc);
-      if (d == '-' || d == HTML_EOF || Stopped(proc)) break;
+      const u32 before = HTMLGetFilePos(proc);
+      consumeDataUntilDelimeters(text, length, limit, "-!>", 0, proc);
+      if (HTMLGetFilePos(proc) != before) dashes = 0;
+      const i32 c = Stopped(proc) ? HTML_EOF : HTMLGetChar(proc);
+      if (c == HTML_EOF) break;
+      Store(text, length, limit, c, proc);
+      if (c == '-') {
+        ++dashes;
+      } else if (c == '>') {
+        if (dashes >= 2) break;
+        dashes = 0;
+      } else {  // "!"
+        if (dashes >= 2 && HTMLPeekChar(1, proc) == '>' && !Stopped(proc)) {
+          Store(text, length, limit, HTMLGetChar(proc), proc);
+          break;
+        }
+        dashes = 0;
+      }
     }
-    consumeDataUntilDelimeters(text, length, limit, ">", 1, proc);
     return TAG_NONE;
   }
-
-  const char* keyword =
-      consumeTextWithAdditionalChars(text, length, limit, kDeclarationExtras, proc);
-  if (Stopped(proc)) return TAG_NONE;
-  size_t keywordLength = std::strlen(keyword);
-  i32 previous = keywordLength > 0 ? static_cast<u8>(keyword[keywordLength - 1]) : '<';
-  int depth = 0;
-  while (!Stopped(proc)) {
-    i32 d = HTMLPeekChar(1, proc);
-    if (d == HTML_EOF || Stopped(proc)) break;
-    const u32 here = HTMLGetFilePos(proc);
-    const bool pastReach = here - start >= reach;
-    if (IsQuote(d) && (IsBlank(previous) || previous == '=')) {
-      // Past the reach, or with no bracket open and none to come, a ">" outside a string ends
-      // the declaration wherever it lies: the course from here depends on the position alone.
-      const bool settled = pastReach || (depth == 0 && BracketCannotOpen(here, proc));
-      if (settled && MarkupDoomedAt(DOOM_DECLARATION, here, proc)) {
-        proc->readState |= RS_END_OF_DATA;  // known to run into the end of data from here
-        break;
-      }
-      consumeQuotedString(text, length, limit, 1, proc);
-      previous = d;
-      continue;
-    }
-    i32 c = HTMLGetChar(proc);
-    if (c == HTML_EOF) break;
-    Store(text, length, limit, c, proc);
-    previous = c;
-    if (c == '[') {
-      ++depth;
-    } else if (c == ']') {
-      if (depth > 0) --depth;
-    } else if (c == '>' && (depth == 0 || pastReach)) {
-      break;
-    }
-  }
+  consumeDataUntilDelimeters(text, length, limit, ">", 1, proc);
   return TAG_NONE;
 }
 
