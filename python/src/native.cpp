@@ -23,6 +23,7 @@
 
 #include "charset_choice.h"
 #include "filter_info.h"
+#include "format_check.h"
 #include "host.h"
 #include "html_proc.h"
 #include "vs_html_version.h"
@@ -99,13 +100,16 @@ void SetFormat(const py::object& format, Settings& s) {
   const long value = format.cast<long>();
   for (const HtmlOverlayRec& row : HtmlOverlayId) {
     if (row.formatId == value) {
+      if (!vshost::FormatConverts(row.formatId))
+        throw py::value_error("format " + std::to_string(value) +
+                              " converts nothing: the filter ends its documents at once");
       s.convert.formatId = row.formatId;
       s.formatGiven = true;
       return;
     }
   }
   throw py::value_error("bad format id " + std::to_string(value) +
-                        ": not one of the ids of vs_html.info()['formats']");
+                        ": not one of the ids of vs_html.info()['converting']");
 }
 
 void SetCharset(const py::object& charset, Settings& s) {
@@ -394,11 +398,16 @@ py::dict Info() {
     queries[py::int_(answer.query)] = value;
   }
   py::dict formats;
-  for (const vshost::FormatRow& row : info.formats) formats[py::int_(row.formatId)] = row.name;
+  py::list converting;
+  for (const vshost::FormatRow& row : info.formats) {
+    formats[py::int_(row.formatId)] = row.name;
+    if (row.converts) converting.append(py::int_(row.formatId));
+  }
   py::dict out;
   out["version"] = VS_HTML_VERSION_STRING;
   out["queries"] = queries;
   out["formats"] = formats;
+  out["converting"] = py::tuple(converting);
   out["text"] = vshost::FilterInfoText(info);
   return out;
 }

@@ -214,7 +214,8 @@ def info() -> dict:
     """The filter's identification, as ``vshtml info`` shows it.
 
     A dict: ``version`` (the package's and the filter's), ``formats`` (format id to name, in
-    the filter's order), ``queries`` (information query number to its answer: an int, a string
+    the filter's order), ``converting`` (the format ids that convert documents; the filter
+    ends a document opened with any other at once), ``queries`` (information query number to its answer: an int, a string
     for the build date and time, a tuple for the format ids) and ``text`` (what ``vshtml info``
     prints).
     """
