@@ -87,7 +87,10 @@ struct TableBuilder {
   bool afterRule = false;
 
   void EndCell() {
-    if (!para.Empty() || para.formatTaken) cell.block.push_back(std::move(para));
+    // Only the space after a pre-formatted block ends the cell: no paragraph of its own.
+    const bool blank = !para.format.pre && !para.text.empty() &&
+                       para.text.find_first_not_of(' ') == std::string::npos;
+    if (!blank && (!para.Empty() || para.formatTaken)) cell.block.push_back(std::move(para));
     para = Paragraph();
     row.cells.push_back(std::move(cell));
     cell = Cell();
