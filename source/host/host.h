@@ -85,6 +85,9 @@ struct ConvertOptions {
 
 struct ConvertStatus {
   bool ok = true;
+  // What went wrong, when ok is false: the filter ran out of memory, the document could not be
+  // read to its end, or anything else (a document too large, a consumer that failed).
+  enum class Failure { None, OutOfMemory, Read, Other } failure = Failure::None;
   std::string error;  // set when ok is false
 };
 
