@@ -2,6 +2,7 @@
 // The exported read-only tables: the format table HtmlOverlayId and the table block HtmlInit.
 // Each table of HtmlInit is kept in a fragment of its own, included here in the block's order.
 #include "data/html_tables.h"
+#include "input/charset_rows.h"
 
 extern "C" {
 
@@ -39,7 +40,7 @@ constexpr HtmlInitTables HtmlInit = {
 #include "data/vsd_attributes.inc"
 #include "data/vsd_entities.inc"
 #include "data/vsd_styles.inc"
-#include "data/vsd_charsets.inc"
+    .charsets = SortedCharsetNames<CHARSET_COUNT>(false),
     // clang-format on
 };
 
