@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "format_check.h"
 #include "vw_entry.h"
 
 namespace vshost {
@@ -46,7 +47,8 @@ FilterInfo QueryFilterInfo() {
     }
     info.answers.push_back(std::move(answer));
   }
-  for (const HtmlOverlayRec& row : HtmlOverlayId) info.formats.push_back({row.formatId, row.name});
+  for (const HtmlOverlayRec& row : HtmlOverlayId)
+    info.formats.push_back({row.formatId, row.name, FormatConverts(row.formatId)});
   return info;
 }
 
@@ -77,8 +79,13 @@ std::string FilterInfoText(const FilterInfo& info) {
     out += "\n";
   }
   out += "formats:\n";
-  for (const FormatRow& row : info.formats)
-    out += "  " + std::to_string(row.formatId) + "  " + row.name + "\n";
+  std::string converting;
+  for (const FormatRow& row : info.formats) {
+    out += "  " + std::to_string(row.formatId) + "  " + row.name +
+           (row.converts ? "" : "  (converts nothing)") + "\n";
+    if (row.converts) converting += " " + std::to_string(row.formatId);
+  }
+  out += "formats that convert:" + converting + "\n";
   return out;
 }
 

@@ -21,6 +21,7 @@ struct InfoAnswer {
 struct FormatRow {
   std::uint16_t formatId = 0;
   std::string name;
+  bool converts = true;  // false: the filter ends the documents of this id at once
 };
 
 struct FilterInfo {
@@ -29,7 +30,8 @@ struct FilterInfo {
 };
 
 FilterInfo QueryFilterInfo();
-// "query N: answer" lines, then "formats:" and a line per format.
+// "query N: answer" lines, then "formats:" and a line per format (marked "(converts nothing)"
+// where it does not convert), then "formats that convert:" and their ids.
 std::string FilterInfoText(const FilterInfo& info);
 
 }  // namespace vshost

@@ -14,7 +14,9 @@
 
 #include "charset_choice.h"
 #include "filter_info.h"
+#include "format_check.h"
 #include "host.h"
+#include "safe_output.h"
 #include "vs_html_version.h"
 #include "vw_entry.h"
 
@@ -357,14 +359,24 @@ int Run(const std::vector<std::string>& args) {
     return kExitUsage;
   }
 
-  // The output is opened before any work, so that a path that cannot be written fails at once.
+  if (s.formatGiven && !vshost::FormatConverts(s.convert.formatId)) {
+    Complain("format " + std::to_string(s.convert.formatId) +
+             " converts nothing: the filter ends its documents at once (see vshtml info)");
+    return kExitFailed;
+  }
+
+  // The output is checked and made before any work: a path that cannot be written, or that is
+  // one of the inputs, fails at once, with nothing read. It replaces the file of that name
+  // only when everything converted.
+  vshost::SafeOutput file;
   int fd = STDOUT_FILENO;
   if (!s.outputPath.empty()) {
-    fd = ::open(s.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      Complain("cannot write " + s.outputPath + ": " + std::strerror(errno));
+    if (!vshost::CheckNotAnInput(s.outputPath, s.inputs, &error) ||
+        !file.Open(s.outputPath, &error)) {
+      Complain(error);
       return kExitFailed;
     }
+    fd = file.Fd();
   }
   int status = kExitOk;
   {
@@ -377,12 +389,13 @@ int Run(const std::vector<std::string>& args) {
         if (out.Failed()) break;
       }
     }
-    if (!out.Flush()) {
-      if (fd != STDOUT_FILENO) ::close(fd);
-      return WriteFailure(out.Error(), s.outputPath);
-    }
+    if (!out.Flush()) return WriteFailure(out.Error(), s.outputPath);
   }
-  if (fd != STDOUT_FILENO && ::close(fd) != 0) return WriteFailure(errno, s.outputPath);
+  if (fd == STDOUT_FILENO || status != kExitOk) return status;
+  if (!file.Commit(&error)) {
+    Complain(error);
+    return kExitFailed;
+  }
   return status;
 }
 

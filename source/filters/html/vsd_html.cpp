@@ -2,6 +2,7 @@
 // The exported read-only tables: the format table HtmlOverlayId and the table block HtmlInit.
 // Each table of HtmlInit is kept in a fragment of its own, included here in the block's order.
 #include "data/html_tables.h"
+#include "input/charset_rows.h"
 
 // The exported tag table is the first EXPORTED_TAG_COUNT rows of the table of elements.
 namespace {
@@ -20,7 +21,7 @@ constexpr HtmlInitTables MakeHtmlInit() {
 #include "data/vsd_attributes.inc"
 #include "data/vsd_entities.inc"
 #include "data/vsd_styles.inc"
-#include "data/vsd_charsets.inc"
+      .charsets = SortedCharsetNames<CHARSET_COUNT>(false),
       // clang-format on
   };
   for (int i = 0; i < EXPORTED_TAG_COUNT; ++i) t.tags[i] = kElements[i].Exported();

@@ -4,6 +4,7 @@
 #ifndef VS_HTML_TABLES_H
 #define VS_HTML_TABLES_H
 
+#include <array>
 #include <initializer_list>
 
 #include "html_proc.h"
@@ -85,7 +86,7 @@ struct HtmlInitTables {
   AttrRec attributes[ATTRIBUTE_COUNT];
   EntityRec entities[ENTITY_COUNT];
   StyleRec styles[STYLE_ROWS];
-  CharsetRec charsets[CHARSET_COUNT];
+  std::array<CharsetRec, CHARSET_COUNT> charsets;  // made from the registry (charset_rows.h)
 };
 
 extern "C" VS_EXPORT const HtmlInitTables HtmlInit;
