@@ -377,10 +377,14 @@ u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) 
     if (d == HTML_EOF || Stopped(proc)) break;
     const u32 here = HTMLGetFilePos(proc);
     const bool pastReach = here - start >= reach;
+    // Past the reach, or with no bracket open and none to come, a ">" outside a string ends the
+    // declaration wherever it lies: the course from here depends on the position alone.
+    const bool settled = pastReach || (depth == 0 && BracketCannotOpen(here, proc));
+    if (settled && SettledDeclarationDoomedAt(here, proc)) {
+      proc->readState |= RS_END_OF_DATA;  // known to run into the end of data from here
+      break;
+    }
     if (IsQuote(d) && (IsBlank(previous) || previous == '=')) {
-      // Past the reach, or with no bracket open and none to come, a ">" outside a string ends
-      // the declaration wherever it lies: the course from here depends on the position alone.
-      const bool settled = pastReach || (depth == 0 && BracketCannotOpen(here, proc));
       if (settled && MarkupDoomedAt(DOOM_DECLARATION, here, proc)) {
         proc->readState |= RS_END_OF_DATA;  // known to run into the end of data from here
         break;
@@ -391,6 +395,7 @@ u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) 
     }
     i32 c = HTMLGetChar(proc);
     if (c == HTML_EOF) break;
+    if (settled) SettledCharacterRead(here, HTMLGetFilePos(proc), proc);
     Store(text, length, limit, c, proc);
     previous = c;
     if (c == '[') {
