@@ -178,6 +178,13 @@ struct TextOptions {
   enum class Borders { Auto, Always, Never } borders = Borders::Auto;  // table grid lines
 };
 
+// What a document's record keeps beside its text (document_record.h).
+struct TextFacts {
+  bool hasTitle = false;           // the document has a title property
+  std::string title;               // its text, white space folded
+  std::vector<std::string> links;  // every link target, in document order
+};
+
 namespace text {
 class Renderer;
 }
@@ -195,6 +202,9 @@ class TextWriter final : public CallConsumer {
   // Ends the document: writes what is still held (an open table, hidden content, the list of
   // link targets). Further calls are ignored.
   void Finish();
+  // Collects the title (at Finish) and every link target into facts, which the text then
+  // leaves out: no list of link targets at the end. Set before the first call.
+  void CollectFacts(TextFacts* facts);
 
  private:
   std::unique_ptr<text::Renderer> renderer_;

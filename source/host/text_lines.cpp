@@ -3,6 +3,7 @@
 #include "text_lines.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "text_decode.h"
 
@@ -79,6 +80,39 @@ void SplitPieces(const std::string& text, std::size_t begin, std::size_t end,
   }
 }
 
+// A word that is a long address: a location with a scheme or on the web, or a path of several
+// steps. Where it must be cut, it breaks after /, ? and &.
+bool IsAddress(const std::string& text, std::size_t begin, std::size_t end) {
+  const std::string_view word(text.data() + begin, end - begin);
+  return word.find("://") != std::string_view::npos || word.substr(0, 4) == "www." ||
+         std::count(word.begin(), word.end(), '/') >= 2;
+}
+bool BreaksAfter(char c) { return c == '/' || c == '?' || c == '&'; }
+
+// Where a piece too wide for its line is cut: anywhere, after the marks of an address, or (a
+// line of pre-formatted text) at a blank.
+enum class CutRule { Anywhere, AfterMarks, AtBlanks };
+
+// The widest part of text[begin, end) when it is cut wherever the rule allows.
+int WidestPart(const std::string& text, std::size_t begin, std::size_t end, CutRule rule) {
+  int widest = 0, part = 0;
+  for (std::size_t i = begin; i < end;) {
+    const char c = text[i];
+    if (rule == CutRule::AtBlanks && c == ' ') {
+      part = 0;
+      ++i;
+      continue;
+    }
+    std::size_t next = i;
+    part += CodePointWidth(NextCodePoint(text, next));
+    i = std::min(next, end);
+    widest = std::max(widest, part);
+    if (rule == CutRule::AfterMarks && BreaksAfter(c) && (i == end || !BreaksAfter(text[i])))
+      part = 0;
+  }
+  return widest;
+}
+
 // Fills lines: the first of at most firstRoom columns, the others of room.
 class LineFiller {
  public:
@@ -99,15 +133,45 @@ class LineFiller {
     line_.clear();
     width_ = 0;
   }
-  // A piece wider than the room: cut at the room, each part at least one character.
-  void Cut(const std::string& text, std::size_t begin, std::size_t end) {
+  // A piece wider than the room: cut at the room, or before it where the rule allows, each part
+  // at least one character.
+  void Cut(const std::string& text, std::size_t begin, std::size_t end,
+           CutRule rule = CutRule::Anywhere) {
     for (std::size_t k = begin; k < end;) {
-      std::size_t next = k;
-      const int w = CodePointWidth(NextCodePoint(text, next));
-      if (next > end) next = end;
-      if (width_ > 0 && width_ + w > Room()) EndLine();
-      Append(text, k, next, w);
-      k = next;
+      const int room = Room() - width_;
+      // What fits from k, and the last place before it where the rule allows a cut.
+      std::size_t fit = k, cut = std::string::npos;
+      int w = 0, cutWidth = 0;
+      while (fit < end) {
+        std::size_t next = fit;
+        const int cw = CodePointWidth(NextCodePoint(text, next));
+        if (next > end) next = end;
+        if (w + cw > room && (w > 0 || width_ > 0)) break;
+        if (rule == CutRule::AtBlanks && text[fit] == ' ' && fit > k) {
+          cut = fit;
+          cutWidth = w;
+        }
+        w += cw;
+        fit = next;
+        if (rule == CutRule::AfterMarks && BreaksAfter(text[fit - 1]) &&
+            (fit == end || !BreaksAfter(text[fit]))) {
+          cut = fit;
+          cutWidth = w;
+        }
+      }
+      if (fit >= end) {
+        Append(text, k, end, w);
+        return;
+      }
+      if (cut == std::string::npos) {
+        cut = fit;
+        cutWidth = w;
+      }
+      if (cut > k) Append(text, k, cut, cutWidth);
+      EndLine();
+      k = cut;
+      if (rule == CutRule::AtBlanks)
+        while (k < end && text[k] == ' ') ++k;
     }
   }
   void Finish() {
@@ -139,7 +203,9 @@ void WrapLine(const std::string& text, std::size_t begin, std::size_t end, int f
       if (piece.width <= fill.Room())
         fill.Append(text, piece.begin, piece.end, piece.width);
       else
-        fill.Cut(text, piece.begin, piece.end);
+        fill.Cut(text, piece.begin, piece.end,
+                 IsAddress(text, piece.begin, piece.end) ? CutRule::AfterMarks
+                                                         : CutRule::Anywhere);
     }
     spaceBefore = piece.spaceAfter;
   }
@@ -218,6 +284,7 @@ Extent Measure(const Paragraph& p) {
   if (p.kind == Paragraph::Rule) {
     extent.min = 1;
     extent.natural = 1;
+    extent.squeezed = 1;
     return extent;
   }
   if (p.kind == Paragraph::Lines) {
@@ -228,19 +295,29 @@ Extent Measure(const Paragraph& p) {
       begin = end + 1;
     }
     extent.min = extent.natural;
+    extent.squeezed = extent.natural;
     return extent;
   }
   const int indent = std::max(TwipsToColumns(p.format.first), TwipsToColumns(p.format.left));
+  int squeezed = 0;  // the widest part where addresses and pre-formatted lines are cut
   std::size_t begin = 0;
   while (begin <= p.text.size()) {
     std::size_t end = p.text.find(kLineBreak, begin);
     if (end == std::string::npos) end = p.text.size();
     if (p.format.pre) {
       int width = 0;
-      ExpandTabs(p.text, begin, end, &width);
+      const std::string line = ExpandTabs(p.text, begin, end, &width);
       extent.min = std::max(extent.min, width);
       extent.natural = std::max(extent.natural, width);
+      squeezed = std::max(squeezed, WidestPart(line, 0, line.size(), CutRule::AtBlanks));
     } else {
+      thread_local std::vector<Piece> pieces;
+      SplitPieces(p.text, begin, end, pieces);
+      for (const Piece& piece : pieces)
+        squeezed = std::max(squeezed, IsAddress(p.text, piece.begin, piece.end)
+                                          ? WidestPart(p.text, piece.begin, piece.end,
+                                                       CutRule::AfterMarks)
+                                          : piece.width);
       // The longest word and the whole line, in one pass: a wide character stands alone.
       int word = 0, line = 0, pendingSpace = 0, lastAlone = 0;
       for (std::size_t i = begin; i < end;) {
@@ -287,8 +364,12 @@ Extent Measure(const Paragraph& p) {
     begin = end + 1;
   }
   if (extent.natural > 0) {
-    extent.natural += indent;
-    extent.min += std::min(indent, kLeastText);
+    // The indents of a block (a quotation, a list) are kept beside its longest word: the layout
+    // gives them up only where less than kLeastText columns would be left.
+    const int right = TwipsToColumns(p.format.right);
+    extent.squeezed = std::min(squeezed, extent.min) + indent + right;
+    extent.natural += indent + right;
+    extent.min += indent + right;
   }
   return extent;
 }
@@ -336,7 +417,7 @@ void Layout(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
       std::string line = ExpandTabs(p.text, begin, end, &lineWidth);
       if (cut && lineWidth > firstRoom) {
         LineFiller fill(firstRoom, room, lines);
-        fill.Cut(line, 0, line.size());
+        fill.Cut(line, 0, line.size(), CutRule::AtBlanks);
         fill.Finish();
       } else {
         lines.push_back(std::move(line));

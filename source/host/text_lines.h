@@ -50,10 +50,13 @@ struct Paragraph {
 };
 
 // The widths a paragraph needs: its longest unbreakable piece (a word, or a line of
-// pre-formatted text) and its longest line when nothing is wrapped, indents included.
+// pre-formatted text) and its longest line when nothing is wrapped, indents included; and the
+// narrowest it can be squeezed to, where long addresses break after /, ? and &, pre-formatted
+// lines at their blanks, and indents give way.
 struct Extent {
   int min = 0;
   int natural = 0;
+  int squeezed = 0;
 };
 Extent Measure(const Paragraph& paragraph);
 

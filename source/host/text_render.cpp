@@ -40,6 +40,7 @@ std::uint32_t Word(const std::vector<std::uint32_t>& words, std::size_t index) {
 }
 
 constexpr std::uint32_t kNoRef = 0xFFFFFFFFu;
+constexpr std::uint32_t kTitleProperty = 6;  // the kind of the document's title
 constexpr std::uint32_t kPreformatted = 1170;  // the wrap-mode value of pre-formatted text
 // A list mark is at most this wide: a bullet, or a number and its full stop.
 constexpr int kMarkColumns = 8;
@@ -54,7 +55,7 @@ std::string PropertyName(std::uint32_t kind) {
       return "Author";
     case 5:
       return "Subject";
-    case 6:
+    case kTitleProperty:
       return "Title";
     case 29:
       return "Generator";
@@ -87,7 +88,10 @@ struct TableBuilder {
   bool afterRule = false;
 
   void EndCell() {
-    if (!para.Empty() || para.formatTaken) cell.block.push_back(std::move(para));
+    // Only the space after a pre-formatted block ends the cell: no paragraph of its own.
+    const bool blank = !para.format.pre && !para.text.empty() &&
+                       para.text.find_first_not_of(' ') == std::string::npos;
+    if (!blank && (!para.Empty() || para.formatTaken)) cell.block.push_back(std::move(para));
     para = Paragraph();
     row.cells.push_back(std::move(cell));
     cell = Cell();
@@ -124,6 +128,8 @@ class Renderer {
     body_.kind = Flow::Body;
     open_.push_back(&body_);
   }
+
+  void CollectFacts(TextFacts* facts) { facts_ = facts; }
 
   void Take(const HostCall& call) {
     if (finished_) return;
@@ -329,6 +335,7 @@ class Renderer {
   };
   std::vector<OpenLink> links_;           // open hyperlink ranges
   std::vector<std::string> linkTargets_;  // numbered references, in order
+  TextFacts* facts_ = nullptr;            // collects the title and every link target
 };
 
 void Renderer::Handle(const HostCall& call) {
@@ -505,7 +512,8 @@ void Renderer::BeginRange(std::uint32_t cls, std::uint32_t number,
       break;
     }
     case SO_RANGE_HYPERLINK:
-      links_.push_back(OpenLink{options_.links ? TagDefTarget(Word(rec, 1)) : std::string()});
+      links_.push_back(OpenLink{options_.links || facts_ != nullptr ? TagDefTarget(Word(rec, 1))
+                                                                    : std::string()});
       break;
     default:
       break;  // bookmarks and other ranges carry no text of their own
@@ -517,6 +525,7 @@ void Renderer::EndRange(std::uint32_t cls) {
     if (links_.empty()) return;
     const std::string target = std::move(links_.back().target);
     links_.pop_back();
+    if (facts_ != nullptr && !target.empty()) facts_->links.push_back(target);
     if (options_.links && !target.empty()) {
       linkTargets_.push_back(target);
       std::string reference = "[";
@@ -718,7 +727,15 @@ void Renderer::Finish() {
     }
     Section(lines);
   }
-  if (options_.links && !linkTargets_.empty()) {
+  if (facts_ != nullptr) {
+    for (const auto& property : properties_) {
+      if (property->propertyKind != kTitleProperty) continue;
+      facts_->hasTitle = true;
+      facts_->title = FlowString(*property);
+      break;
+    }
+  }
+  if (options_.links && !linkTargets_.empty() && facts_ == nullptr) {
     std::vector<std::string> lines{"Links:"};
     for (std::size_t i = 0; i < linkTargets_.size(); ++i) {
       std::string line = "[";
@@ -743,6 +760,8 @@ void TextWriter::Take(const HostCall& call) { renderer_->Take(call); }
 bool TextWriter::Stopped() const { return renderer_->Stopped(); }
 
 void TextWriter::Finish() { renderer_->Finish(); }
+
+void TextWriter::CollectFacts(TextFacts* facts) { renderer_->CollectFacts(facts); }
 
 std::string RenderText(const std::vector<HostCall>& calls, const TextOptions& options) {
   StringOutput out;
