@@ -61,5 +61,7 @@ setup(
     package_data={"vs_html": ["*.pyi", "py.typed"]},
     ext_modules=[Extension("vs_html._native", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
+    # Beside the CMake build folders (build/ and the others .gitignore names), not in them.
+    options={"build": {"build_base": "build-python"}},
     zip_safe=False,
 )

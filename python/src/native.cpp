@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "charset_choice.h"
+#include "document_record.h"
 #include "filter_info.h"
 #include "format_check.h"
 #include "host.h"
@@ -182,6 +183,79 @@ py::str Text(const std::string& kind, const py::object& value, int width,
   }
   if (!status.ok) RaiseFailure(status);
   return Utf8(out.text);
+}
+
+// ---- records ----
+
+// The bytes of a str made by Utf8 (or of any str: what is not UTF-8 goes back through the
+// surrogate escapes).
+std::string BytesOf(const py::handle& text) {
+  PyObject* bytes = PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogateescape");
+  if (bytes == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::bytes>(bytes);
+}
+
+py::dict RecordDict(const vshost::DocumentRecord& record) {
+  py::dict out;
+  PyObject* path = PyUnicode_DecodeFSDefaultAndSize(record.path.data(),
+                                                    static_cast<Py_ssize_t>(record.path.size()));
+  if (path == nullptr) throw py::error_already_set();
+  out["path"] = py::reinterpret_steal<py::str>(path);
+  out["charset"] = Utf8(record.charset);
+  out["title"] = record.hasTitle ? py::object(Utf8(record.title)) : py::none();
+  out["text"] = Utf8(record.text);
+  py::list links;
+  for (const std::string& link : record.links) links.append(Utf8(link));
+  out["links"] = links;
+  out["error"] = record.error.empty() ? py::none() : py::object(Utf8(record.error));
+  return out;
+}
+
+py::dict Record(const std::string& kind, const py::object& value, const py::object& path,
+                int width, const std::string& borders, bool links, const py::object& charset,
+                const py::object& format, std::uint32_t failAllocationFrom) {
+  Settings s;
+  SetText(width, borders, links, false, s);
+  SetCharset(charset, s);
+  SetFormat(format, s);
+  s.failAllocationFrom = failAllocationFrom;
+  vshost::DocumentRecord record;
+  record.path = path.is_none() ? std::string() : std::string(path.cast<py::bytes>());
+  Block file;
+  try {
+    file = OpenSource(kind, value);
+  } catch (py::error_already_set& e) {
+    if (!e.matches(exceptions.readError)) throw;
+    record.error = py::str(e.value());
+    return RecordDict(record);
+  }
+  {
+    py::gil_scoped_release unlocked;
+    const vshost::ConvertOptions options = Prepare(file.get(), s);
+    record = vshost::ConvertToRecord(file.get(), record.path, options, s.text);
+    file.reset();
+  }
+  return RecordDict(record);
+}
+
+py::str JsonLine(const py::dict& fields) {
+  vshost::DocumentRecord record;
+  auto field = [&](const char* key) -> py::object {
+    if (!fields.contains(key)) throw py::key_error(std::string("a record has no '") + key + "'");
+    return fields[key];
+  };
+  PyObject* path = PyUnicode_EncodeFSDefault(field("path").ptr());
+  if (path == nullptr) throw py::error_already_set();
+  record.path = py::reinterpret_steal<py::bytes>(path);
+  record.charset = BytesOf(field("charset"));
+  const py::object title = field("title");
+  record.hasTitle = !title.is_none();
+  if (record.hasTitle) record.title = BytesOf(title);
+  record.text = BytesOf(field("text"));
+  for (const py::handle link : field("links")) record.links.push_back(BytesOf(link));
+  const py::object error = field("error");
+  if (!error.is_none()) record.error = BytesOf(error);
+  return Utf8(vshost::JsonLine(record));
 }
 
 // ---- calls ----
@@ -453,6 +527,13 @@ PYBIND11_MODULE(_native, m) {
         self.Close();
         return false;
       });
+
+  m.def("record", &Record, py::arg("kind"), py::arg("value"), py::arg("path"), py::arg("width"),
+        py::arg("borders"), py::arg("links"), py::arg("charset"), py::arg("format"),
+        py::arg("fail_allocation_from") = 0,
+        "The document's record as a dict (see vs_html.record).");
+  m.def("json_line", &JsonLine, py::arg("record"),
+        "A record as its line of JSON (see vs_html.json_line).");
 
   m.def("info", &Info, "The filter's identification (see vs_html.info).");
 }

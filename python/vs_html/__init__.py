@@ -31,6 +31,8 @@ __all__ = [
     "ReadError",
     "calls",
     "info",
+    "json_line",
+    "record",
     "text",
     "__version__",
 ]
@@ -208,6 +210,41 @@ def calls(source: Source, *, charset: Optional[str] = None, format: Optional[int
         # its own) before the spool is closed.
         return _native.CallStream(opened.kind, opened.value, charset, format,
                                   bool(stop_at_breaks), Call)
+
+
+def record(source: Source, *, path: Union[str, "os.PathLike[str]", bytes, None] = None,
+           width: int = 80, borders: str = "auto", links: bool = False,
+           charset: Optional[str] = None, format: Optional[int] = None) -> dict:
+    """The document's record for pipelines, as ``vshtml text --jsonl`` makes it.
+
+    A dict: ``path`` (the path given, else the source's own path, else ``""``), ``charset``
+    (the set the document was read in, as ``charset`` names sets), ``title`` (``None`` without
+    one), ``text`` (the text form without the properties and without the list of link
+    targets), ``links`` (the link targets in document order) and ``error`` (``None``, or why
+    the document could not be opened or converted; its text is then empty). Failures go into
+    ``error`` instead of being raised, so that a batch goes on. The options are those of
+    :func:`text`; ValueError for a bad one.
+    """
+    if path is None and isinstance(source, (str, os.PathLike)):
+        path = source
+    try:
+        opened = _Opened(source)
+    except ReadError as e:
+        shown = os.fsencode(path) if path is not None else b""
+        return {"path": os.fsdecode(shown), "charset": "", "title": None, "text": "",
+                "links": [], "error": str(e)}
+    with opened:
+        return _native.record(opened.kind, opened.value,
+                              None if path is None else os.fsencode(path), int(width),
+                              str(borders), bool(links), charset, format)
+
+
+def json_line(record: dict) -> str:
+    """A record of :func:`record` as its line of JSON, with its newline: the bytes that
+    ``vshtml text --jsonl`` writes for the document, keys in the same order. A path that is not
+    UTF-8 is written with surrogate escapes (``\\udc80`` to ``\\udcff``) for its stray bytes, so
+    that ``os.fsencode(json.loads(line)["path"])`` gives it back."""
+    return _native.json_line(record)
 
 
 def info() -> dict:
