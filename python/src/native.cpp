@@ -138,6 +138,17 @@ void SetText(int width, const std::string& borders, bool links, bool properties,
   s.text.properties = properties;
 }
 
+Settings TextSettings(int width, const std::string& borders, bool links, bool properties,
+                      const py::object& charset, const py::object& format,
+                      std::uint32_t failAllocationFrom) {
+  Settings s;
+  SetText(width, borders, links, properties, s);
+  SetCharset(charset, s);
+  SetFormat(format, s);
+  s.failAllocationFrom = failAllocationFrom;
+  return s;
+}
+
 void FailAllocationFrom(HtmlProc* proc, void* context) {
   proc->failAllocationFrom = *static_cast<const std::uint32_t*>(context);
 }
@@ -165,11 +176,8 @@ py::str Utf8(const std::string& text) {
 py::str Text(const std::string& kind, const py::object& value, int width,
              const std::string& borders, bool links, bool properties, const py::object& charset,
              const py::object& format, std::uint32_t failAllocationFrom) {
-  Settings s;
-  SetText(width, borders, links, properties, s);
-  SetCharset(charset, s);
-  SetFormat(format, s);
-  s.failAllocationFrom = failAllocationFrom;
+  Settings s = TextSettings(width, borders, links, properties, charset, format,
+                            failAllocationFrom);
   Block file = OpenSource(kind, value);
   vshost::StringOutput out;
   vshost::ConvertStatus status;
@@ -214,11 +222,7 @@ py::dict RecordDict(const vshost::DocumentRecord& record) {
 py::dict Record(const std::string& kind, const py::object& value, const py::object& path,
                 int width, const std::string& borders, bool links, const py::object& charset,
                 const py::object& format, std::uint32_t failAllocationFrom) {
-  Settings s;
-  SetText(width, borders, links, false, s);
-  SetCharset(charset, s);
-  SetFormat(format, s);
-  s.failAllocationFrom = failAllocationFrom;
+  Settings s = TextSettings(width, borders, links, false, charset, format, failAllocationFrom);
   vshost::DocumentRecord record;
   record.path = path.is_none() ? std::string() : std::string(path.cast<py::bytes>());
   Block file;
