@@ -178,7 +178,7 @@ TEST(CharsetNames, TheEncodingStandardsLabels) {
       {"koi8-u", CS_KOI8_U},
       {"windows-1258", CS_CP1258},
       {"x-mac-ukrainian", CS_MAC_CYRILLIC},
-      {"x-user-defined", CS_X_USER_DEFINED},
+      {"x-user-defined", CS_CP1252},  // as a page's declaration: code page 1252
   };
   for (const Named& n : labels) {
     EXPECT_EQ(QueryCharsetTable(n.name), n.code) << n.name;

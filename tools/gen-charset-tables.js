@@ -39,7 +39,6 @@ const singleByte = [
   ["KOI8_U", "koi8-u"],
   ["CP1258", "windows-1258"],
   ["MAC_CYRILLIC", "x-mac-cyrillic"],
-  ["X_USER_DEFINED", null],  // no index: 0x80 to 0xFF are U+F780 to U+F7FF
 ];
 
 const head = (what) =>
@@ -78,7 +77,7 @@ out += "\n// The single-byte sets of charset_tables.h, in its order: bytes 0x80 
 out += "inline constexpr u16 kSingleByteTables[SINGLE_BYTE_TABLES][128] = {\n";
 for (const [name, index] of singleByte) {
   const values = [];
-  for (let i = 0; i < 128; ++i) values.push(index ? indexes[index][i] || 0 : 0xf780 + i);
+  for (let i = 0; i < 128; ++i) values.push(indexes[index][i] || 0);
   out += `  {  // ${name}\n${rows(values, 4, 8)}\n  },\n`;
 }
 out += "};\n";

@@ -26,6 +26,9 @@
             exported name table of the filter is made of them)
    labels   the labels of the Encoding Standard that declare the set, written the same way
 
+   A page that declares x-user-defined is read as code page 1252, as the HTML standard has it;
+   a declared UTF-16 label means UTF-8 in a document of bytes (see the declarations' reader).
+
    A name or label appears in one row only; a declaration's name is looked up among the labels
    first, then among the filter's own names. A new set is one row here plus its decoder. */
 #ifndef VS_CHARSET_REGISTRY_H
@@ -127,7 +130,7 @@
   ROW(CS_CP1252, SO_CS_UNICODE, 1101, CP1252, CP1252, ("cp1252", "us-ascii",), \
       ("ansi_x3.4-1968", "ascii", "cp1252", "cp819", "csisolatin1", "ibm819", "iso-8859-1", \
        "iso-ir-100", "iso8859-1", "iso88591", "iso_8859-1", "iso_8859-1:1987", "l1", "latin1", \
-       "us-ascii", "windows-1252", "x-cp1252",)) \
+       "us-ascii", "windows-1252", "x-cp1252", "x-user-defined",)) \
   ROW(CS_JIS_X0201, SO_CS_UNICODE, 0, SINGLE, BYTES, ("jis_x0201", "x0201",), ()) \
   ROW(CS_IBM866, SO_CS_UNICODE, 0, ASCII, TABLE_IBM866, (), \
       ("866", "cp866", "csibm866", "ibm866",)) \
@@ -145,9 +148,7 @@
   ROW(CS_CP1258, SO_CS_UNICODE, 0, ASCII, TABLE_CP1258, (), \
       ("cp1258", "windows-1258", "x-cp1258",)) \
   ROW(CS_MAC_CYRILLIC, SO_CS_UNICODE, 0, ASCII, TABLE_MAC_CYRILLIC, (), \
-      ("x-mac-cyrillic", "x-mac-ukrainian",)) \
-  ROW(CS_X_USER_DEFINED, SO_CS_UNICODE, 0, ASCII, TABLE_X_USER_DEFINED, (), \
-      ("x-user-defined",))
+      ("x-mac-cyrillic", "x-mac-ukrainian",))
 /* clang-format on */
 
 #endif

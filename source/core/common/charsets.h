@@ -53,7 +53,7 @@
 #define CS_THAI 0x8027
 #define CS_CP1252 0x9000
 #define CS_JIS_X0201 0x9002
-/* The single-byte sets that the filter decodes to Unicode itself. */
+/* The single-byte sets that the filter decodes to Unicode itself (from generated tables). */
 #define CS_IBM866 0x9040
 #define CS_ISO8859_10 0x9041
 #define CS_ISO8859_13 0x9042
@@ -63,7 +63,6 @@
 #define CS_KOI8_U 0x9046
 #define CS_CP1258 0x9047
 #define CS_MAC_CYRILLIC 0x9048
-#define CS_X_USER_DEFINED 0x9049
 
 /* Host codes */
 #define SO_CS_UNICODE 0x14B00000u

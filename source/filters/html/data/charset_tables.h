@@ -6,7 +6,7 @@
 #define VS_CHARSET_TABLES_H
 
 // The tables follow the decoder kinds of charset_rows.h, from DEC_FIRST_TABLE on.
-inline constexpr int SINGLE_BYTE_TABLES = 10;
+inline constexpr int SINGLE_BYTE_TABLES = 9;
 inline constexpr DecodeKind DEC_TABLE_IBM866 = static_cast<DecodeKind>(DEC_FIRST_TABLE + 0);
 inline constexpr DecodeKind DEC_TABLE_ISO8859_10 = static_cast<DecodeKind>(DEC_FIRST_TABLE + 1);
 inline constexpr DecodeKind DEC_TABLE_ISO8859_13 = static_cast<DecodeKind>(DEC_FIRST_TABLE + 2);
@@ -16,6 +16,5 @@ inline constexpr DecodeKind DEC_TABLE_ISO8859_16 = static_cast<DecodeKind>(DEC_F
 inline constexpr DecodeKind DEC_TABLE_KOI8_U = static_cast<DecodeKind>(DEC_FIRST_TABLE + 6);
 inline constexpr DecodeKind DEC_TABLE_CP1258 = static_cast<DecodeKind>(DEC_FIRST_TABLE + 7);
 inline constexpr DecodeKind DEC_TABLE_MAC_CYRILLIC = static_cast<DecodeKind>(DEC_FIRST_TABLE + 8);
-inline constexpr DecodeKind DEC_TABLE_X_USER_DEFINED = static_cast<DecodeKind>(DEC_FIRST_TABLE + 9);
 
 #endif

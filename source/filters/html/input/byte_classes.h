@@ -28,19 +28,18 @@ enum PassKind : u8 {
 };
 
 // The lead bytes of the double-byte sets' two-byte codes (of the 8-bit forms for GB 2312 and
-// KS C 5601).
+// KS C 5601, with the extensions that pages labelled so use: GBK, the unified Hangul code).
 constexpr bool IsDoubleByteLead(PassKind k, unsigned b) {
   switch (k) {
     case PASS_SHIFT_JIS:
       return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
     case PASS_BIG5:
       return (b >= 0xA1 && b <= 0xC6) || (b >= 0xC9 && b <= 0xF9);
-    case PASS_GB2312:
+    case PASS_GB2312:  // GBK and gb18030 (their two-byte codes)
     case PASS_GB2312_SO:
-      return (b >= 0xA1 && b <= 0xA9) || (b >= 0xB0 && b <= 0xF7);
-    case PASS_KSC5601:
+    case PASS_KSC5601:  // and the unified Hangul code's
     case PASS_KSC5601_SO:
-      return (b >= 0xA1 && b <= 0xAC) || (b >= 0xB0 && b <= 0xC8) || (b >= 0xCA && b <= 0xFD);
+      return b >= 0x81 && b <= 0xFE;
     case PASS_EUC_JP:
       return b >= 0xA1 && b <= 0xFE;
     default:
