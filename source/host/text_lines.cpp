@@ -3,6 +3,7 @@
 #include "text_lines.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text_decode.h"
 
@@ -18,8 +19,41 @@ constexpr int kLeastText = 10;
 struct Piece {
   std::size_t begin, end;  // the piece's bytes, its trailing space excluded
   int width;
-  bool spaceAfter;  // a space separates it from the next piece
+  bool spaceAfter;      // a space separates it from the next piece
+  bool hyphen = false;  // a soft hyphen joins it to the next piece: a line ending after it
+                        // shows a hyphen
 };
+
+// U+00A0, the no-break space, and U+00AD, the soft hyphen, in UTF-8.
+constexpr unsigned char kLatin1Lead = 0xC2;
+constexpr unsigned char kNoBreakSpace = 0xA0;
+constexpr unsigned char kSoftHyphen = 0xAD;
+
+bool IsSoftHyphen(const std::string& text, std::size_t i, std::size_t end) {
+  return i + 1 < end && static_cast<unsigned char>(text[i]) == kLatin1Lead &&
+         static_cast<unsigned char>(text[i + 1]) == kSoftHyphen;
+}
+
+// Appends text[begin, end) with its no-break spaces as plain spaces (a line never breaks at
+// them, and a terminal shows a space) and its soft hyphens left out.
+void AppendShown(std::string& out, const std::string& text, std::size_t begin, std::size_t end) {
+  const void* lead = std::memchr(text.data() + begin, kLatin1Lead, end - begin);
+  if (lead == nullptr) {
+    out.append(text, begin, end - begin);
+    return;
+  }
+  for (std::size_t i = begin; i < end; ++i) {
+    if (static_cast<unsigned char>(text[i]) == kLatin1Lead && i + 1 < end) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next == kNoBreakSpace || next == kSoftHyphen) {
+        if (next == kNoBreakSpace) out += ' ';
+        ++i;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+}
 
 // Wide punctuation that closes a phrase: no line begins with it.
 bool ClosesPhrase(char32_t cp) {
@@ -39,7 +73,10 @@ void SplitPieces(const std::string& text, std::size_t begin, std::size_t end,
   std::size_t i = begin;
   while (i < end) {
     while (i < end && (text[i] == ' ' || text[i] == kTab || text[i] == kCellSeparator)) {
-      if (!out.empty()) out.back().spaceAfter = true;
+      if (!out.empty()) {
+        out.back().spaceAfter = true;
+        out.back().hyphen = false;
+      }
       ++i;
     }
     if (i >= end) break;
@@ -51,19 +88,31 @@ void SplitPieces(const std::string& text, std::size_t begin, std::size_t end,
         ++i;
         continue;
       }
+      if (IsSoftHyphen(text, i, end)) {
+        // A line may end here, with a hyphen; otherwise the soft hyphen does not show.
+        if (i > piece.begin) {
+          piece.end = i;
+          piece.hyphen = true;
+          out.push_back(piece);
+        }
+        i += 2;
+        piece = Piece{i, i, 0, false};
+        continue;
+      }
       std::size_t next = i;
       const char32_t cp = NextCodePoint(text, next);
       if (next > end) next = end;
       if (BreaksAnywhere(cp)) {
         // A wide character stands alone: a line may end before and after it, but not before
-        // the punctuation that closes a phrase.
+        // the punctuation that closes a phrase, whether it follows a wide character or a word.
         if (i > piece.begin) {
           piece.end = i;
           out.push_back(piece);
         }
-        if (ClosesPhrase(cp) && i == piece.begin && !out.empty() && out.back().end == i) {
+        if (ClosesPhrase(cp) && !out.empty() && out.back().end == i) {
           out.back().end = next;
           out.back().width += CodePointWidth(cp);
+          out.back().hyphen = false;
         } else {
           out.push_back(Piece{i, next, CodePointWidth(cp), false});
         }
@@ -87,17 +136,21 @@ class LineFiller {
   int Room() const { return lines_.empty() ? firstRoom_ : room_; }
   int Width() const { return width_; }
   void Append(const std::string& text, std::size_t begin, std::size_t end, int width) {
-    line_.append(text, begin, end - begin);
+    if (width_ == 0 && line_.empty()) start_ = begin;
+    AppendShown(line_, text, begin, end);
     width_ += width;
   }
   void Space() {
     line_ += ' ';
     ++width_;
   }
-  void EndLine() {
+  // Ends the line; hyphen: it ends at a soft hyphen, which shows.
+  void EndLine(bool hyphen = false) {
+    if (hyphen) line_ += '-';
     lines_.push_back(std::move(line_));
     line_.clear();
     width_ = 0;
+    afterHyphen_ = hyphen;
   }
   // A piece wider than the room: cut at the room, each part at least one character.
   void Cut(const std::string& text, std::size_t begin, std::size_t end) {
@@ -113,35 +166,53 @@ class LineFiller {
   void Finish() {
     if (width_ > 0 || lines_.empty()) EndLine();
   }
+  // The first byte of the line being filled, and whether the line before it ended at a soft
+  // hyphen (so that its hyphen shows only because this line follows).
+  std::size_t Start() const { return start_; }
+  bool AfterHyphen() const { return afterHyphen_; }
 
  private:
   int firstRoom_, room_;
   std::vector<std::string>& lines_;
   std::string line_;
   int width_ = 0;
+  std::size_t start_ = 0;
+  bool afterHyphen_ = false;
 };
 
-// Wraps a hard line of running text; only a piece longer than a whole line is ever cut.
+// Wraps a hard line of running text; only a piece longer than a whole line is ever cut. When
+// settled is given, it is set to the first byte of the last line that does not follow a soft
+// hyphen's line end (begin when there is none).
 void WrapLine(const std::string& text, std::size_t begin, std::size_t end, int firstRoom,
-              int room, std::vector<std::string>& lines) {
+              int room, std::vector<std::string>& lines, std::size_t* settled = nullptr) {
   // The pieces of the line, in a buffer kept from line to line.
   thread_local std::vector<Piece> pieces;
   SplitPieces(text, begin, end, pieces);
   LineFiller fill(firstRoom, room, lines);
-  bool spaceBefore = false;  // the previous piece on the line is followed by a space
+  if (settled != nullptr) *settled = begin;
+  bool spaceBefore = false;   // the previous piece on the line is followed by a space
+  bool hyphenBefore = false;  // the previous piece is joined to this one by a soft hyphen
   for (const Piece& piece : pieces) {
     const int gap = fill.Width() > 0 && spaceBefore ? 1 : 0;
-    if (fill.Width() + gap + piece.width <= fill.Room()) {
+    // A piece that a soft hyphen joins to the next keeps room for the hyphen. (When the
+    // settled end is asked for, the text may go on after the last piece with a blank, so that
+    // the piece needs no such room.)
+    const bool joined = piece.hyphen && !(settled != nullptr && &piece == &pieces.back());
+    const int need = piece.width + (joined ? 1 : 0);
+    if (fill.Width() + gap + need <= fill.Room()) {
       if (gap) fill.Space();
       fill.Append(text, piece.begin, piece.end, piece.width);
     } else {
-      if (fill.Width() > 0) fill.EndLine();
+      if (fill.Width() > 0) fill.EndLine(hyphenBefore);
       if (piece.width <= fill.Room())
         fill.Append(text, piece.begin, piece.end, piece.width);
       else
         fill.Cut(text, piece.begin, piece.end);
     }
+    if (settled != nullptr && fill.Width() > 0 && !fill.AfterHyphen())
+      *settled = lines.empty() ? begin : fill.Start();
     spaceBefore = piece.spaceAfter;
+    hyphenBefore = piece.hyphen;
   }
   fill.Finish();
 }
@@ -172,7 +243,7 @@ std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t e
     std::size_t next = i;
     column += CodePointWidth(NextCodePoint(text, next));
     if (next > end) next = end;
-    out.append(text, i, next - i);
+    AppendShown(out, text, i, next);
     i = next;
   }
   TrimRight(out);
@@ -181,7 +252,7 @@ std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t e
 }
 
 std::string RuleLine(const Paragraph& p, int width) {
-  const int left = std::min(TwipsToColumns(p.format.left), width / 2);
+  const int left = std::min(IndentColumns(p.format.left), width / 2);
   const int room = width - left;
   if (p.rulePlacement == 0x101)  // inside a table cell: across the cell
     return std::string(static_cast<std::size_t>(std::max(1, width)), '-');
@@ -203,6 +274,13 @@ int TwipsToColumns(std::int64_t twips) {
   if (twips <= 0) return 0;
   return static_cast<int>(
       std::min<std::int64_t>((twips + kTwipsPerColumn / 2) / kTwipsPerColumn, 1000));
+}
+
+int IndentColumns(std::int64_t twips) {
+  constexpr int kTwipsPerLevel = 540, kColumnsPerLevel = 4;
+  if (twips <= 0) return 0;
+  return static_cast<int>(std::min<std::int64_t>(
+      (twips * kColumnsPerLevel + kTwipsPerLevel / 2) / kTwipsPerLevel, 1000));
 }
 
 std::string Spaces(int n) { return n > 0 ? std::string(static_cast<std::size_t>(n), ' ') : ""; }
@@ -230,7 +308,8 @@ Extent Measure(const Paragraph& p) {
     extent.min = extent.natural;
     return extent;
   }
-  const int indent = std::max(TwipsToColumns(p.format.first), TwipsToColumns(p.format.left));
+  const int indent =
+      std::max(IndentColumns(p.format.first) - p.markShift, IndentColumns(p.format.left));
   std::size_t begin = 0;
   while (begin <= p.text.size()) {
     std::size_t end = p.text.find(kLineBreak, begin);
@@ -256,6 +335,9 @@ Extent Measure(const Paragraph& p) {
         bool alone = false;
         if (static_cast<unsigned char>(c) < 0x80) {
           ++i;
+        } else if (IsSoftHyphen(p.text, i, end)) {
+          i += 2;  // shows only where a line ends at it
+          continue;
         } else {
           const char32_t cp = NextCodePoint(p.text, i);
           w = CodePointWidth(cp);
@@ -293,6 +375,23 @@ Extent Measure(const Paragraph& p) {
   return extent;
 }
 
+namespace {
+
+// A paragraph's indents in columns for a width: they give way to the text when the line is
+// narrow.
+struct Indents {
+  int left, right, first;
+  Indents(const Paragraph& p, int width) {
+    const ParaFormat& f = p.format;
+    const int most = std::max(0, width - kLeastText);
+    right = std::min(IndentColumns(f.right), most / 2);
+    left = std::min(IndentColumns(f.left), most - right);
+    first = std::min(std::max(0, IndentColumns(f.first) - p.markShift), most - right);
+  }
+};
+
+}  // namespace
+
 void Layout(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
             std::vector<std::string>& out) {
   width = std::max(1, width);
@@ -314,11 +413,9 @@ void Layout(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
     return;
   }
   const ParaFormat& f = p.format;
-  // Indents give way to the text when the line is narrow.
-  const int most = std::max(0, width - kLeastText);
-  const int right = std::min(TwipsToColumns(f.right), most / 2);
-  const int left = std::min(TwipsToColumns(f.left), most - right);
-  const int first = std::min(TwipsToColumns(f.first), most - right);
+  const Indents indents(p, width);
+  const int left = indents.left, right = indents.right;
+  const int first = p.continued ? left : indents.first;
   std::uint32_t align = f.align;
   if ((align == 1 || align == 4) && (cellAlign == 2 || cellAlign == 3)) align = cellAlign;
 
@@ -364,6 +461,34 @@ void Layout(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
     }
     begin = end + 1;
   }
+}
+
+std::size_t SettledEnd(const Paragraph& p, int width) {
+  if (p.kind != Paragraph::Text || p.IsNestedRow() || p.markOnly) return 0;
+  width = std::max(1, width);
+  // The last hard line with visible text.
+  std::size_t begin = std::string::npos, end = 0;
+  for (std::size_t at = p.text.size(); at > 0;) {
+    const std::size_t lineBegin = p.text.rfind(kLineBreak, at - 1);
+    const std::size_t b = lineBegin == std::string::npos ? 0 : lineBegin + 1;
+    if (p.text.find_first_not_of(" \t", b) < at) {
+      begin = b;
+      end = at;
+      break;
+    }
+    if (lineBegin == std::string::npos) break;
+    at = lineBegin;
+  }
+  if (begin == std::string::npos || p.format.pre) return begin == std::string::npos ? 0 : begin;
+  const Indents indents(p, width);
+  const bool firstLine = begin == 0 && !p.continued;
+  const int firstRoom =
+      std::max(1, width - (firstLine ? indents.first : indents.left) - indents.right);
+  const int room = std::max(1, width - indents.left - indents.right);
+  std::vector<std::string> lines;
+  std::size_t settled = begin;
+  WrapLine(p.text, begin, end, firstRoom, room, lines, &settled);
+  return settled;
 }
 
 }  // namespace vshost::text

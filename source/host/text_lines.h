@@ -23,6 +23,9 @@ constexpr int kTwipsPerColumn = 130;
 
 // Columns for a length in twips, rounded; at most a thousand.
 int TwipsToColumns(std::int64_t twips);
+// Columns for an indent: a list or quotation level (540 twips) is four columns at every depth,
+// rounded; at most a thousand.
+int IndentColumns(std::int64_t twips);
 
 std::string Spaces(int n);
 void TrimRight(std::string& text);
@@ -42,6 +45,10 @@ struct Paragraph {
   std::string text;             // UTF-8, with the characters above
   bool formatTaken = false;     // the format was taken, at the first text
   bool markOnly = false;        // the text so far is a list mark and the space after it
+  int markShift = 0;            // a list number wider than one digit starts this many columns
+                                // before the first-line indent, so that numbers end in line
+  bool continued = false;       // the lines before this text were written already: its first
+                                // line is not the paragraph's first
   std::uint32_t ruleWidth = 0;  // Rule: width in twips and placement code
   std::uint32_t rulePlacement = 0;
 
@@ -62,6 +69,11 @@ Extent Measure(const Paragraph& paragraph);
 // pre-formatted lines too are cut at the width; elsewhere they stay whole.
 void Layout(const Paragraph& paragraph, int width, std::uint32_t cellAlign, bool cut,
             std::vector<std::string>& out);
+
+// Where the text of a paragraph of running or pre-formatted text being received stops being
+// settled for a width: every line Layout makes of the bytes before it stays the same whatever
+// text follows. It is the start of the last line with visible text (0: nothing is settled yet).
+std::size_t SettledEnd(const Paragraph& paragraph, int width);
 
 }  // namespace vshost::text
 
