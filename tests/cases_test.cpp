@@ -5,6 +5,10 @@
 //   <name>.txt         `vshtml text`, converted whole and again with --stop-at-breaks
 //   <name>.trace       `vshtml trace`, converted whole
 //   <name>.stop.trace  `vshtml trace --stop-at-breaks`
+//
+// The traces are kept in their readable form (support/trace_form.h: runs of text on one line,
+// the protocol numbers named) and compared call by call in the form `vshtml trace` prints; an
+// expected trace in that per-call form is compared as it is.
 //   <name>.args        optional options: a line "text: ...", "trace: ..." or "all: ..." (a line
 //                      without a prefix is "all"); blanks separate the options
 //
@@ -12,7 +16,8 @@
 // are cases too: the expected files of `examples/<name>.html` are `tests/cases/examples/<name>.*`.
 //
 // With VSHTML_UPDATE=1 in the environment the expected files that exist are rewritten from the
-// current output (a new case without any gets all three); read the diff before committing it.
+// current output (a new case without any gets all three), the traces in the readable form; read
+// the diff before committing it.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -25,6 +30,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "trace_form.h"
 
 namespace {
 
@@ -164,6 +171,7 @@ TEST_P(CaseTest, OutputIsAsExpected) {
     const char* extension;
     const char* command;
     bool stops;
+    bool trace() const { return std::string(command) == "trace"; }
   };
   // The text is expected to be the same whole and with stops: both are compared with one file.
   const Output outputs[] = {{".txt", "text", false},
@@ -181,16 +189,19 @@ TEST_P(CaseTest, OutputIsAsExpected) {
     if (Updating()) {
       if (!o.stops || o.extension != std::string(".txt")) {
         fs::create_directories(expectedPath.parent_path());
-        WriteFile(expectedPath, run.out);
+        WriteFile(expectedPath, o.trace() ? vstest::FoldTrace(run.out) : run.out);
       }
       continue;
     }
     std::string expected;
     ASSERT_TRUE(ReadFile(expectedPath, &expected)) << expectedPath;
     EXPECT_EQ(run.status, 0) << what << " failed";
+    if (o.trace()) expected = vstest::UnfoldTrace(expected);
     if (run.out != expected) {
       ADD_FAILURE() << what << " differs from " << expectedPath.string() << "\n"
-                    << FirstDifference(expected, run.out);
+                    << (o.trace() ? FirstDifference(vstest::FoldTrace(expected),
+                                                    vstest::FoldTrace(run.out))
+                                  : FirstDifference(expected, run.out));
     }
   }
   if (!Updating()) {

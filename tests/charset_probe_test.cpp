@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "charset_choice.h"
@@ -96,6 +100,55 @@ TEST(CharsetChoice, UnknownNames) {
   vshost::CharsetChoice choice;
   for (const char* name : {"", "iso-8859-2", "utf-16", "utf 8", "autox"})
     EXPECT_FALSE(vshost::ParseCharsetChoice(name, &choice)) << name;
+}
+
+// The automatic choice reads a bounded prefix of a long document, and nothing of one too large
+// to convert. Sparse files stand for the long documents; the reads are counted at the block
+// file's read routine.
+BlockReadFn countedRead = nullptr;
+std::uint64_t bytesCounted = 0;
+
+int CountingRead(BlockFile* file, void* dest, VS_U16 count, VS_U32* bytesRead) {
+  const int result = countedRead(file, dest, count, bytesRead);
+  bytesCounted += *bytesRead;
+  return result;
+}
+
+TEST(CharsetChoice, AutoReadsABoundedPrefix) {
+  char dir[] = "/tmp/vshtml_probeXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/sparse.htm";
+  const std::string head = "<p>caf\xC3\xA9 ";
+  struct Case {
+    std::uint64_t size;
+    bool utf8;
+    std::uint64_t mostRead;
+  } cases[] = {
+      {std::uint64_t{64} << 20, true, (std::uint64_t{8} << 20) + 65536},
+      {std::uint64_t{4} << 30, false, 0},
+      {(std::uint64_t{4} << 30) + 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(c.size)), 0);
+    ::close(fd);
+    std::string error;
+    BlockFile* file = vshost::OpenFileBlock(path, &error);
+    ASSERT_NE(file, nullptr) << error;
+    countedRead = file->read;
+    file->read = &CountingRead;
+    bytesCounted = 0;
+    vshost::CharsetChoice choice;
+    std::uint16_t format = 1101;
+    vshost::ApplyCharsetChoice(file, choice, false, &format);
+    EXPECT_LE(bytesCounted, c.mostRead);
+    EXPECT_EQ(vshost::BlockSize(file), c.size + (c.utf8 ? 3 : 0)) << "a mark presented";
+    vshost::CloseBlock(file);
+  }
+  std::system(("rm -rf '" + std::string(dir) + "'").c_str());
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // input and -o.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -78,6 +80,8 @@ TEST_F(Cli, ErrorsAreOneLineOnStandardErrorAndANonZeroExit) {
       {"trace " + tmp + "/missing.htm", "No such file or directory"},
       {"text " + tmp, "Is a directory"},
       {"trace " + doc + " -o " + tmp + "/no/such/dir/out", "cannot write"},
+      {"text --format 1147 " + doc, "format 1147 converts nothing"},
+      {"trace --format=1149 " + doc, "format 1149 converts nothing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -107,7 +111,9 @@ TEST_F(Cli, InfoShowsTheQueriesAndTheFormatTable) {
         "1181\n",
         "query 8: Mar 11 2004\n", "query 9: 06:59:40\n", "query 12: 0x12345678\n",
         "query 13: 0x00000000\n", "  1101  Internet HTML\n",
-        "  1149  PowerPoint 2000 Save As... HTML\n", "  1181  Internet HTML\n"})
+        "  1149  PowerPoint 2000 Save As... HTML  (converts nothing)\n", "  1181  Internet HTML\n",
+        "formats that convert: 1101 1109 1110 1111 1153 1112 1113 1114 1115 1116 1117 1182 "
+        "1181\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
 }
 
@@ -163,6 +169,60 @@ TEST_F(Cli, OptionsTakeValuesAfterAnEqualsSignAndEndAtADoubleDash) {
   Outcome dashed = Vshtml("text -- --width=40");
   EXPECT_EQ(dashed.exit, 1);
   EXPECT_NE(dashed.err.find("cannot read --width=40"), std::string::npos) << dashed.err;
+}
+
+// -o never loses a file: one that is also an input is refused before anything is read, whatever
+// the path to it; a conversion that fails leaves an existing output as it was and creates none;
+// one that succeeds replaces the output whole, keeping its mode, and through a link the file
+// the link names.
+TEST_F(Cli, AnOutputIsReplacedOnlyByAWholeConversion) {
+  const std::string html = "<p>kept</p>";
+  const std::string doc = Write("doc.htm", html);
+  const std::string old = Write("old.txt", "old text\n");
+  ASSERT_EQ(symlink(doc.c_str(), (tmp + "/link.htm").c_str()), 0);
+  ASSERT_EQ(link(doc.c_str(), (tmp + "/hard.htm").c_str()), 0);
+  struct Case {
+    std::string args;
+    const char* says;
+  };
+  const Case refused[] = {
+      {"trace " + doc + " -o " + doc, "is the input"},
+      {"text " + tmp + "/link.htm -o " + doc, "is the input"},
+      {"text " + doc + " -o " + tmp + "/link.htm", "is the input"},
+      {"text " + old + " " + tmp + "/hard.htm -o " + doc, "is the input"},
+      {"text - -o " + tmp + "/stdin", "is the input standard input"},
+      {"text " + tmp + "/missing.htm -o " + old, "missing.htm"},
+      {"text " + doc + " " + tmp + "/missing.htm -o " + old, "missing.htm"},
+      {"text " + tmp + "/missing.htm -o " + tmp + "/new.txt", "missing.htm"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.args);
+    Outcome r = Vshtml(c.args, html);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(Slurp(doc), html);
+    EXPECT_EQ(Slurp(old), "old text\n");
+    EXPECT_NE(access((tmp + "/new.txt").c_str(), F_OK), 0) << "no output created";
+  }
+
+  ASSERT_EQ(chmod(old.c_str(), 0640), 0);
+  ASSERT_EQ(symlink(old.c_str(), (tmp + "/out-link.txt").c_str()), 0);
+  Outcome r = Vshtml("text " + doc + " -o " + tmp + "/out-link.txt");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(Slurp(old), "kept\n");
+  struct stat st {};
+  ASSERT_EQ(lstat((tmp + "/out-link.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+  ASSERT_EQ(stat(old.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // Nothing is left beside the outputs.
+  Outcome listing = Vshtml("info -o " + tmp + "/info.txt");
+  EXPECT_EQ(listing.exit, 0);
+  std::string names;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp))
+    names += entry.path().filename().string() + " ";
+  EXPECT_EQ(names.find(".tmp"), std::string::npos) << names;
 }
 
 TEST_F(Cli, VersionIsOneLine) {

@@ -304,7 +304,7 @@ TEST(TextRenderText, RulesAreLinesOfDashes) {
 
 // A document of long paragraphs of every kind of running text: words short and longer than a
 // line, wide characters with closing punctuation, soft hyphens, no-break spaces, line breaks,
-// list items, quotations, centred and right-aligned text, pre-formatted blocks and links.
+// addresses, list items, quotations, centred and right-aligned text, pre-formatted blocks and links.
 std::string LongParagraphs(std::uint32_t seed) {
   auto next = [&seed](std::uint32_t n) {
     seed = seed * 1103515245u + 12345u;
@@ -312,7 +312,9 @@ std::string LongParagraphs(std::uint32_t seed) {
   };
   static const char* const kPieces[] = {"\xE4\xB8\xAD", "\xE6\x96\x87\xE3\x80\x82",
                                         "&shy;", "&nbsp;", "<br>", "\xEF\xBC\x88OSS\xEF\xBC\x89",
-                                        "<a href=\"t\">link</a>", "<sup>2</sup>", "<del>x</del>"};
+                                        "<a href=\"t\">link</a>", "<sup>2</sup>", "<del>x</del>",
+                                        "http://example.org/a/b/c?d=e&f=g&h=i",
+                                        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/b/c"};
   static const char* const kOpen[] = {"<p>", "<p align=center>", "<p align=right>",
                                       "<ol><li>", "<blockquote>", "<pre>", "<ul><li>x<pre>"};
   static const char* const kClose[] = {"</p>", "</p>", "</p>", "</ol>", "</blockquote>",
@@ -324,7 +326,7 @@ std::string LongParagraphs(std::uint32_t seed) {
     const std::uint32_t length = 200 + next(3000);
     for (std::uint32_t i = 0; i < length; ++i) {
       if (next(4) == 0) {
-        doc += kPieces[next(9)];
+        doc += kPieces[next(11)];
       } else {
         const std::uint32_t letters = next(7) == 0 ? 20 + next(100) : 1 + next(9);
         doc.append(letters, static_cast<char>('a' + next(26)));

@@ -7,7 +7,10 @@ usage: check-layers.py [SOURCE_ROOT]   (default: the folder above this script)
 
 The filter's files sit in folders by layer (docs/architecture.md). A file may include headers of
 its own layer and of the layers below it; the shared C headers (source/core/common) and the
-instance block (html_proc.h) may be included from anywhere. Within the filter the files of a module
+instance block (html_proc.h) may be included from anywhere. The instance block is read like any
+other file: since every layer includes it, it counts as lying below them all and may include
+nothing of the filter but another foundation header. Every file of the filter is read, whatever
+its extension. Within the filter the files of a module
 (x.h and x.cpp) count as one node, and the modules' includes must not form a circle.
 
 One include points up on purpose: a table caption is converted in place while its table's begin
@@ -34,6 +37,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+(["<])([^">]+)[">]', re.M)
 
 
 def layer_of(path):
+    if path in FOUNDATION:
+        return -1  # below every layer: everything includes it
     folder = os.path.dirname(path)
     return LAYERS.index(folder) if folder in LAYERS else None
 
@@ -57,11 +62,13 @@ def main():
 
 
 def self_test():
-    """A tree with one upward include, one circle and one include without its folder."""
+    """A tree with upward includes (one from the instance block), one circle and one include
+    without its folder."""
     import tempfile
 
     files = {
-        "html_proc.h": "",
+        "html_proc.h": '#include "so_routines.h"\n#include "tables/x.h"\n',  # up, from below all
+        "tables/x.h": "",
         "base/a.h": '#include "html_proc.h"\n',
         "base/a.cpp": '#include "base/a.h"\n#include "styles/s.h"\n',  # up
         "styles/s.h": '#include "html_proc.h"\n#include <cstdint>\n',
@@ -77,8 +84,12 @@ def self_test():
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
+        common = os.path.join(root, "source", "core", "common")
+        os.makedirs(common)
+        open(os.path.join(common, "so_routines.h"), "w").close()
         faults, _ = check(root)
     expected = [
+        "html_proc.h: includes tables/x.h of the higher layer tables",
         "base/a.cpp: includes styles/s.h of the higher layer styles",
         "styles/u.h: includes elements/e.h of the higher layer elements",
         "styles/t.cpp: includes \"t.h\"",
@@ -102,8 +113,7 @@ def check(root):
     files = []
     for dirpath, _, names in os.walk(filter_dir):
         for name in names:
-            if name.endswith((".h", ".cpp", ".inc")):
-                files.append(os.path.relpath(os.path.join(dirpath, name), filter_dir))
+            files.append(os.path.relpath(os.path.join(dirpath, name), filter_dir))
     files.sort()
     known = set(files)
 
@@ -124,7 +134,7 @@ def check(root):
                 faults.append(f"{path}: includes \"{target}\", which is neither a filter file "
                               "(folder-prefixed) nor a shared header")
                 continue
-            if target in FOUNDATION:
+            if target in FOUNDATION and path not in FOUNDATION:
                 continue
             up = layer_of(target) > layer_of(path)
             if (path, target) in ALLOWED_UP:

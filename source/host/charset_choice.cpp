@@ -14,6 +14,11 @@ namespace {
 
 constexpr std::uint16_t kUtf8 = 0;  // not a format: the presented byte-order mark
 
+// How much of a document the automatic choice reads to decide whether it is UTF-8.
+constexpr std::uint64_t kProbeBytes = std::uint64_t{8} << 20;
+// A document this large cannot be converted (positions are 32-bit): nothing of it is read.
+constexpr std::uint64_t kAddressable = 0x100000000ull;
+
 struct Names {
   std::uint16_t format;  // kUtf8 for UTF-8
   const char* shown;     // the name messages give
@@ -68,16 +73,22 @@ bool ReadSome(BlockFile* file, std::size_t n, std::string* out) {
   return true;
 }
 
-// The document's bytes after its head are UTF-8 as well (the head is checked already).
-bool RestIsUtf8(BlockFile* file, VsUtf8Check* check) {
+// The document's bytes after its head, up to kProbeBytes in all, are UTF-8 as well (the head
+// is checked already). Past the limit the document is taken to go on as it began: a sequence
+// cut off at the limit counts as whole.
+bool RestIsUtf8(BlockFile* file, std::uint64_t checked, VsUtf8Check* check) {
   unsigned char buffer[32768];
-  for (;;) {
+  while (checked < kProbeBytes) {
+    std::uint64_t want = kProbeBytes - checked;
+    if (want > sizeof buffer) want = sizeof buffer;
     VS_U32 got = 0;
-    if (file->read(file, buffer, sizeof buffer, &got) != 0) return false;
-    if (got == 0) return true;
+    if (file->read(file, buffer, static_cast<VS_U16>(want), &got) != 0) return false;
+    if (got == 0) return VsUtf8CheckPassed(check);
     VsUtf8CheckBytes(check, buffer, got);
     if (check->invalid) return false;
+    checked += got;
   }
+  return !check->invalid && check->multiByte;
 }
 
 }  // namespace
@@ -111,6 +122,7 @@ void ApplyCharsetChoice(BlockFile* file, const CharsetChoice& choice, bool forma
                         std::uint16_t* formatId) {
   if (file == nullptr) return;
   if (choice.kind == CharsetChoice::Kind::Auto && formatGiven) return;
+  if (BlockSize(file) >= kAddressable) return;  // refused by the conversion, unread
   file->seek(file, BLOCK_SEEK_SET, 0);
   std::string head;
   const bool read = ReadSome(file, VS_PROBE_HEAD_BYTES, &head);
@@ -125,11 +137,25 @@ void ApplyCharsetChoice(BlockFile* file, const CharsetChoice& choice, bool forma
       VsUtf8Check check;
       VsUtf8CheckStart(&check);
       VsUtf8CheckBytes(&check, bytes, head.size());
-      utf8 = !check.invalid && RestIsUtf8(file, &check) && VsUtf8CheckPassed(&check);
+      utf8 = !check.invalid && RestIsUtf8(file, head.size(), &check);
     }
   }
   file->seek(file, BLOCK_SEEK_SET, 0);
   if (utf8) PresentUtf8Mark(file);
+}
+
+std::uint16_t ChooseFormat(BlockFile* file, const CharsetChoice& choice, bool formatGiven,
+                           std::uint16_t formatId) {
+  if (file == nullptr) return formatId;
+  if (!formatGiven) {
+    char buffer[2] = {};
+    VS_U32 got = 0;
+    if (file->read(file, buffer, sizeof buffer, &got) != 0) got = 0;
+    file->seek(file, BLOCK_SEEK_SET, 0);
+    formatId = GuessFormat(std::string(buffer, got));
+  }
+  ApplyCharsetChoice(file, choice, formatGiven, &formatId);
+  return formatId;
 }
 
 }  // namespace vshost

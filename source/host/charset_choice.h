@@ -30,9 +30,16 @@ std::string CharsetChoiceNames();
 // declaration in its head): UTF-8 makes the block file present a UTF-8 byte-order mark to the
 // filter; a national set picks its format. Auto does the same as UTF-8 when the document's
 // bytes are UTF-8 with a multi-byte sequence, and only when no format was given on the command
-// line. The file is left at its start.
+// line; it reads at most the first 8 MiB of the document to tell, and nothing of a document of
+// 4 GiB or more (which cannot be converted). The file is left at its start.
 void ApplyCharsetChoice(BlockFile* file, const CharsetChoice& choice, bool formatGiven,
                         std::uint16_t* formatId);
+
+// The format a document is opened with, as the command line picks it: the one given when
+// formatGiven, else 1181 after a UTF-16 byte-order mark and 1101 otherwise (GuessFormat); then
+// the choice applied as above. The file is left at its start.
+std::uint16_t ChooseFormat(BlockFile* file, const CharsetChoice& choice, bool formatGiven,
+                           std::uint16_t formatId);
 
 }  // namespace vshost
 

@@ -96,9 +96,15 @@ const char kTooLarge[] =
 
 ConvertStatus Convert(BlockFile* file, const ConvertOptions& options, CallConsumer& consumer) {
   ConvertStatus result;
-  auto fail = [&](const std::string& why) {
+  using Failure = ConvertStatus::Failure;
+  auto fail = [&](const std::string& why, Failure failure = Failure::Other) {
     result.ok = false;
+    result.failure = failure;
     result.error = why;
+  };
+  auto failConsumer = [&](const Recorder& recorder) {
+    fail(recorder.ConsumerFailure(),
+         recorder.ConsumerOutOfMemory() ? Failure::OutOfMemory : Failure::Other);
   };
   if (file == nullptr) {
     fail("no document");
@@ -137,7 +143,7 @@ ConvertStatus Convert(BlockFile* file, const ConvertOptions& options, CallConsum
 
   HtmlProc* proc = allocProc();
   if (proc == nullptr) {
-    fail("VwAllocProc: out of memory");
+    fail("VwAllocProc: out of memory", Failure::OutOfMemory);
     return result;
   }
   CharStream* stream = nullptr;
@@ -145,7 +151,7 @@ ConvertStatus Convert(BlockFile* file, const ConvertOptions& options, CallConsum
   localUp(&watched.ops, &stream, proc);
   if (stream == nullptr) {
     freeProc(proc);
-    fail("VwLocalUp: out of memory");
+    fail("VwLocalUp: out of memory", Failure::OutOfMemory);
     return result;
   }
   if (options.prepareInstance != nullptr) options.prepareInstance(proc, options.prepareContext);
@@ -173,12 +179,12 @@ ConvertStatus Convert(BlockFile* file, const ConvertOptions& options, CallConsum
       streamRead(stream, proc);
       if (recorder.EndOfStreamSeen()) {
         // The document ended cleanly but short of its end: the filter had no memory to go on.
-        fail(kOutOfMemory);
+        fail(kOutOfMemory, Failure::OutOfMemory);
         break;
       }
       if (recorder.Ended()) break;
       if (recorder.ConsumerFailure() != nullptr) {
-        fail(recorder.ConsumerFailure());
+        failConsumer(recorder);
         break;
       }
       if (recorder.OutputCount() == before) {
@@ -209,10 +215,11 @@ ConvertStatus Convert(BlockFile* file, const ConvertOptions& options, CallConsum
   BlockFile* underlying = nullptr;
   localDown(stream, &underlying, proc);
   freeProc(proc);
-  if (result.ok && recorder.ConsumerFailure() != nullptr) fail(recorder.ConsumerFailure());
+  if (result.ok && recorder.ConsumerFailure() != nullptr) failConsumer(recorder);
   if (result.ok && watched.readFailed)
     fail(BlockReadError(file) != 0 ? std::string("read error: ") + std::strerror(BlockReadError(file))
-                                   : std::string("read error"));
+                                   : std::string("read error"),
+         Failure::Read);
   return result;
 }
 

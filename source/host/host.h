@@ -85,6 +85,9 @@ struct ConvertOptions {
 
 struct ConvertStatus {
   bool ok = true;
+  // What went wrong, when ok is false: the filter ran out of memory, the document could not be
+  // read to its end, or anything else (a document too large, a consumer that failed).
+  enum class Failure { None, OutOfMemory, Read, Other } failure = Failure::None;
   std::string error;  // set when ok is false
 };
 
@@ -179,6 +182,13 @@ struct TextOptions {
   std::size_t holdBytes = 64 * 1024;
 };
 
+// What a document's record keeps beside its text (document_record.h).
+struct TextFacts {
+  bool hasTitle = false;           // the document has a title property
+  std::string title;               // its text, white space folded
+  std::vector<std::string> links;  // every link target, in document order
+};
+
 namespace text {
 class Renderer;
 }
@@ -198,6 +208,9 @@ class TextWriter final : public CallConsumer {
   // Ends the document: writes what is still held (an open table, hidden content, the list of
   // link targets). Further calls are ignored.
   void Finish();
+  // Collects the title (at Finish) and every link target into facts, which the text then
+  // leaves out: no list of link targets at the end. Set before the first call.
+  void CollectFacts(TextFacts* facts);
 
  private:
   std::unique_ptr<text::Renderer> renderer_;

@@ -49,6 +49,8 @@ class Recorder {
   // Why the consumer can take no more calls (its output failed, or memory ran out while it
   // took one), or null.
   const char* ConsumerFailure() const;
+  // True when that failure is the consumer running out of memory.
+  bool ConsumerOutOfMemory() const { return outOfMemory_; }
 
   // SOPutBreak asks the filter to stop at paragraph and row breaks: in stop mode, and once the
   // consumer has failed (so that the conversion ends soon).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "text_decode.h"
 
@@ -11,6 +12,9 @@ namespace vshost::text {
 namespace {
 
 constexpr int kTabStop = 8;
+// A word of running text longer than this is written as its lines fill even while it may still
+// turn out to be an address.
+constexpr std::size_t kLongestHeldWord = 1 << 20;
 // The least room a line keeps for its text when indents would take more.
 constexpr int kLeastText = 10;
 
@@ -128,6 +132,39 @@ void SplitPieces(const std::string& text, std::size_t begin, std::size_t end,
   }
 }
 
+// A word that is a long address: a location with a scheme or on the web, or a path of several
+// steps. Where it must be cut, it breaks after /, ? and &.
+bool IsAddress(const std::string& text, std::size_t begin, std::size_t end) {
+  const std::string_view word(text.data() + begin, end - begin);
+  return word.find("://") != std::string_view::npos || word.substr(0, 4) == "www." ||
+         std::count(word.begin(), word.end(), '/') >= 2;
+}
+bool BreaksAfter(char c) { return c == '/' || c == '?' || c == '&'; }
+
+// Where a piece too wide for its line is cut: anywhere, after the marks of an address, or (a
+// line of pre-formatted text) at a blank.
+enum class CutRule { Anywhere, AfterMarks, AtBlanks };
+
+// The widest part of text[begin, end) when it is cut wherever the rule allows.
+int WidestPart(const std::string& text, std::size_t begin, std::size_t end, CutRule rule) {
+  int widest = 0, part = 0;
+  for (std::size_t i = begin; i < end;) {
+    const char c = text[i];
+    if (rule == CutRule::AtBlanks && c == ' ') {
+      part = 0;
+      ++i;
+      continue;
+    }
+    std::size_t next = i;
+    part += CodePointWidth(NextCodePoint(text, next));
+    i = std::min(next, end);
+    widest = std::max(widest, part);
+    if (rule == CutRule::AfterMarks && BreaksAfter(c) && (i == end || !BreaksAfter(text[i])))
+      part = 0;
+  }
+  return widest;
+}
+
 // Fills lines: the first of at most firstRoom columns, the others of room.
 class LineFiller {
  public:
@@ -150,26 +187,53 @@ class LineFiller {
     lines_.push_back(std::move(line_));
     line_.clear();
     width_ = 0;
-    afterHyphen_ = hyphen;
   }
-  // A piece wider than the room: cut at the room, each part at least one character.
-  void Cut(const std::string& text, std::size_t begin, std::size_t end) {
+  // A piece wider than the room: cut at the room, or before it where the rule allows, each part
+  // at least one character.
+  void Cut(const std::string& text, std::size_t begin, std::size_t end,
+           CutRule rule = CutRule::Anywhere) {
     for (std::size_t k = begin; k < end;) {
-      std::size_t next = k;
-      const int w = CodePointWidth(NextCodePoint(text, next));
-      if (next > end) next = end;
-      if (width_ > 0 && width_ + w > Room()) EndLine();
-      Append(text, k, next, w);
-      k = next;
+      const int room = Room() - width_;
+      // What fits from k, and the last place before it where the rule allows a cut.
+      std::size_t fit = k, cut = std::string::npos;
+      int w = 0, cutWidth = 0;
+      while (fit < end) {
+        std::size_t next = fit;
+        const int cw = CodePointWidth(NextCodePoint(text, next));
+        if (next > end) next = end;
+        if (w + cw > room && (w > 0 || width_ > 0)) break;
+        if (rule == CutRule::AtBlanks && text[fit] == ' ' && fit > k) {
+          cut = fit;
+          cutWidth = w;
+        }
+        w += cw;
+        fit = next;
+        if (rule == CutRule::AfterMarks && BreaksAfter(text[fit - 1]) &&
+            (fit == end || !BreaksAfter(text[fit]))) {
+          cut = fit;
+          cutWidth = w;
+        }
+      }
+      if (fit >= end) {
+        Append(text, k, end, w);
+        return;
+      }
+      if (cut == std::string::npos) {
+        cut = fit;
+        cutWidth = w;
+      }
+      if (cut > k) Append(text, k, cut, cutWidth);
+      EndLine();
+      k = cut;
+      if (rule == CutRule::AtBlanks)
+        while (k < end && text[k] == ' ') ++k;
     }
   }
   void Finish() {
     if (width_ > 0 || lines_.empty()) EndLine();
   }
-  // The first byte of the line being filled, and whether the line before it ended at a soft
-  // hyphen (so that its hyphen shows only because this line follows).
+  // The first byte of the line being filled.
   std::size_t Start() const { return start_; }
-  bool AfterHyphen() const { return afterHyphen_; }
 
  private:
   int firstRoom_, room_;
@@ -177,40 +241,59 @@ class LineFiller {
   std::string line_;
   int width_ = 0;
   std::size_t start_ = 0;
-  bool afterHyphen_ = false;
 };
 
-// Wraps a hard line of running text; only a piece longer than a whole line is ever cut. When
-// settled is given, it is set to the first byte of the last line that does not follow a soft
-// hyphen's line end (begin when there is none).
+// Where the lines of a hard line of running text stop being settled: the first byte of the
+// last line that more text could change, and how many lines come before it.
+struct Settle {
+  std::size_t at = 0;
+  std::size_t lines = 0;
+};
+
+// Wraps a hard line of running text; only a piece longer than a whole line is ever cut. With
+// settle, the text may go on after end, and settle is set to the start of the line that the
+// last piece begins on, or (the last piece is cut) to the piece's own start: where an address
+// is cut depends on the whole address, and whether a piece joined by a soft hyphen needs room
+// for the hyphen on what follows it.
 void WrapLine(const std::string& text, std::size_t begin, std::size_t end, int firstRoom,
-              int room, std::vector<std::string>& lines, std::size_t* settled = nullptr) {
+              int room, std::vector<std::string>& lines, Settle* settle = nullptr) {
   // The pieces of the line, in a buffer kept from line to line.
   thread_local std::vector<Piece> pieces;
   SplitPieces(text, begin, end, pieces);
   LineFiller fill(firstRoom, room, lines);
-  if (settled != nullptr) *settled = begin;
+  const std::size_t first = lines.size();
+  if (settle != nullptr) *settle = Settle{begin, 0};
   bool spaceBefore = false;   // the previous piece on the line is followed by a space
   bool hyphenBefore = false;  // the previous piece is joined to this one by a soft hyphen
+  bool insideCut = false;     // the line being filled begins inside a piece that was cut
   for (const Piece& piece : pieces) {
+    const bool last = settle != nullptr && &piece == &pieces.back();
     const int gap = fill.Width() > 0 && spaceBefore ? 1 : 0;
-    // A piece that a soft hyphen joins to the next keeps room for the hyphen. (When the
-    // settled end is asked for, the text may go on after the last piece with a blank, so that
-    // the piece needs no such room.)
-    const bool joined = piece.hyphen && !(settled != nullptr && &piece == &pieces.back());
-    const int need = piece.width + (joined ? 1 : 0);
+    // A piece that a soft hyphen joins to the next keeps room for the hyphen (the last piece
+    // of a text that goes on may be followed by a blank instead).
+    const int need = piece.width + (piece.hyphen && !last ? 1 : 0);
     if (fill.Width() + gap + need <= fill.Room()) {
       if (gap) fill.Space();
       fill.Append(text, piece.begin, piece.end, piece.width);
     } else {
       if (fill.Width() > 0) fill.EndLine(hyphenBefore);
-      if (piece.width <= fill.Room())
+      insideCut = false;
+      if (piece.width <= fill.Room()) {
         fill.Append(text, piece.begin, piece.end, piece.width);
-      else
-        fill.Cut(text, piece.begin, piece.end);
+      } else {
+        if (settle != nullptr) *settle = Settle{lines.size() > first ? piece.begin : begin,
+                                                lines.size() - first};
+        if (last && piece.end - piece.begin <= kLongestHeldWord) break;
+        fill.Cut(text, piece.begin, piece.end,
+                 IsAddress(text, piece.begin, piece.end) ? CutRule::AfterMarks
+                                                         : CutRule::Anywhere);
+        // The rest of the piece is laid out as the rest of the whole piece only here, unless
+        // the piece is so long that it is cut wherever its lines end.
+        insideCut = piece.end - piece.begin <= kLongestHeldWord;
+      }
     }
-    if (settled != nullptr && fill.Width() > 0 && !fill.AfterHyphen())
-      *settled = lines.empty() ? begin : fill.Start();
+    if (settle != nullptr && fill.Width() > 0 && !insideCut)
+      *settle = Settle{lines.size() > first ? fill.Start() : begin, lines.size() - first};
     spaceBefore = piece.spaceAfter;
     hyphenBefore = piece.hyphen;
   }
@@ -296,6 +379,7 @@ Extent Measure(const Paragraph& p) {
   if (p.kind == Paragraph::Rule) {
     extent.min = 1;
     extent.natural = 1;
+    extent.squeezed = 1;
     return extent;
   }
   if (p.kind == Paragraph::Lines) {
@@ -306,20 +390,30 @@ Extent Measure(const Paragraph& p) {
       begin = end + 1;
     }
     extent.min = extent.natural;
+    extent.squeezed = extent.natural;
     return extent;
   }
   const int indent =
       std::max(IndentColumns(p.format.first) - p.markShift, IndentColumns(p.format.left));
+  int squeezed = 0;  // the widest part where addresses and pre-formatted lines are cut
   std::size_t begin = 0;
   while (begin <= p.text.size()) {
     std::size_t end = p.text.find(kLineBreak, begin);
     if (end == std::string::npos) end = p.text.size();
     if (p.format.pre) {
       int width = 0;
-      ExpandTabs(p.text, begin, end, &width);
+      const std::string line = ExpandTabs(p.text, begin, end, &width);
       extent.min = std::max(extent.min, width);
       extent.natural = std::max(extent.natural, width);
+      squeezed = std::max(squeezed, WidestPart(line, 0, line.size(), CutRule::AtBlanks));
     } else {
+      thread_local std::vector<Piece> pieces;
+      SplitPieces(p.text, begin, end, pieces);
+      for (const Piece& piece : pieces)
+        squeezed = std::max(squeezed, IsAddress(p.text, piece.begin, piece.end)
+                                          ? WidestPart(p.text, piece.begin, piece.end,
+                                                       CutRule::AfterMarks)
+                                          : piece.width);
       // The longest word and the whole line, in one pass: a wide character stands alone.
       int word = 0, line = 0, pendingSpace = 0, lastAlone = 0;
       for (std::size_t i = begin; i < end;) {
@@ -369,8 +463,12 @@ Extent Measure(const Paragraph& p) {
     begin = end + 1;
   }
   if (extent.natural > 0) {
-    extent.natural += indent;
-    extent.min += std::min(indent, kLeastText);
+    // The indents of a block (a quotation, a list) are kept beside its longest word: the layout
+    // gives them up only where less than kLeastText columns would be left.
+    const int right = IndentColumns(p.format.right);
+    extent.squeezed = std::min(squeezed, extent.min) + indent + right;
+    extent.natural += indent + right;
+    extent.min += indent + right;
   }
   return extent;
 }
@@ -392,26 +490,14 @@ struct Indents {
 
 }  // namespace
 
-void Layout(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
-            std::vector<std::string>& out) {
-  width = std::max(1, width);
-  if (p.kind == Paragraph::Rule) {
-    out.push_back(RuleLine(p, width));
-    return;
-  }
-  if (p.kind == Paragraph::Lines) {
-    for (std::size_t begin = 0; begin < p.text.size();) {
-      std::size_t end = p.text.find(kLineBreak, begin);
-      if (end == std::string::npos) end = p.text.size();
-      out.push_back(p.text.substr(begin, end - begin));
-      begin = end + 1;
-    }
-    return;
-  }
-  if (p.text.empty()) {
-    out.emplace_back();
-    return;
-  }
+namespace {
+
+// Lays out a paragraph of running or pre-formatted text. With settleFrom (the start of its last
+// hard line with visible text), the layout stops where the text stops being settled, which it
+// returns; only the lines before that are appended.
+std::size_t LayoutText(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
+                       std::vector<std::string>& out,
+                       std::size_t settleFrom = std::string::npos) {
   const ParaFormat& f = p.format;
   const Indents indents(p, width);
   const int left = indents.left, right = indents.right;
@@ -425,23 +511,27 @@ void Layout(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
   while (begin <= p.text.size()) {
     std::size_t end = p.text.find(kLineBreak, begin);
     if (end == std::string::npos) end = p.text.size();
+    const bool settling = begin == settleFrom;
+    if (settling && f.pre) return begin;
     lines.clear();
     const int firstRoom = std::max(1, width - (firstLine ? first : left) - right);
     const int room = std::max(1, width - left - right);
+    Settle settle;
     if (f.pre) {
       int lineWidth = 0;
       std::string line = ExpandTabs(p.text, begin, end, &lineWidth);
       if (cut && lineWidth > firstRoom) {
         LineFiller fill(firstRoom, room, lines);
-        fill.Cut(line, 0, line.size());
+        fill.Cut(line, 0, line.size(), CutRule::AtBlanks);
         fill.Finish();
       } else {
         lines.push_back(std::move(line));
       }
     } else {
-      WrapLine(p.text, begin, end, firstRoom, room, lines);
+      WrapLine(p.text, begin, end, firstRoom, room, lines, settling ? &settle : nullptr);
     }
-    for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::size_t count = settling ? settle.lines : lines.size();
+    for (std::size_t n = 0; n < count; ++n) {
       std::string& line = lines[n];
       TrimRight(line);
       if (line.empty()) {
@@ -459,36 +549,49 @@ void Layout(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
       out.push_back(std::move(line));
       firstLine = false;
     }
+    if (settling) return settle.at;
     begin = end + 1;
   }
+  return p.text.size();
 }
 
-std::size_t SettledEnd(const Paragraph& p, int width) {
-  if (p.kind != Paragraph::Text || p.IsNestedRow() || p.markOnly) return 0;
+}  // namespace
+
+void Layout(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
+            std::vector<std::string>& out) {
   width = std::max(1, width);
+  if (p.kind == Paragraph::Rule) {
+    out.push_back(RuleLine(p, width));
+    return;
+  }
+  if (p.kind == Paragraph::Lines || p.laidOut) {
+    for (std::size_t begin = 0; begin < p.text.size();) {
+      std::size_t end = p.text.find(kLineBreak, begin);
+      if (end == std::string::npos) end = p.text.size();
+      out.push_back(p.text.substr(begin, end - begin));
+      begin = end + 1;
+    }
+    return;
+  }
+  if (p.text.empty()) {
+    out.emplace_back();
+    return;
+  }
+  LayoutText(p, width, cellAlign, cut, out);
+}
+
+std::size_t LayoutSettled(const Paragraph& p, int width, std::vector<std::string>& out) {
+  if (p.kind != Paragraph::Text || p.laidOut || p.IsNestedRow() || p.markOnly) return 0;
   // The last hard line with visible text.
-  std::size_t begin = std::string::npos, end = 0;
   for (std::size_t at = p.text.size(); at > 0;) {
     const std::size_t lineBegin = p.text.rfind(kLineBreak, at - 1);
-    const std::size_t b = lineBegin == std::string::npos ? 0 : lineBegin + 1;
-    if (p.text.find_first_not_of(" \t", b) < at) {
-      begin = b;
-      end = at;
-      break;
-    }
+    const std::size_t begin = lineBegin == std::string::npos ? 0 : lineBegin + 1;
+    if (p.text.find_first_not_of(" \t", begin) < at)
+      return LayoutText(p, std::max(1, width), 0, false, out, begin);
     if (lineBegin == std::string::npos) break;
     at = lineBegin;
   }
-  if (begin == std::string::npos || p.format.pre) return begin == std::string::npos ? 0 : begin;
-  const Indents indents(p, width);
-  const bool firstLine = begin == 0 && !p.continued;
-  const int firstRoom =
-      std::max(1, width - (firstLine ? indents.first : indents.left) - indents.right);
-  const int room = std::max(1, width - indents.left - indents.right);
-  std::vector<std::string> lines;
-  std::size_t settled = begin;
-  WrapLine(p.text, begin, end, firstRoom, room, lines, &settled);
-  return settled;
+  return 0;
 }
 
 }  // namespace vshost::text

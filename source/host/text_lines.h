@@ -49,6 +49,7 @@ struct Paragraph {
                                 // before the first-line indent, so that numbers end in line
   bool continued = false;       // the lines before this text were written already: its first
                                 // line is not the paragraph's first
+  bool laidOut = false;         // the text is lines laid out already, each ended by a line break
   std::uint32_t ruleWidth = 0;  // Rule: width in twips and placement code
   std::uint32_t rulePlacement = 0;
 
@@ -57,10 +58,13 @@ struct Paragraph {
 };
 
 // The widths a paragraph needs: its longest unbreakable piece (a word, or a line of
-// pre-formatted text) and its longest line when nothing is wrapped, indents included.
+// pre-formatted text) and its longest line when nothing is wrapped, indents included; and the
+// narrowest it can be squeezed to, where long addresses break after /, ? and &, pre-formatted
+// lines at their blanks, and indents give way.
 struct Extent {
   int min = 0;
   int natural = 0;
+  int squeezed = 0;
 };
 Extent Measure(const Paragraph& paragraph);
 
@@ -70,10 +74,12 @@ Extent Measure(const Paragraph& paragraph);
 void Layout(const Paragraph& paragraph, int width, std::uint32_t cellAlign, bool cut,
             std::vector<std::string>& out);
 
-// Where the text of a paragraph of running or pre-formatted text being received stops being
-// settled for a width: every line Layout makes of the bytes before it stays the same whatever
-// text follows. It is the start of the last line with visible text (0: nothing is settled yet).
-std::size_t SettledEnd(const Paragraph& paragraph, int width);
+// A paragraph of running or pre-formatted text still being received, laid out as far as its
+// text settles it: the lines that no text to come can change are appended to out (as Layout
+// would make them, the paragraph not in a cell), and the offset of the text from which the rest
+// is laid out comes back (0 when nothing is settled yet; the rest then is a paragraph of the
+// same format that is continued).
+std::size_t LayoutSettled(const Paragraph& paragraph, int width, std::vector<std::string>& out);
 
 }  // namespace vshost::text
 

@@ -48,6 +48,7 @@ constexpr std::uint32_t kBaseProperty = 59;  // the document's base address (<ba
 constexpr std::uint32_t kSubscript = 10, kSuperscript = 11, kDeleted = 20;
 // Codes held before they are decoded and added to the paragraph.
 constexpr std::size_t kHeldCodes = 4096;
+constexpr std::uint32_t kTitleProperty = 6;  // the kind of the document's title
 constexpr std::uint32_t kPreformatted = 1170;  // the wrap-mode value of pre-formatted text
 // A list mark is at most this wide: a bullet, or a number and its full stop.
 constexpr int kMarkColumns = 8;
@@ -62,7 +63,7 @@ std::string PropertyName(std::uint32_t kind) {
       return "Author";
     case 5:
       return "Subject";
-    case 6:
+    case kTitleProperty:
       return "Title";
     case 29:
       return "Generator";
@@ -95,7 +96,10 @@ struct TableBuilder {
   bool afterRule = false;
 
   void EndCell() {
-    if (!para.Empty() || para.formatTaken) cell.block.push_back(std::move(para));
+    // Only the space after a pre-formatted block ends the cell: no paragraph of its own.
+    const bool blank = !para.format.pre && !para.text.empty() &&
+                       para.text.find_first_not_of(' ') == std::string::npos;
+    if (!blank && (!para.Empty() || para.formatTaken)) cell.block.push_back(std::move(para));
     para = Paragraph();
     row.cells.push_back(std::move(cell));
     cell = Cell();
@@ -178,6 +182,8 @@ class Renderer {
     body_.kind = Flow::Body;
     open_.push_back(&body_);
   }
+
+  void CollectFacts(TextFacts* facts) { facts_ = facts; }
 
   void Take(const HostCall& call) {
     if (finished_) return;
@@ -267,22 +273,27 @@ class Renderer {
   // the rest is kept.
   void SettleBody() {
     Paragraph& p = body_.para;
-    const std::size_t cut = SettledEnd(p, Width());
+    settled_.clear();
+    const std::size_t cut = LayoutSettled(p, Width(), settled_);
     // Text that settles nothing yet (one long line) is looked at again when it has doubled.
-    settleAt_ = std::max(HoldBytes(), 2 * p.text.size());
-    std::size_t end = cut;
-    if (end > 0 && p.text[end - 1] == kLineBreak) --end;
-    if (end == 0) return;
-    Paragraph settled;
-    settled.format = p.format;
-    settled.formatTaken = true;
-    settled.markShift = p.markShift;
-    settled.continued = p.continued;
-    settled.text.assign(p.text, 0, end);
+    if (cut == 0) {
+      settleAt_ = std::max(HoldBytes(), 2 * p.text.size());
+      return;
+    }
+    Paragraph lines;
+    lines.format = p.format;
+    lines.formatTaken = true;
+    lines.laidOut = true;
+    for (const std::string& line : settled_) {
+      lines.text += line;
+      lines.text += kLineBreak;
+    }
     p.text.erase(0, cut);
     p.continued = true;
-    body_.block.push_back(std::move(settled));
-    StreamBody(true);
+    if (!lines.text.empty()) {
+      body_.block.push_back(std::move(lines));
+      StreamBody(true);
+    }
     settleAt_ = std::max(HoldBytes(), 2 * p.text.size());
   }
   std::size_t HoldBytes() const { return std::max<std::size_t>(1, options_.holdBytes); }
@@ -432,6 +443,7 @@ class Renderer {
   Spool linkList_;               // their lines, "[n] target"
   std::string base_;             // the address relative targets are resolved against
 
+  std::vector<std::string> settled_;
   // The body's paragraph is settled when it is this long.
   std::size_t settleAt_ = std::max<std::size_t>(1, options_.holdBytes);
   std::uint32_t shownAttributes_ = 0;  // bits 1 << code of the marked attributes in force
@@ -446,6 +458,7 @@ class Renderer {
     format_.first = std::max(sentIndents_[2], keep);
   }
   void CharAttribute(std::uint32_t code, bool on);
+  TextFacts* facts_ = nullptr;  // collects the title and every link target
 };
 
 void Renderer::Handle(const HostCall& call) {
@@ -636,18 +649,10 @@ void Renderer::BeginRange(std::uint32_t cls, std::uint32_t number,
       marks_.push_back(std::move(flow));
       break;
     }
-    case SO_RANGE_HYPERLINK: {
-      std::string target;
-      if (options_.links) {
-        target = TagDefTarget(Word(rec, 1));
-        if (!target.empty()) {
-          const std::string& base = base_.empty() ? options_.base : base_;
-          if (!base.empty()) target = ResolveUrl(base, target);
-        }
-      }
-      links_.push_back(OpenLink{std::move(target)});
+    case SO_RANGE_HYPERLINK:
+      links_.push_back(OpenLink{options_.links || facts_ != nullptr ? TagDefTarget(Word(rec, 1))
+                                                                    : std::string()});
       break;
-    }
     default:
       break;  // bookmarks and other ranges carry no text of their own
   }
@@ -658,9 +663,11 @@ void Renderer::EndRange(std::uint32_t cls) {
     if (links_.empty()) return;
     const std::string target = std::move(links_.back().target);
     links_.pop_back();
+    if (facts_ != nullptr && !target.empty()) facts_->links.push_back(target);
     if (options_.links && !target.empty()) {
       const std::string number = std::to_string(++linkCount_);
-      linkList_.Add("[" + number + "] " + target);
+      const std::string& base = base_.empty() ? options_.base : base_;
+      linkList_.Add("[" + number + "] " + (base.empty() ? target : ResolveUrl(base, target)));
       const std::string reference = "[" + number + "]";
       // A link whose text ended its own paragraph is numbered at the end of that paragraph.
       Block& block = TargetBlock();
@@ -863,7 +870,15 @@ void Renderer::Finish() {
     }
     Section(lines);
   }
-  if (options_.links && linkCount_ > 0) {
+  if (facts_ != nullptr) {
+    for (const auto& property : properties_) {
+      if (property->propertyKind != kTitleProperty) continue;
+      facts_->hasTitle = true;
+      facts_->title = FlowString(*property);
+      break;
+    }
+  }
+  if (options_.links && linkCount_ > 0 && facts_ == nullptr) {
     Section({"Links:"});
     linkList_.CopyTo(out_);
   }
@@ -881,6 +896,8 @@ void TextWriter::Take(const HostCall& call) { renderer_->Take(call); }
 bool TextWriter::Stopped() const { return renderer_->Stopped(); }
 
 void TextWriter::Finish() { renderer_->Finish(); }
+
+void TextWriter::CollectFacts(TextFacts* facts) { renderer_->CollectFacts(facts); }
 
 std::string RenderText(const std::vector<HostCall>& calls, const TextOptions& options) {
   StringOutput out;

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "charset_choice.h"
+#include "filter_info.h"
+#include "format_check.h"
 #include "host.h"
+#include "safe_output.h"
 #include "vs_html_version.h"
 #include "vw_entry.h"
 
@@ -271,65 +274,9 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& s, std::string* e
   return true;
 }
 
-// ---- info ----
-
-std::string Hex32(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
-  return text;
-}
-
-std::string InfoText() {
-  std::string out;
-  for (std::uint16_t query = VW_INFO_FIRST; query <= VW_INFO_LAST; ++query) {
-    unsigned char buffer[64] = {};
-    if (VwGetInfo(buffer, query, nullptr) == 0) continue;
-    std::uint16_t u16 = 0;
-    std::uint32_t u32 = 0;
-    std::memcpy(&u16, buffer, sizeof u16);
-    std::memcpy(&u32, buffer, sizeof u32);
-    std::string answer;
-    switch (query) {
-      case VW_INFO_FORMATIDS:
-        for (int i = 0; i < HTML_OVERLAY_COUNT; ++i) {
-          std::uint16_t id = 0;
-          std::memcpy(&id, buffer + 2 * i, sizeof id);
-          if (i > 0) answer += ' ';
-          answer += std::to_string(id);
-        }
-        break;
-      case VW_INFO_BUILDDATE:
-      case VW_INFO_BUILDTIME:
-        answer = reinterpret_cast<const char*>(buffer);
-        break;
-      case VW_INFO_BYTEORDER:
-      case VW_INFO_13:
-        answer = Hex32(u32);
-        break;
-      default:
-        answer = std::to_string(u16);
-        break;
-    }
-    out += "query " + std::to_string(query) + ": " + answer + "\n";
-  }
-  out += "formats:\n";
-  for (const HtmlOverlayRec& row : HtmlOverlayId)
-    out += "  " + std::to_string(row.formatId) + "  " + row.name + "\n";
-  return out;
-}
-
 // ---- conversion ----
 
 void Complain(const std::string& message) { std::fprintf(stderr, "vshtml: %s\n", message.c_str()); }
-
-// The first two bytes of a block file, which is put back at its start.
-std::string FirstBytes(BlockFile* file) {
-  char buffer[2] = {};
-  VS_U32 got = 0;
-  if (file->read(file, buffer, sizeof buffer, &got) != 0) got = 0;
-  file->seek(file, BLOCK_SEEK_SET, 0);
-  return std::string(buffer, got);
-}
 
 // Opens a document; null with a message in error.
 BlockFile* OpenInput(const std::string& input, std::string* error) {
@@ -352,8 +299,7 @@ bool ConvertOne(const Settings& s, const std::string& input, vshost::Output& out
     return false;
   }
   vshost::ConvertOptions options = s.convert;
-  if (!s.formatGiven) options.formatId = vshost::GuessFormat(FirstBytes(file));
-  vshost::ApplyCharsetChoice(file, s.charset, s.formatGiven, &options.formatId);
+  options.formatId = vshost::ChooseFormat(file, s.charset, s.formatGiven, options.formatId);
   vshost::ConvertStatus status;
   if (s.command == Command::Trace) {
     vshost::TraceWriter writer(out);
@@ -413,32 +359,43 @@ int Run(const std::vector<std::string>& args) {
     return kExitUsage;
   }
 
-  // The output is opened before any work, so that a path that cannot be written fails at once.
+  if (s.formatGiven && !vshost::FormatConverts(s.convert.formatId)) {
+    Complain("format " + std::to_string(s.convert.formatId) +
+             " converts nothing: the filter ends its documents at once (see vshtml info)");
+    return kExitFailed;
+  }
+
+  // The output is checked and made before any work: a path that cannot be written, or that is
+  // one of the inputs, fails at once, with nothing read. It replaces the file of that name
+  // only when everything converted.
+  vshost::SafeOutput file;
   int fd = STDOUT_FILENO;
   if (!s.outputPath.empty()) {
-    fd = ::open(s.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      Complain("cannot write " + s.outputPath + ": " + std::strerror(errno));
+    if (!vshost::CheckNotAnInput(s.outputPath, s.inputs, &error) ||
+        !file.Open(s.outputPath, &error)) {
+      Complain(error);
       return kExitFailed;
     }
+    fd = file.Fd();
   }
   int status = kExitOk;
   {
     vshost::FdOutput out(fd);
     if (s.command == Command::Info) {
-      out.Write(InfoText());
+      out.Write(vshost::FilterInfoText(vshost::QueryFilterInfo()));
     } else {
       for (const std::string& input : s.inputs) {
         if (!ConvertOne(s, input, out)) status = kExitFailed;
         if (out.Failed()) break;
       }
     }
-    if (!out.Flush()) {
-      if (fd != STDOUT_FILENO) ::close(fd);
-      return WriteFailure(out.Error(), s.outputPath);
-    }
+    if (!out.Flush()) return WriteFailure(out.Error(), s.outputPath);
   }
-  if (fd != STDOUT_FILENO && ::close(fd) != 0) return WriteFailure(errno, s.outputPath);
+  if (fd == STDOUT_FILENO || status != kExitOk) return status;
+  if (!file.Commit(&error)) {
+    Complain(error);
+    return kExitFailed;
+  }
   return status;
 }
 

@@ -99,7 +99,7 @@ inline std::vector<Family> SizeFamilies() {
 inline std::vector<Family> ElementFamilies() {
   std::vector<Family> out;
   for (int id = 2; id < TAG_COUNT; ++id) {
-    const char* name = HtmlInit.tags[id].name;
+    const char* name = kElements[id].name;
     if (name == nullptr || name[0] == 0) continue;
     out.push_back({std::string("unclosed-") + name, "", std::string("<") + name + ">x", "", 2000});
   }

@@ -29,13 +29,27 @@
 #define CS_CP1251 0x800A
 #define CS_KOI8_R 0x800B
 #define CS_ISO8859_1 0x800C
+#define CS_ISO8859_2 0x800D
+#define CS_ISO8859_3 0x800E
+#define CS_ISO8859_4 0x800F
+#define CS_ISO8859_5 0x8010
+#define CS_ISO8859_6 0x8011
+#define CS_ISO8859_7 0x8012
+#define CS_ISO8859_8 0x8013
 #define CS_ISO8859_9 0x8014
 #define CS_CP1253 0x8015
+#define CS_CP1254 0x8016
+#define CS_CP1255 0x8017
+#define CS_CP1256 0x8018
 #define CS_CP1257 0x8019
 #define CS_MAC_ROMAN 0x801E
 #define CS_MAC_TURKISH 0x801F
+#define CS_MAC_0 0x8020 /* 0x8020 to 0x8025: the Mac sets of SO_CS_MAC_BASE */
 #define CS_MAC_GREEK 0x8021
 #define CS_MAC_CE 0x8022
+#define CS_MAC_3 0x8023
+#define CS_MAC_4 0x8024
+#define CS_MAC_5 0x8025
 #define CS_THAI 0x8027
 #define CS_CP1252 0x9000
 #define CS_JIS_X0201 0x9002

@@ -90,27 +90,4 @@ inline constexpr std::array<std::array<u8, 256>, PASS_KINDS> kTextBytes = [] {
   return t;
 }();
 
-// The kind of a filter character-set code; shiftedOut: a shift-out made this set current.
-constexpr PassKind PassKindOf(u16 set, bool shiftedOut) {
-  if ((set & CS_CLASS_MULTI_BYTE) == 0) return set == CS_CP1252 ? PASS_CP1252 : PASS_SINGLE;
-  switch (set) {
-    case CS_UTF8:
-      return PASS_ASCII;
-    case CS_SHIFT_JIS:
-      return PASS_SHIFT_JIS;
-    case CS_BIG5:
-      return PASS_BIG5;
-    case CS_GB2312:
-      return shiftedOut ? PASS_GB2312_SO : PASS_GB2312;
-    case CS_KSC5601:
-      return shiftedOut ? PASS_KSC5601_SO : PASS_KSC5601;
-    case CS_EUC_JP:
-      return PASS_EUC_JP;
-    case CS_JIS_X0208:
-      return PASS_JIS_X0208;
-    default:
-      return PASS_SINGLE;
-  }
-}
-
 #endif

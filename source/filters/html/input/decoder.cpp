@@ -148,21 +148,6 @@ u16 JisToShiftJis(u32 j1, u32 j2) {
   return static_cast<u16>(((lead & 0xFF) << 8) | (trail & 0xFF));
 }
 
-bool IsDoubleByteLead(u16 set, i32 b) {
-  switch (set) {
-    case CS_SHIFT_JIS:
-      return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    case CS_BIG5:
-      return (b >= 0xA1 && b <= 0xC6) || (b >= 0xC9 && b <= 0xF9);
-    case CS_GB2312:
-      return (b >= 0xA1 && b <= 0xA9) || (b >= 0xB0 && b <= 0xF7);
-    case CS_KSC5601:
-      return (b >= 0xA1 && b <= 0xAC) || (b >= 0xB0 && b <= 0xC8) || (b >= 0xCA && b <= 0xFD);
-    default:
-      return false;
-  }
-}
-
 // A trail byte below 0x40 (controls, blanks, digits, markup delimiters) is no trail byte in any
 // of the double-byte sets.
 constexpr i32 kLowestTrail = 0x40;
@@ -240,17 +225,20 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
 
   proc->lastCharBytes = 1;
   const u16 set = s.currentCharSet;
-  if ((set & CS_CLASS_MULTI_BYTE) == 0) {
-    if (set == CS_CP1252 && b >= 0x80 && b <= 0x9F) return HtmlInit.cp1252[b - 0x80];
-    return b;
-  }
-  switch (set) {
-    case CS_UTF8:
+  const CharsetRow* row = CharsetRowOf(set);
+  if (row == nullptr) return b;
+  switch (row->decoder) {
+    case DEC_BYTES:
+      return b;
+    case DEC_CP1252:
+      if (b >= 0x80 && b <= 0x9F) return HtmlInit.cp1252[b - 0x80];
+      return b;
+    case DEC_UTF8:
       if (b < 0x80) return b;
       return Utf8(proc, b);
-    case CS_GB2312:
-    case CS_KSC5601:
-      if (s.shiftedOutSet == set && b >= 0x21 && b <= 0x7E) {
+    case DEC_DOUBLE: {
+      if (s.shiftedOutSet == set && (set == CS_GB2312 || set == CS_KSC5601) && b >= 0x21 &&
+          b <= 0x7E) {
         // Shifted out: the 7-bit form of the set. The host is given the usual 8-bit codes.
         i32 t = GetByte(proc);
         if (t < 0) return CutShort(proc, 1);
@@ -258,17 +246,15 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
         proc->lastCharBytes = 2;
         return ((b | 0x80) << 8) | (t | 0x80);
       }
-      [[fallthrough]];
-    case CS_SHIFT_JIS:
-    case CS_BIG5: {
-      if (!IsDoubleByteLead(set, b)) return b;
+      // A byte that does not pass as itself is a lead byte (shifts and escapes are read above).
+      if (kPassBytes[row->bytes][b]) return b;
       i32 t = GetByte(proc);
       if (t < 0) return CutShort(proc, 1);
       if (t < kLowestTrail) return Broken(proc, 1);
       proc->lastCharBytes = 2;
       return (b << 8) | t;
     }
-    case CS_EUC_JP: {
+    case DEC_EUC_JP: {
       if (b < 0xA1 || b > 0xFE) return b;
       i32 t = GetByte(proc);
       if (t < 0) return CutShort(proc, 1);
@@ -276,7 +262,7 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
       proc->lastCharBytes = 2;
       return JisToShiftJis(static_cast<u32>(b - 0x80), static_cast<u32>(t - 0x80) & 0xFF);
     }
-    case CS_JIS_X0208: {
+    case DEC_JIS_X0208: {
       // Bytes outside 0x21 to 0x7E (line ends, blanks, controls, 8-bit bytes) are single
       // characters even in this mode, so that line structure survives a missing shift back.
       if (b < 0x21 || b > 0x7E) return b;
@@ -286,9 +272,8 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
       proc->lastCharBytes = 2;
       return JisToShiftJis(static_cast<u32>(b), static_cast<u32>(j2));
     }
-    default:
-      return b;
   }
+  return b;
 }
 
 i32 HTMLPeekCharGeneral(u16 n, HtmlProc* proc) {

@@ -11,6 +11,7 @@
 #include "html_proc.h"
 #include "input/byte_classes.h"
 #include "input/char_stream.h"
+#include "input/charset_rows.h"
 
 // HtmlSave::textFlags of the decoder's shifts.
 inline constexpr u16 TF_SINGLE_SHIFT = 0x0020;            // in force for one character

@@ -472,10 +472,11 @@ bool EndTagFollows(const char* name, HtmlProc* proc) {
   return match;
 }
 
-// The content of script and style is text up to its own end tag, never markup; the end of data
-// ends it too (met again by the next read). Nothing of it is stored: it produces no output.
+// The content of a raw-text element (script, style: the mode of its row in the table of
+// elements) is text up to its own end tag, never markup; the end of data ends it too (met again
+// by the next read). Nothing of it is stored: it produces no output.
 void SkipRawText(u8 tagId, HtmlProc* proc) {
-  const char* name = tagId == TAG_SCRIPT ? "script" : "style";
+  const char* name = ElementOf(tagId).name;
   while (!Stopped(proc)) {
     SkipRawRun(proc);  // up to the next "<" or a byte the decoder reads
     const u32 at = HTMLGetFilePos(proc);
@@ -566,7 +567,7 @@ i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
       consumeTag(token, text, limit, proc);
     }
     if (token->TokenKind == TOKEN_BEGINTAG &&
-        (token->TagId == TAG_SCRIPT || token->TagId == TAG_STYLE) &&
+        ElementOf(token->TagId).mode == ContentMode::RAW_TEXT &&
         (proc->save.runFlags & RF_LITERAL) == 0)
       SkipRawText(token->TagId, proc);
     return 0x003C;
