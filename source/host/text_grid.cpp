@@ -161,7 +161,7 @@ void Grid::MakePlan(Plan& plan, int width, Borders borders) const {
 
   // Column widths: at least the longest word of every column (a cell spanning columns widens
   // them when theirs are not enough), the rest of the width shared as the filter measured.
-  std::vector<int> least(cols, 1), natural(cols, 0);
+  std::vector<int> least(cols, 1), natural(cols, 0), squeezed(cols, 1);
   std::vector<std::int64_t> twips(cols, 0);
   struct Span {
     std::size_t first, last;
@@ -175,6 +175,7 @@ void Grid::MakePlan(Plan& plan, int width, Borders borders) const {
       if (first == last) {
         least[first] = std::max(least[first], e.min);
         natural[first] = std::max(natural[first], e.natural);
+        squeezed[first] = std::max(squeezed[first], e.squeezed);
       } else {
         spans.push_back({first, last, e});
       }
@@ -195,6 +196,7 @@ void Grid::MakePlan(Plan& plan, int width, Borders borders) const {
     };
     widen(least, span.extent.min);
     widen(natural, span.extent.natural);
+    widen(squeezed, span.extent.squeezed);
   }
 
   plan.indent = rows.empty() ? 0 : std::min(TwipsToColumns(rows[0].indent), width / 2);
@@ -209,6 +211,9 @@ void Grid::MakePlan(Plan& plan, int width, Borders borders) const {
       }
   }
   const int room = std::max(static_cast<int>(cols), width - overhead);
+  // Where the words do not fit, long addresses and pre-formatted lines are cut and indents give
+  // way; where even that is too wide, the table runs past the width and no word is cut.
+  if (std::accumulate(least.begin(), least.end(), 0) > room) least = squeezed;
 
   // What each column would like: its longest line, or more when the filter measured more (a
   // table given a width).
@@ -255,11 +260,7 @@ void Grid::MakePlan(Plan& plan, int width, Borders borders) const {
       if (!capped) break;
     }
   } else {
-    // Not even the words fit: every column gives up in proportion, and words are cut.
-    std::vector<std::int64_t> weights(least.begin(), least.end());
-    const std::vector<int> parts = Share(room - static_cast<int>(cols), weights);
-    plan.widths.assign(cols, 1);
-    for (std::size_t c = 0; c < cols; ++c) plan.widths[c] += parts[c];
+    plan.widths = least;  // wider than the width
   }
 
   // A centred or right-aligned table moves into the room it leaves.
@@ -400,6 +401,7 @@ Extent Grid::Measure() const {
   extent.min = overhead + std::accumulate(least.begin(), least.end(), 0);
   extent.natural = overhead + std::accumulate(natural.begin(), natural.end(), 0);
   extent.natural = std::max(extent.natural, extent.min);
+  extent.squeezed = extent.min;
   return extent;
 }
 
@@ -429,7 +431,7 @@ Grid NestedGrid(const Block& block, std::size_t& at) {
 void BlockLayout::Add(const Block& block, std::size_t& at) {
   if (block[at].IsNestedRow()) {
     Grid grid = NestedGrid(block, at);
-    Emit(grid.Layout(width_, borders_), false);
+    Emit(grid.Layout(width_, borders_), false, true);
     return;
   }
   const Paragraph& p = block[at++];
@@ -442,17 +444,19 @@ void BlockLayout::Add(const Block& block, std::size_t& at) {
   }
   lines_.clear();
   Layout(p, width_, cellAlign_, cut_, lines_);
-  Emit(lines_, p.kind == Paragraph::Text && p.format.pre);
+  Emit(lines_, p.kind == Paragraph::Text && p.format.pre, p.kind == Paragraph::Lines);
 }
 
-void BlockLayout::Emit(const std::vector<std::string>& lines, bool pre) {
+void BlockLayout::Emit(const std::vector<std::string>& lines, bool pre, bool table) {
   if (lines.empty()) return;
   std::size_t blanks = std::max<std::size_t>(preBlanks_, wrapBlank_ ? 1 : 0);
-  if (started_ && blanks == 0 && pre != lastPre_) blanks = 1;
+  // Two tables one after the other are set apart, as a block of pre-formatted text is.
+  if (started_ && blanks == 0 && (pre != lastPre_ || (table && lastTable_))) blanks = 1;
   if (started_) out_.insert(out_.end(), blanks, std::string());
   out_.insert(out_.end(), lines.begin(), lines.end());
   started_ = true;
   lastPre_ = pre;
+  lastTable_ = table;
   preBlanks_ = 0;
   wrapBlank_ = false;
 }
@@ -475,6 +479,7 @@ Extent MeasureBlock(const Block& block) {
     }
     extent.min = std::max(extent.min, e.min);
     extent.natural = std::max(extent.natural, e.natural);
+    extent.squeezed = std::max(extent.squeezed, e.squeezed);
   }
   return extent;
 }

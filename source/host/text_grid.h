@@ -57,8 +57,8 @@ class Grid {
 // Lays out paragraphs one after another into out, with the empty lines between them: empty
 // paragraphs of running text come together into one empty line, in pre-formatted text each is
 // kept; a pre-formatted block and the running text after or before it are set off by an empty
-// line. Empty lines before the first text are left out, and empty lines are only written
-// before more text.
+// line, and so are two tables one after the other. Empty lines before the first text are left
+// out, and empty lines are only written before more text.
 class BlockLayout {
  public:
   BlockLayout(int width, std::uint32_t cellAlign, bool cut, Borders borders,
@@ -68,7 +68,7 @@ class BlockLayout {
   void Add(const Block& block, std::size_t& at);
 
  private:
-  void Emit(const std::vector<std::string>& lines, bool pre);
+  void Emit(const std::vector<std::string>& lines, bool pre, bool table);
 
   int width_;
   std::uint32_t cellAlign_;
@@ -78,6 +78,7 @@ class BlockLayout {
   std::vector<std::string> lines_;
   bool started_ = false;
   bool lastPre_ = false;
+  bool lastTable_ = false;
   std::size_t preBlanks_ = 0;
   bool wrapBlank_ = false;
 };
