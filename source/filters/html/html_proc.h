@@ -243,8 +243,26 @@ struct DecoderSets {
 // which a tag's attribute list or a declaration is known to run into the end of data, by the kind
 // of the position in the low bit of the slot's index; trail: such positions of the markup being
 // read.
+// stretches: the first stretches of the settled course of the declaration that ran out last
+// (lexing/markup_ends.h); own: those of the declaration being read.
 inline constexpr int DOOMED_SLOTS = 1024;
 inline constexpr int DOOM_TRAIL = 16;
+inline constexpr int STRETCH_TRAIL = 16;
+
+// Positions from to to (both included) at which a declaration's course read one unit as one
+// character, with no string open, in the sets given.
+struct SettledStretch {
+  u32 from;
+  u32 to;
+  DecoderSets sets;
+};
+
+struct StretchList {
+  u16 count;
+  u8 complete;  // the list reaches the end of its course: no stretch of it was left out
+  u8 spare;
+  SettledStretch list[STRETCH_TRAIL];
+};
 struct MarkupEnds {
   u32 known;
   u32 from;
@@ -260,6 +278,12 @@ struct MarkupEnds {
   DecoderSets trailSets[DOOM_TRAIL];
   u32 doomed[DOOMED_SLOTS];
   DecoderSets doomedSets[DOOMED_SLOTS];
+  StretchList stretches;
+  StretchList ownStretches;
+  u32 ownNext;      // where the open own stretch goes on (NO_REF: none is open)
+  u16 stretchHit;   // the first kept stretch that can still hold the course's position
+  u8 stretchDoomed; // the course came to a kept stretch
+  u8 spare;
 };
 
 // While markup is read on trial (input/decoder.h): the host codes of the sets that the shift and

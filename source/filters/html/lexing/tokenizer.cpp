@@ -377,10 +377,14 @@ u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) 
     if (d == HTML_EOF || Stopped(proc)) break;
     const u32 here = HTMLGetFilePos(proc);
     const bool pastReach = here - start >= reach;
+    // Past the reach, or with no bracket open and none to come, a ">" outside a string ends the
+    // declaration wherever it lies: the course from here depends on the position alone.
+    const bool settled = pastReach || (depth == 0 && BracketCannotOpen(here, proc));
+    if (settled && SettledDeclarationDoomedAt(here, proc)) {
+      proc->readState |= RS_END_OF_DATA;  // known to run into the end of data from here
+      break;
+    }
     if (IsQuote(d) && (IsBlank(previous) || previous == '=')) {
-      // Past the reach, or with no bracket open and none to come, a ">" outside a string ends
-      // the declaration wherever it lies: the course from here depends on the position alone.
-      const bool settled = pastReach || (depth == 0 && BracketCannotOpen(here, proc));
       if (settled && MarkupDoomedAt(DOOM_DECLARATION, here, proc)) {
         proc->readState |= RS_END_OF_DATA;  // known to run into the end of data from here
         break;
@@ -391,6 +395,7 @@ u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) 
     }
     i32 c = HTMLGetChar(proc);
     if (c == HTML_EOF) break;
+    if (settled) SettledCharacterRead(here, HTMLGetFilePos(proc), proc);
     Store(text, length, limit, c, proc);
     previous = c;
     if (c == '[') {
@@ -456,13 +461,15 @@ void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
   }
 }
 
-// After "<": "/" and the name (any letter case), then a blank, "/" or ">". Reads nothing.
-bool EndTagFollows(const char* name, HtmlProc* proc) {
-  bool match = HTMLPeekChar(1, proc) == '/';
-  u16 n = 2;
-  for (; match && name[n - 2] != 0; ++n) {
+// After "<": "/" (for an end tag) and the name (any letter case), then a blank, "/" or ">".
+// Reads nothing.
+bool TagFollows(const char* name, bool end, HtmlProc* proc) {
+  bool match = !end || HTMLPeekChar(1, proc) == '/';
+  const u16 first = end ? 2 : 1;
+  u16 n = first;
+  for (; match && name[n - first] != 0; ++n) {
     i32 c = HTMLPeekChar(n, proc);
-    match = c > 0 && c < 128 && FoldAscii(static_cast<u8>(c)) == name[n - 2];
+    match = c > 0 && c < 128 && FoldAscii(static_cast<u8>(c)) == name[n - first];
   }
   if (match) {
     i32 c = HTMLPeekChar(n, proc);
@@ -472,10 +479,15 @@ bool EndTagFollows(const char* name, HtmlProc* proc) {
   return match;
 }
 
-// The content of script and style is text up to its own end tag, never markup; the end of data
-// ends it too (met again by the next read). Nothing of it is stored: it produces no output.
+// The content of a raw-text element (script, style: the mode of its row in the table of
+// elements) is text up to its own end tag, never markup; the end of data ends it too (met again
+// by the next read). Nothing of it is stored: it produces no output. The content of an inert
+// element (template) is passed over the same way, up to the end tag that matches its begin:
+// the begin tags of the same element inside it count.
 void SkipRawText(u8 tagId, HtmlProc* proc) {
-  const char* name = tagId == TAG_SCRIPT ? "script" : "style";
+  const ElementRow& element = ElementOf(tagId);
+  const bool nests = element.mode == ContentMode::INERT;
+  u32 depth = 0;
   while (!Stopped(proc)) {
     SkipRawRun(proc);  // up to the next "<" or a byte the decoder reads
     const u32 at = HTMLGetFilePos(proc);
@@ -485,9 +497,15 @@ void SkipRawText(u8 tagId, HtmlProc* proc) {
       HTMLSetFilePos(at, proc);
       return;
     }
-    if (c == '<' && EndTagFollows(name, proc)) {
-      HTMLSetFilePos(at, proc);
-      return;
+    if (c != '<') continue;
+    if (TagFollows(element.name, true, proc)) {
+      if (depth == 0) {
+        HTMLSetFilePos(at, proc);
+        return;
+      }
+      --depth;
+    } else if (nests && TagFollows(element.name, false, proc) && depth < 0xFFFFFFFFu) {
+      ++depth;
     }
   }
 }
@@ -566,7 +584,7 @@ i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
       consumeTag(token, text, limit, proc);
     }
     if (token->TokenKind == TOKEN_BEGINTAG &&
-        (token->TagId == TAG_SCRIPT || token->TagId == TAG_STYLE) &&
+        ElementOf(token->TagId).mode >= ContentMode::RAW_TEXT &&
         (proc->save.runFlags & RF_LITERAL) == 0)
       SkipRawText(token->TagId, proc);
     return 0x003C;

@@ -431,6 +431,13 @@ void SkipComment(char* buffer, HtmlProc* proc) {
   consumeDataUntilDelimeters(buffer, &length, 1022, ">", 1, proc);
 }
 
+// The tags whose begin starts a new line of the cell: the paragraphs, line breaks and divisions
+// of the table of elements.
+constexpr TagSet kLineStarts = TagsWhere([](const ElementRow& e) {
+  return e.begin == BeginCase::Paragraph || e.begin == BeginCase::Break ||
+         e.begin == BeginCase::Division;
+});
+
 // Every tag handled here is listed in kMeasured (PreprocessTableRowsCells): the tokenizer reads
 // the attributes of those only.
 void HandleTag(Scan& sc, const Token& token, i32 tagValue, char* buffer, HtmlProc* proc) {
@@ -445,16 +452,6 @@ void HandleTag(Scan& sc, const Token& token, i32 tagValue, char* buffer, HtmlPro
       if (begin) {
         sc.indent = SatAdd(sc.indent, 2760);
         sc.lineWidth = SatAdd(sc.lineWidth, sc.indent);
-      }
-      break;
-    case TAG_BR:
-    case TAG_DIV:
-    case TAG_P:
-      if (begin) {
-        if (sc.cell != nullptr) sc.cell->minWidth = Max32(sc.cell->minWidth, sc.wordWidth);
-        sc.lineWidth = 0;
-        sc.wordWidth = 0;
-        sc.prevChar = ' ';
       }
       break;
     case TAG_CAPTION:
@@ -506,6 +503,12 @@ void HandleTag(Scan& sc, const Token& token, i32 tagValue, char* buffer, HtmlPro
       if (begin || (end && !sc.inCell)) RowEnd(sc, proc);
       break;
     default:
+      if (begin && kLineStarts.Has(token.TagId)) {
+        if (sc.cell != nullptr) sc.cell->minWidth = Max32(sc.cell->minWidth, sc.wordWidth);
+        sc.lineWidth = 0;
+        sc.wordWidth = 0;
+        sc.prevChar = ' ';
+      }
       break;
   }
 }
@@ -644,9 +647,11 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
   // Only the tags the measurement handles are read whole; of the others their course is enough.
   static constexpr std::array<u8, 256> kMeasured = [] {
     std::array<u8, 256> t{};
-    for (u8 id : {TAG_COMMENT_START, TAG_BLOCKQUOTE, TAG_BR, TAG_DIV, TAG_P, TAG_CAPTION, TAG_COL,
-                  TAG_IMG, TAG_TABLE, TAG_TD, TAG_TH, TAG_TEXT, TAG_TR})
+    for (u8 id : {TAG_COMMENT_START, TAG_BLOCKQUOTE, TAG_CAPTION, TAG_COL, TAG_IMG, TAG_TABLE,
+                  TAG_TD, TAG_TH, TAG_TEXT, TAG_TR})
       t[id] = 1;
+    for (int id = 0; id < TAG_COUNT; ++id)
+      if (kLineStarts.Has(static_cast<u8>(id))) t[static_cast<std::size_t>(id)] = 1;
     return t;
   }();
   const u8* const tagsRead = proc->tagsRead;
