@@ -17,14 +17,6 @@ namespace {
 
 using vstest::Slurp;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VSHTML_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VSHTML_UNDER_ASAN 1
-#endif
-#endif
-
 class Batch : public vstest::ToolFixture {
  protected:
   vstest::ToolOutcome Hooked(const std::string& args) { return RunTool("vshtml_test_hooks", args); }

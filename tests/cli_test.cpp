@@ -232,14 +232,6 @@ TEST_F(Cli, WidthSetsTheLineLength) {
   EXPECT_EQ(Vshtml("text --width 40 " + doc).out, narrow);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VSHTML_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VSHTML_UNDER_ASAN 1
-#endif
-#endif
-
 // A document of some 12 million output calls, which kept as a list would take well over a
 // gigabyte, converted by a vshtml whose address space is limited to 192 MiB: the host writes
 // as it goes and holds only the paragraph being laid out.

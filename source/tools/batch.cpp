@@ -202,20 +202,6 @@ int Cores() {
   return n > 0 ? static_cast<int>(n) : 1;
 }
 
-// An unlinked file for a spool; -1 when none can be made.
-int SpoolFile() {
-  const char* dir = std::getenv("TMPDIR");
-  if (dir == nullptr || dir[0] == 0) dir = "/tmp";
-#ifdef O_TMPFILE
-  int fd = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-#endif
-  std::string path = std::string(dir) + "/vshtml-batch-XXXXXX";
-  fd = ::mkostemp(path.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(path.c_str());
-  return fd;
-}
-
 void WriteAllFd(int fd, const std::string& text) {
   std::size_t at = 0;
   while (at < text.size()) {
@@ -422,7 +408,7 @@ class Batch {
     }
     int spool = -1;
     if (ordered_) {
-      spool = SpoolFile();
+      spool = vshost::UnlinkedTemporaryFile();
       if (spool < 0) {
         ::close(fds[0]);
         ::close(fds[1]);

@@ -13,6 +13,16 @@
 #include <sstream>
 #include <string>
 
+// Defined in builds with the address sanitizer, which needs more address space than the
+// tests that limit it leave.
+#if defined(__SANITIZE_ADDRESS__)
+#define VSHTML_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VSHTML_UNDER_ASAN 1
+#endif
+#endif
+
 namespace vstest {
 
 struct ToolOutcome {
