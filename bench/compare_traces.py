@@ -3,7 +3,7 @@
 """Compares the traces of two builds of vshtml, byte for byte, over every document at hand.
 
 usage: compare_traces.py --before PATH --after PATH [--work DIR] [--corpus DIR] [--jobs N]
-                         [--diff N]
+                         [--diff N] [--elements NAME,...]
 
 The documents: every case document (tests/cases/**/*.html|htm and examples/*.html, with the
 options of its .args file for the trace), the generated benchmark set (gen_bench_set.py, scale
@@ -11,13 +11,17 @@ options of its .args file for the trace), the generated benchmark set (gen_bench
 /work/corpus; missing lists are skipped). Each is converted by both binaries with
 `vshtml trace`, whole and with --stop-at-breaks. Prints the count of traces compared and of
 those that differ, and names every document whose traces differ (with the first differing line
-of the first N of them, default 10). Exit status 0 when every trace is the same, 1 otherwise.
+of the first N of them, default 10). With --elements, a document that holds a begin or end
+tag of one of the elements named is expected to differ: its difference is listed with the
+elements it holds, and only the other differences count. Exit status 0 when every trace that
+counts is the same, 1 otherwise.
 """
 import argparse
 import concurrent.futures
 import glob
 import hashlib
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -108,6 +112,25 @@ def compare(job, before, after):
     return job, first_difference(b[1], a[1])
 
 
+def elements_held(path, names):
+    """The names of the elements whose tags the document holds (in its bytes, any case; UTF-16
+    documents are read as such)."""
+    if not names:
+        return []
+    with open(path, "rb") as f:
+        data = f.read()
+    texts = [data]
+    if b"\x00" in data[:4096]:
+        for codec in ("utf-16-le", "utf-16-be"):
+            texts.append(data.decode(codec, errors="ignore").encode("utf-8", errors="ignore"))
+    held = []
+    for name in names:
+        tag = re.compile(rb"</?" + re.escape(name.encode()) + rb"[\s/>]", re.I)
+        if any(tag.search(t) for t in texts):
+            held.append(name)
+    return held
+
+
 def main():
     ap = argparse.ArgumentParser(description="Compare the traces of two builds.")
     ap.add_argument("--before", required=True)
@@ -116,7 +139,9 @@ def main():
     ap.add_argument("--corpus", default="/work/corpus")
     ap.add_argument("--jobs", type=int, default=6)
     ap.add_argument("--diff", type=int, default=10)
+    ap.add_argument("--elements", default="")
     a = ap.parse_args()
+    names = [n for n in a.elements.split(",") if n]
 
     with tempfile.TemporaryDirectory() as tmp:
         work = a.work or tmp
@@ -136,13 +161,23 @@ def main():
     for kind in ("case", "bench", "corpus"):
         total, changed = counts.get(kind, (0, 0))
         print("%-6s %5d traces compared, %d differ" % (kind, total, changed))
+    unexpected = 0
     for n, ((kind, path, _, stop), difference) in enumerate(differing):
         what = os.path.relpath(path, ROOT) if path.startswith(ROOT) else path
+        held = elements_held(path, names)
         line = "differs: %s%s" % (what, " (stops)" if stop else "")
+        if held:
+            line += " [holds %s]" % " ".join(held)
+        else:
+            unexpected += 1
+            line += " [UNEXPECTED]"
         if n < a.diff:
             line += ": " + difference
         print(line)
-    return 1 if differing else 0
+    if names:
+        print("%d differences, %d of them in documents without the elements named"
+              % (len(differing), unexpected))
+    return 1 if unexpected else 0
 
 
 if __name__ == "__main__":

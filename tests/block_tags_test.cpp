@@ -37,6 +37,29 @@ TEST(BlockTags, BreaksAndBlocks) {
   for (const Case& c : cases) EXPECT_EQ(TextOf(c.doc), c.text) << c.doc;
 }
 
+// The sectioning and grouping elements are blocks that behave as div does, in every call: in a
+// paragraph, around character formatting they close, with an alignment and inside a table.
+TEST(BlockTags, SectioningElementsAreDivisions) {
+  const char* const names[] = {"article", "aside",  "details", "dialog", "figcaption",
+                               "figure",  "footer", "header",  "hgroup", "main",
+                               "nav",     "search", "section", "summary"};
+  const char* const docs[] = {
+      "<p>a<X>b</X>c",
+      "x<X><b>bold</X>plain",
+      "<X align=right>r</X>l",
+      "<table><tr><td>cell<X>block</X>text</td><td>y</td></tr></table>",
+  };
+  auto with = [](std::string doc, const std::string& name) {
+    for (std::size_t at; (at = doc.find('X')) != std::string::npos;) doc.replace(at, 1, name);
+    return doc;
+  };
+  for (const char* doc : docs) {
+    const std::vector<std::string> asDiv = vstest::Trace(with(doc, "div"));
+    for (const char* name : names) EXPECT_EQ(vstest::Trace(with(doc, name)), asDiv) << with(doc, name);
+  }
+  EXPECT_EQ(TextOf("<p>a<details>b</details>c"), "a|b|c$");
+}
+
 TEST(BlockTags, ParagraphAlignment) {
   // align gives the paragraph a style of its own; its end restates the alignment around it.
   const std::vector<std::string> expected = {"SOSetAttribute(12, 3, 0, 0)",

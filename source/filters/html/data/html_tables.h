@@ -266,8 +266,9 @@ enum KeywordId : u16 {
 // What the content of an element is.
 enum class ContentMode : u8 {
   TEXT,      // markup
-  RAW_TEXT,  // text up to the element's own end tag, never shown (the tokenizer passes over it)
   LITERAL,   // markup shown as text up to the element's own end tag
+  RAW_TEXT,  // text up to the element's own end tag, never shown (the tokenizer passes over it)
+  INERT,     // markup never shown: passed over up to the end tag that matches the begin
 };
 
 // The implied-close rule a tag token applies (elements/implied_closes.cpp).
