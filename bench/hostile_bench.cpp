@@ -30,9 +30,9 @@ std::size_t BenchSize(const hostile::Family& f) {
   return f.n * 8;
 }
 
-void Run(benchmark::State& state, std::shared_ptr<std::string> doc) {
+void Run(benchmark::State& state, std::shared_ptr<std::string> doc, std::uint16_t format) {
   for (auto _ : state) {
-    leanhost::Counts c = leanhost::Convert(*doc);
+    leanhost::Counts c = leanhost::Convert(*doc, format);
     if (c.documentEnds != 1 || c.endOfStreams != 0) state.SkipWithError("no single document end");
     benchmark::DoNotOptimize(c.chars);
   }
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     const std::size_t n = BenchSize(f);
     for (std::size_t k : {n, 4 * n}) {
       auto doc = std::make_shared<std::string>(f.Make(k));
-      benchmark::RegisterBenchmark((f.name + "/" + (k == n ? "n" : "4n")).c_str(), Run, doc)
+      benchmark::RegisterBenchmark((f.name + "/" + (k == n ? "n" : "4n")).c_str(), Run, doc, f.Format())
           ->Unit(benchmark::kMillisecond)
           ->MinTime(0.2)
           ->Repetitions(3)

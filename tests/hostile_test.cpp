@@ -28,7 +28,7 @@ TEST_P(HostileFamily, ConvertsToItsEndAtBothSizes) {
     for (int i = 0; i < 2; ++i) {
       const std::size_t n = i == 0 ? f.n : 4 * f.n;
       const std::string doc = f.Make(n);
-      leanhost::Counts c = leanhost::Convert(doc, 1101, stops);
+      leanhost::Counts c = leanhost::Convert(doc, f.Format(), stops);
       SCOPED_TRACE(f.name + " n=" + std::to_string(n) + (stops ? " with stops" : " whole"));
       EXPECT_EQ(c.documentEnds, 1u);
       EXPECT_EQ(c.endOfStreams, 0u);
@@ -38,6 +38,22 @@ TEST_P(HostileFamily, ConvertsToItsEndAtBothSizes) {
     }
     EXPECT_LE(read[1], 6 * read[0]) << f.name << (stops ? " with stops" : " whole")
                                     << ": bytes read " << read[0] << " and " << read[1];
+  }
+}
+
+// The sweep: every shape at a small n and 4n, whole and with stops, under the same bound.
+TEST(HostileShapes, EveryShapeReadsInLinearTime) {
+  for (const hostile::Family& f : hostile::ShapeSweep(1000)) {
+    for (bool stops : {false, true}) {
+      const leanhost::Counts small = leanhost::Convert(f.Make(f.n), f.Format(), stops);
+      const leanhost::Counts large = leanhost::Convert(f.Make(4 * f.n), f.Format(), stops);
+      SCOPED_TRACE(f.name + (stops ? " with stops" : " whole"));
+      EXPECT_EQ(small.documentEnds + large.documentEnds, 2u);
+      EXPECT_EQ(small.endOfStreams + large.endOfStreams, 0u);
+      EXPECT_TRUE(small.readToEnd && large.readToEnd);
+      EXPECT_LE(large.bytesRead, 6 * small.bytesRead)
+          << "bytes read " << small.bytesRead << " and " << large.bytesRead;
+    }
   }
 }
 

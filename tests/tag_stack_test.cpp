@@ -164,7 +164,7 @@ TEST_F(TagStack, ElementsOffTheStackStillChangeTheStyle) {
   bold.StyleIndex = HtmlInit.tags[TAG_B].style;
   SelectStyle(&bold, proc_);
   calls_.clear();
-  for (u8 tag : {u8{TAG_P}, u8{TAG_BR}, u8{130}}) {
+  for (u8 tag : {u8{TAG_P}, u8{TAG_BR}, static_cast<u8>(TAG_COUNT)}) {  // an id beyond the table
     Token t = Begin(tag);
     t.StyleId = bold.StyleId;
     EXPECT_EQ(TagStackPush(&t, proc_), 0) << int{tag};
@@ -253,7 +253,7 @@ TEST_F(TagStack, TopIndexOutsideTheStack) {
 }
 
 TEST_F(TagStack, CheckForgetsUnknownTagIds) {
-  Token t = Begin(200);
+  Token t = Begin(static_cast<u8>(TAG_COUNT));  // the first id beyond the table of elements
   u16 handled = 7;
   TagStackCheck(&t, &handled, proc_);
   EXPECT_EQ(t.TagId, 0);

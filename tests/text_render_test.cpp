@@ -2,7 +2,10 @@
 // The text form rendered from synthetic call lists.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -212,7 +215,7 @@ TEST(TextRenderDecode, FollowsEveryCharsetSwitch) {
       .Charset(SO_CS_KOI8_R)
       .Units(u"\xE4\xC1")
       .End();
-  EXPECT_EQ(calls.Render(), "日\u00A0本\nДа\n");
+  EXPECT_EQ(calls.Render(), "日 本\nДа\n");  // the no-break space shows as a space
 }
 
 // ---- paragraphs ----
@@ -297,6 +300,78 @@ TEST(TextRenderText, RulesAreLinesOfDashes) {
 
 // ---- tables ----
 
+// ---- long paragraphs ----
+
+// A document of long paragraphs of every kind of running text: words short and longer than a
+// line, wide characters with closing punctuation, soft hyphens, no-break spaces, line breaks,
+// addresses, list items, quotations, centred and right-aligned text, pre-formatted blocks and links.
+std::string LongParagraphs(std::uint32_t seed) {
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  static const char* const kPieces[] = {"\xE4\xB8\xAD", "\xE6\x96\x87\xE3\x80\x82",
+                                        "&shy;", "&nbsp;", "<br>", "\xEF\xBC\x88OSS\xEF\xBC\x89",
+                                        "<a href=\"t\">link</a>", "<sup>2</sup>", "<del>x</del>",
+                                        "http://example.org/a/b/c?d=e&f=g&h=i",
+                                        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/b/c"};
+  static const char* const kOpen[] = {"<p>", "<p align=center>", "<p align=right>",
+                                      "<ol><li>", "<blockquote>", "<pre>", "<ul><li>x<pre>"};
+  static const char* const kClose[] = {"</p>", "</p>", "</p>", "</ol>", "</blockquote>",
+                                       "</pre>", "</pre></ul>"};
+  std::string doc = "<meta charset=utf-8>";
+  for (int para = 0; para < 6; ++para) {
+    const std::uint32_t kind = next(7);
+    doc += kOpen[kind];
+    const std::uint32_t length = 200 + next(3000);
+    for (std::uint32_t i = 0; i < length; ++i) {
+      if (next(4) == 0) {
+        doc += kPieces[next(11)];
+      } else {
+        const std::uint32_t letters = next(7) == 0 ? 20 + next(100) : 1 + next(9);
+        doc.append(letters, static_cast<char>('a' + next(26)));
+      }
+      doc += kind >= 5 && next(8) == 0 ? "\n" : next(5) == 0 ? "" : " ";
+    }
+    doc += kClose[kind];
+  }
+  return doc;
+}
+
+std::string Text(const std::string& document, int width, std::size_t holdBytes, bool stops) {
+  vshost::ConvertOptions convert;
+  convert.stopAtBreaks = stops;
+  const vshost::ConvertResult result = vshost::ConvertBytes(document, convert);
+  vshost::TextOptions options;
+  options.width = width;
+  options.links = true;
+  options.holdBytes = holdBytes;
+  return vshost::RenderText(result.calls, options);
+}
+
+TEST(TextRenderText, LongParagraphsWrittenAsTheySettle) {
+  // A paragraph written line by line as its lines fill gives the lines of the whole paragraph
+  // laid out at its end, whatever the width.
+  std::vector<std::string> documents;
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) documents.push_back(LongParagraphs(seed));
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::directory_iterator(fs::path(VSHTML_SOURCE_DIR) / "tests" /
+                                                  "cases" / "text"))
+    if (entry.path().extension() == ".html") {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      documents.push_back(bytes.str());
+    }
+  for (std::size_t d = 0; d < documents.size(); ++d)
+    for (int width : {10, 23, 80}) {
+      const std::string whole = Text(documents[d], width, std::size_t{1} << 30, false);
+      for (std::size_t hold : {std::size_t{1}, std::size_t{100}, std::size_t{1000}})
+        ASSERT_EQ(Text(documents[d], width, hold, hold == 100), whole)
+            << "document " << d << ", width " << width << ", held " << hold;
+    }
+}
+
 TEST(TextRenderTable, GridFollowsCellWidths) {
   Calls calls;
   calls.Text("before")
@@ -344,6 +419,44 @@ TEST(TextRenderTable, GridFollowsCellWidths) {
             "| here              |      y |\n"
             "+-------------------+--------+\n"
             "after\n");
+}
+
+// A table larger than the blocks its text is kept in, whose rows change formats now and then:
+// every cell's text comes back whole and in order, each row with its own alignment.
+TEST(TextRenderTable, LargeTableKeepsEveryCell) {
+  Calls calls;
+  calls.Call(SO_BEGINTABLE, {});
+  const int rows = 3000;
+  auto word = [](int r) {
+    return "row" + std::to_string(r) + std::string(r % 2 == 0 ? 100 : 60, 'x');
+  };
+  for (int r = 0; r < rows; ++r) {
+    calls.Call(SO_SETATTRIBUTE, {12, r % 7 == 0 ? 2u : 1u, 0, 0})
+        .Text(word(r))
+        .Cell()
+        .Text(std::to_string(r))
+        .Cell()
+        .Row(0, {{4680, 0, r % 5 == 0 ? 2u : 1u, 0}, {4680, 0, 1, 0}});
+  }
+  calls.Call(SO_ENDTABLE, {}).End();
+  vshost::TextOptions options;
+  options.width = 200;
+  const std::string text = vshost::RenderText(calls.List(), options);
+  std::istringstream lines(text);
+  std::string line;
+  int r = 0;
+  while (std::getline(lines, line) && r < rows) {
+    const std::string number = std::to_string(r);
+    ASSERT_NE(line.find(word(r)), std::string::npos) << line;
+    // The second column's number follows the first column's text.
+    ASSERT_EQ(line.substr(line.find_last_not_of(' ') + 1 - number.size()), number) << line;
+    // A right-aligned word shorter than its column does not begin the line.
+    const bool right = r % 5 == 0 || r % 7 == 0;
+    const bool shorter = word(r).size() < word(rows - 2).size();
+    EXPECT_EQ(line.rfind(word(r), 0) == 0, !(right && shorter)) << line;
+    ++r;
+  }
+  EXPECT_EQ(r, rows);
 }
 
 TEST(TextRenderTable, SpannedCellsAreMerged) {
@@ -516,10 +629,10 @@ TEST(TextRenderLinks, ImagesShowTheirAlternativeText) {
       .Record(SO_PUTGRAPHICOBJECT, graphic(calls.LastTagDef(), 0xFFFFFFFF))
       .Para();
   calls.Record(SO_PUTGRAPHICOBJECT, graphic(99, 0xFFFFFFFF)).Para();
-  // An empty alternative text: present, without a reference.
+  // An empty alternative text: no reference, and 1 in the word at offset 144.
   calls.Record(SO_PUTGRAPHICOBJECT, [&] {
     auto rec = graphic(99, 0xFFFFFFFF);
-    rec[1] = 4;
+    rec[36] = 1;
     return rec;
   }());
   calls.Text("decorative").End();

@@ -31,7 +31,7 @@ const StandardRow* StandardName(const char* name) {
 
 TEST(Tables, EveryTagRowIsFoundByItsNameInAnyCase) {
   for (int i = 1; i < TAG_COUNT; ++i) {
-    const TagRec& row = HtmlInit.tags[i];
+    const ElementRow& row = kElements[i];
     EXPECT_EQ(row.id, i) << "row n holds id n";
     std::string upper = row.name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -52,7 +52,7 @@ TEST(Tables, EveryAttributeRowIsFoundByItsName) {
 TEST(Tables, NearNamesAreOtherRowsOrNone) {
   auto tagRow = [](const std::string& n) {
     for (int i = 1; i < TAG_COUNT; ++i)
-      if (ncstrcmp(HtmlInit.tags[i].name, n.c_str()) == 0) return static_cast<int>(i);
+      if (ncstrcmp(kElements[i].name, n.c_str()) == 0) return static_cast<int>(i);
     return 0;
   };
   auto attrRow = [](const std::string& n) {
@@ -61,7 +61,7 @@ TEST(Tables, NearNamesAreOtherRowsOrNone) {
     return n == "charset" ? static_cast<int>(ATTR_CHARSET) : 0;
   };
   std::vector<std::string> names;
-  for (int i = 1; i < TAG_COUNT; ++i) names.push_back(HtmlInit.tags[i].name);
+  for (int i = 1; i < TAG_COUNT; ++i) names.push_back(kElements[i].name);
   for (const AttrRec& row : HtmlInit.attributes) names.push_back(row.name);
   for (const std::string& name : names) {
     std::vector<std::string> near = {name + "x", name + "_", name.substr(0, name.size() - 1)};
@@ -112,6 +112,19 @@ TEST(Tables, EveryEntityRowIsFoundByItsName) {
     }
   }
   EXPECT_GT(standard, 250);
+}
+
+// The exported tag table is the first rows of the table of elements, as the lookups and the
+// handlers read them.
+TEST(Tables, ExportedTagRowsAreTheFirstElements) {
+  for (int i = 0; i < EXPORTED_TAG_COUNT; ++i) {
+    const TagRec& row = HtmlInit.tags[i];
+    EXPECT_STREQ(row.name, kElements[i].name);
+    EXPECT_EQ(row.id, i);
+    EXPECT_EQ(row.tagClass, TagClass(static_cast<u8>(i))) << row.name;
+    EXPECT_EQ(row.style, TagStyle(static_cast<u8>(i))) << row.name;
+    EXPECT_EQ(row.zero, 0);
+  }
 }
 
 TEST(Tables, RowsThatShowTheContent) {

@@ -83,21 +83,29 @@ bool IsStrictUtf8(const std::string& bytes) {
   return true;
 }
 
-// Display columns a code point takes on a terminal: 0 for combining marks and zero-width
-// characters, 2 for East Asian wide and full-width characters, else 1.
+namespace {
+
+struct CodeRange {
+  char32_t first, last;
+};
+#include "display_widths.inc"
+
+template <std::size_t N>
+bool InRanges(const CodeRange (&ranges)[N], char32_t cp) {
+  const CodeRange* end = ranges + N;
+  const CodeRange* at =
+      std::upper_bound(ranges, end, cp, [](char32_t c, const CodeRange& r) { return c < r.first; });
+  return at != ranges && cp <= (at - 1)->last;
+}
+
+}  // namespace
+
+// Display columns a code point takes on a terminal, from the generated table: 0 for marks and
+// format characters, 2 for East Asian wide and full-width characters (emoji among them), else 1.
 int CodePointWidth(char32_t cp) {
-  if (cp == 0 || (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x200B && cp <= 0x200F) ||
-      (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xFE20 && cp <= 0xFE2F) || cp == 0xFEFF)
-    return 0;
-  if ((cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) ||
-      (cp >= 0x3041 && cp <= 0x33FF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
-      (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
-      (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-      (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
-      (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1F64F) ||
-      (cp >= 0x1F900 && cp <= 0x1F9FF) || (cp >= 0x20000 && cp <= 0x3FFFD))
-    return 2;
-  return 1;
+  if (cp < 0x300) return cp == 0 ? 0 : 1;
+  if (InRanges(kZeroWidth, cp)) return 0;
+  return InRanges(kDoubleWidth, cp) ? 2 : 1;
 }
 
 int DisplayWidth(const std::string& text) {
@@ -132,12 +140,18 @@ std::vector<const char*> IconvNames(std::uint32_t hostCode) {
   return names;
 }
 
-// Drops control characters other than the tab from out, starting at `from`.
+// Drops control characters other than the tab from the UTF-8 of out, starting at `from`: C0
+// controls, DEL and the C1 controls U+0080 to U+009F (0xC2 0x80 to 0xC2 0x9F).
 void DropControls(std::string& out, std::size_t from) {
   std::size_t to = from;
   for (std::size_t i = from; i < out.size(); ++i) {
     const auto b = static_cast<unsigned char>(out[i]);
     if ((b < 0x20 && b != '\t') || b == 0x7F) continue;
+    if (b == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(out[i + 1]) <= 0x9F) {
+      ++i;
+      continue;
+    }
     out[to++] = out[i];
   }
   out.resize(to);

@@ -21,8 +21,9 @@ void AppendUtf8(std::string& out, char32_t cp);
 char32_t NextCodePoint(const std::string& text, std::size_t& i);
 // True when bytes form strict UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
 bool IsStrictUtf8(const std::string& bytes);
-// Display columns a code point takes on a terminal: 0 for combining marks and zero-width
-// characters, 2 for East Asian wide and full-width characters, else 1.
+// Display columns a code point takes on a terminal, from the table that
+// tools/make_display_widths.py generates: 0 for marks and format characters, 2 for East Asian
+// wide and full-width characters (the emoji shown as pictures among them), else 1.
 int CodePointWidth(char32_t cp);
 int DisplayWidth(const std::string& text);
 // True for a character after or before which a line may be broken without a space: the wide

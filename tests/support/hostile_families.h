@@ -7,6 +7,7 @@
 #define VSHTML_TEST_HOSTILE_FAMILIES_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct Family {
   std::string piece;
   std::string tail;
   std::size_t n;  // a size at which one conversion is quick (tens of kilobytes)
+  // The document as UTF-16 (little-endian, after a byte-order mark), opened with the UTF-16
+  // format id; otherwise its bytes as written, opened as plain HTML.
+  bool utf16 = false;
+
+  std::uint16_t Format() const { return utf16 ? 1181 : 1101; }
 
   std::string Make(std::size_t count) const {
     std::string s;
@@ -28,7 +34,14 @@ struct Family {
     s += head;
     for (std::size_t i = 0; i < count; ++i) s += piece;
     s += tail;
-    return s;
+    if (!utf16) return s;
+    std::string wide = "\xFF\xFE";
+    wide.reserve(2 + 2 * s.size());
+    for (char c : s) {
+      wide += c;
+      wide += '\0';
+    }
+    return wide;
   }
 };
 
@@ -99,7 +112,7 @@ inline std::vector<Family> SizeFamilies() {
 inline std::vector<Family> ElementFamilies() {
   std::vector<Family> out;
   for (int id = 2; id < TAG_COUNT; ++id) {
-    const char* name = HtmlInit.tags[id].name;
+    const char* name = kElements[id].name;
     if (name == nullptr || name[0] == 0) continue;
     out.push_back({std::string("unclosed-") + name, "", std::string("<") + name + ">x", "", 2000});
   }
@@ -112,8 +125,61 @@ inline std::vector<Family> ElementFamilies() {
   return out;
 }
 
+// Declarations begun again and again before one open quote and the last ">": each reads up to the
+// quote, which cannot close. Also in UTF-16 and after a meta that declares Shift_JIS.
+inline std::vector<Family> DeclarationFamilies() {
+  std::vector<Family> out;
+  const char* const sjis = "<meta charset=shift_jis>";
+  for (const char* opener : {"<!", "<!DOCTYPE", "<![CDATA["}) {
+    for (const char* blank : {" ", "\t", "\n", "="}) {
+      std::string name = std::string("declarations-") + (opener[2] == 0 ? "bare" : opener[2] == 'D' ? "doctype" : "cdata") +
+                         "-" + (blank[0] == ' ' ? "space" : blank[0] == '\t' ? "tab" : blank[0] == '\n' ? "newline" : "equals") +
+                         "-before-an-open-quote";
+      const std::string piece = std::string(opener) + blank;
+      out.push_back({name, "", piece, "\"x>", 4000});
+      out.push_back({name + "-utf16", "", piece, "\"x>", 4000, true});
+      out.push_back({name + "-shift-jis", sjis, piece, "\"x>", 4000});
+    }
+  }
+  return out;
+}
+
+// A sweep of shapes rather than chosen families: every markup opener, followed by a bracket or
+// none and a blank, "=" or nothing, begun again and again before a quote (or none) that opens
+// and the last ">", in each of the document forms: single-byte, UTF-16, after a meta that
+// declares Shift_JIS, and with ISO-2022-JP escapes in each piece.
+inline std::vector<Family> ShapeSweep(std::size_t n) {
+  std::vector<Family> out;
+  const char* const openers[] = {"<!", "<!DOCTYPE", "<![CDATA[", "<!--", "<?x", "<x", "</x", "<x a="};
+  const char* const brackets[] = {"", "[", "]"};
+  const char* const blanks[] = {"", " ", "\t", "\n", "="};
+  const char* const quotes[] = {"", "\"", "'"};
+  for (int set = 0; set < 4; ++set) {
+    for (const char* opener : openers) {
+      for (const char* bracket : brackets) {
+        for (const char* blank : blanks) {
+          for (const char* quote : quotes) {
+            Family f;
+            f.piece = std::string(opener) + bracket + blank + (set == 3 ? "\033$B\033(B" : "");
+            f.head = set == 2 ? "<meta charset=shift_jis>" : "";
+            f.tail = std::string(quote) + "y>";
+            f.n = n;
+            f.utf16 = set == 1;
+            f.name = "set " + std::to_string(set) + " piece ";
+            for (char c : f.piece) f.name += c >= ' ' && c < 127 ? std::string(1, c) : "\\x" + std::to_string(c);
+            f.name += " tail " + f.tail;
+            out.push_back(f);
+          }
+        }
+      }
+    }
+  }
+  return out;
+}
+
 inline std::vector<Family> AllFamilies() {
   std::vector<Family> all = MarkupFamilies();
+  for (const Family& f : DeclarationFamilies()) all.push_back(f);
   for (const Family& f : ShiftFamilies()) all.push_back(f);
   for (const Family& f : SizeFamilies()) all.push_back(f);
   for (const Family& f : ElementFamilies()) all.push_back(f);

@@ -29,16 +29,40 @@
 #define CS_CP1251 0x800A
 #define CS_KOI8_R 0x800B
 #define CS_ISO8859_1 0x800C
+#define CS_ISO8859_2 0x800D
+#define CS_ISO8859_3 0x800E
+#define CS_ISO8859_4 0x800F
+#define CS_ISO8859_5 0x8010
+#define CS_ISO8859_6 0x8011
+#define CS_ISO8859_7 0x8012
+#define CS_ISO8859_8 0x8013
 #define CS_ISO8859_9 0x8014
 #define CS_CP1253 0x8015
+#define CS_CP1254 0x8016
+#define CS_CP1255 0x8017
+#define CS_CP1256 0x8018
 #define CS_CP1257 0x8019
 #define CS_MAC_ROMAN 0x801E
 #define CS_MAC_TURKISH 0x801F
+#define CS_MAC_0 0x8020 /* 0x8020 to 0x8025: the Mac sets of SO_CS_MAC_BASE */
 #define CS_MAC_GREEK 0x8021
 #define CS_MAC_CE 0x8022
+#define CS_MAC_3 0x8023
+#define CS_MAC_4 0x8024
+#define CS_MAC_5 0x8025
 #define CS_THAI 0x8027
 #define CS_CP1252 0x9000
 #define CS_JIS_X0201 0x9002
+/* The single-byte sets that the filter decodes to Unicode itself (from generated tables). */
+#define CS_IBM866 0x9040
+#define CS_ISO8859_10 0x9041
+#define CS_ISO8859_13 0x9042
+#define CS_ISO8859_14 0x9043
+#define CS_ISO8859_15 0x9044
+#define CS_ISO8859_16 0x9045
+#define CS_KOI8_U 0x9046
+#define CS_CP1258 0x9047
+#define CS_MAC_CYRILLIC 0x9048
 
 /* Host codes */
 #define SO_CS_UNICODE 0x14B00000u

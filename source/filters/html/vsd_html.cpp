@@ -2,6 +2,33 @@
 // The exported read-only tables: the format table HtmlOverlayId and the table block HtmlInit.
 // Each table of HtmlInit is kept in a fragment of its own, included here in the block's order.
 #include "data/html_tables.h"
+#include "input/charset_rows.h"
+
+// The exported tag table is the first EXPORTED_TAG_COUNT rows of the table of elements.
+namespace {
+
+constexpr HtmlInitTables MakeHtmlInit() {
+  HtmlInitTables t = {
+  // The fragments follow the order of the fields of HtmlInitTables.
+  // clang-format off
+#include "data/vsd_utf8.inc"
+#include "data/vsd_keywords.inc"
+#include "data/vsd_escapes.inc"
+#include "data/vsd_cp1252.inc"
+#include "data/vsd_colors.inc"
+#include "data/vsd_widths.inc"
+      .tags = {},  // the rows of the table of elements, below
+#include "data/vsd_attributes.inc"
+#include "data/vsd_entities.inc"
+#include "data/vsd_styles.inc"
+      .charsets = SortedCharsetNames<CHARSET_COUNT>(false),
+      // clang-format on
+  };
+  for (int i = 0; i < EXPORTED_TAG_COUNT; ++i) t.tags[i] = kElements[i].Exported();
+  return t;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -26,21 +53,6 @@ constexpr HtmlOverlayRec HtmlOverlayId[HTML_OVERLAY_COUNT] = {
 };
 static_assert(sizeof(HtmlOverlayRec) == 44, "a format row is 44 bytes");
 
-constexpr HtmlInitTables HtmlInit = {
-// The fragments follow the order of the fields of HtmlInitTables.
-// clang-format off
-#include "data/vsd_utf8.inc"
-#include "data/vsd_keywords.inc"
-#include "data/vsd_escapes.inc"
-#include "data/vsd_cp1252.inc"
-#include "data/vsd_colors.inc"
-#include "data/vsd_widths.inc"
-#include "data/vsd_tags.inc"
-#include "data/vsd_attributes.inc"
-#include "data/vsd_entities.inc"
-#include "data/vsd_styles.inc"
-#include "data/vsd_charsets.inc"
-    // clang-format on
-};
+constexpr HtmlInitTables HtmlInit = MakeHtmlInit();
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #ifndef VS_HTML_TABLES_H
 #define VS_HTML_TABLES_H
 
+#include <array>
 #include <initializer_list>
 
 #include "html_proc.h"
@@ -27,6 +28,7 @@ struct ColorRec {
   u32 value;  // 0x00BBGGRR
 };
 
+inline constexpr u8 TAGCLASS_NONE = 0x00;
 inline constexpr u8 TAGCLASS_BLOCK = 0x01;
 inline constexpr u8 TAGCLASS_STRUCTURE = 0x02;
 inline constexpr u8 TAGCLASS_EMPTY = 0x04;
@@ -59,7 +61,9 @@ struct CharsetRec {
   u16 pad;
 };
 
-inline constexpr int TAG_COUNT = 125;
+// The rows of the exported tag table: the tags that the tables of the filter's first version
+// knew. The table of elements (TAG_COUNT rows) continues beyond them.
+inline constexpr int EXPORTED_TAG_COUNT = 125;
 inline constexpr int ATTRIBUTE_COUNT = 115;
 inline constexpr int ENTITY_COUNT = 315;
 inline constexpr int KEYWORD_ROWS = 58;  // 13 typeface rows, 36 keywords, 9 units
@@ -78,142 +82,20 @@ struct HtmlInitTables {
   u16 cp1252[32];
   ColorRec colors[COLOR_COUNT];
   u16 charWidths[96];  // 0x20 to 0x7E, then 0 for 0x7F
-  TagRec tags[TAG_COUNT];
+  TagRec tags[EXPORTED_TAG_COUNT];
   AttrRec attributes[ATTRIBUTE_COUNT];
   EntityRec entities[ENTITY_COUNT];
   StyleRec styles[STYLE_ROWS];
-  CharsetRec charsets[CHARSET_COUNT];
+  std::array<CharsetRec, CHARSET_COUNT> charsets;  // made from the registry (charset_rows.h)
 };
 
 extern "C" VS_EXPORT const HtmlInitTables HtmlInit;
 
-// Tag ids (the row of the tag table).
+// Tag ids: TAG_<ID> of each row of the table of elements.
 enum TagId : u8 {
-  TAG_NONE = 0,
-  TAG_COMMENT_START = 1,
-  TAG_A = 2,
-  TAG_ABBREV = 3,
-  TAG_ABSTRACT = 4,
-  TAG_ACRONYM = 5,
-  TAG_ADDED = 6,
-  TAG_ADDRESS = 7,
-  TAG_ANIM = 8,
-  TAG_APPLET = 9,
-  TAG_AREA = 10,
-  TAG_ARG = 11,
-  TAG_AU = 12,
-  TAG_B = 13,
-  TAG_BASE = 14,
-  TAG_BASEFONT = 15,
-  TAG_BG = 16,
-  TAG_BGSOUND = 17,
-  TAG_BIG = 18,
-  TAG_BLOCKQUOTE = 19,
-  TAG_BODY = 20,
-  TAG_BOX = 21,
-  TAG_BR = 22,
-  TAG_BYLINE = 23,
-  TAG_CAPTION = 24,
-  TAG_CENTER = 25,
-  TAG_CHANGED = 26,
-  TAG_CITE = 27,
-  TAG_CMD = 28,
-  TAG_CODE = 29,
-  TAG_COL = 30,
-  TAG_COMMENT = 31,
-  TAG_CREDIT = 32,
-  TAG_DD = 33,
-  TAG_DEL = 34,
-  TAG_DFN = 35,
-  TAG_DIR = 36,
-  TAG_DIV = 37,
-  TAG_DL = 38,
-  TAG_DT = 39,
-  TAG_EM = 40,
-  TAG_FIG = 41,
-  TAG_FONT = 42,
-  TAG_FOOTNOTE = 43,
-  TAG_FORM = 44,
-  TAG_FRAME = 45,
-  TAG_FRAMESET = 46,
-  TAG_H1 = 47,
-  TAG_H2 = 48,
-  TAG_H3 = 49,
-  TAG_H4 = 50,
-  TAG_H5 = 51,
-  TAG_H6 = 52,
-  TAG_HEAD = 53,
-  TAG_HR = 54,
-  TAG_HTML = 55,
-  TAG_HTMLPLUS = 56,
-  TAG_I = 57,
-  TAG_IMAGE = 58,
-  TAG_IMG = 59,
-  TAG_INC = 60,
-  TAG_INPUT = 61,
-  TAG_INS = 62,
-  TAG_ISINDEX = 63,
-  TAG_KBD = 64,
-  TAG_KEY = 65,
-  TAG_L = 66,
-  TAG_LANG = 67,
-  TAG_LH = 68,
-  TAG_LI = 69,
-  TAG_LINK = 70,
-  TAG_LISTING = 71,
-  TAG_LIT = 72,
-  TAG_MAP = 73,
-  TAG_MARGIN = 74,
-  TAG_MARQUEE = 75,
-  TAG_MATH = 76,
-  TAG_MENU = 77,
-  TAG_META = 78,
-  TAG_MH = 79,
-  TAG_NEXTID = 80,
-  TAG_NOFRAMES = 81,
-  TAG_NOTE = 82,
-  TAG_OBJECT = 83,
-  TAG_OL = 84,
-  TAG_OPTION = 85,
-  TAG_OVER = 86,
-  TAG_P = 87,
-  TAG_PARAM = 88,
-  TAG_PERSON = 89,
-  TAG_PLAINTEXT = 90,
-  TAG_PRE = 91,
-  TAG_Q = 92,
-  TAG_QUOTE = 93,
-  TAG_REMOVED = 94,
-  TAG_RENDER = 95,
-  TAG_S = 96,
-  TAG_SAMP = 97,
-  TAG_SCRIPT = 98,
-  TAG_SELECT = 99,
-  TAG_SMALL = 100,
-  TAG_SPAN = 101,
-  TAG_STRIKE = 102,
-  TAG_STRONG = 103,
-  TAG_STYLE = 104,
-  TAG_SUB = 105,
-  TAG_SUP = 106,
-  TAG_SUPER = 107,
-  TAG_TAB = 108,
-  TAG_TABLE = 109,
-  TAG_TBODY = 110,
-  TAG_TD = 111,
-  TAG_TEXTAREA = 112,
-  TAG_TEXT = 113,
-  TAG_TFOOT = 114,
-  TAG_TH = 115,
-  TAG_THEAD = 116,
-  TAG_TITLE = 117,
-  TAG_TR = 118,
-  TAG_TT = 119,
-  TAG_U = 120,
-  TAG_UL = 121,
-  TAG_VAR = 122,
-  TAG_WBR = 123,
-  TAG_XMP = 124,
+#define ELEMENT(ID, name, id, ...) TAG_##ID = id,
+#include "data/vsd_tags.inc"
+#undef ELEMENT
 };
 
 // Attribute ids.
@@ -381,17 +263,105 @@ enum KeywordId : u16 {
   KW_TEXT = 48,
 };
 
-// A set of tag ids, usable at compile time: TagSet{TAG_OL, TAG_UL}.
+// What the content of an element is.
+enum class ContentMode : u8 {
+  TEXT,      // markup
+  LITERAL,   // markup shown as text up to the element's own end tag
+  RAW_TEXT,  // text up to the element's own end tag, never shown (the tokenizer passes over it)
+  INERT,     // markup never shown: passed over up to the end tag that matches the begin
+};
+
+// The implied-close rule a tag token applies (elements/implied_closes.cpp).
+enum class CloseKind : u8 { None, Anchor, DefinitionItem, ListItem, Cell, Row, Table };
+
+// How a begin tag is handled (elements/begin_tags.cpp and elements/block_tags.cpp). Style: the
+// begin only selects the element's style row (the character-level tags).
+enum class BeginCase : u8 {
+  None, Style, Body, Head, Html, Meta, Title, Base, Link, Frameset, Comment, Area, Inc, Input,
+  Form, Option, TableTag, Anchor, Rule, Font, List, ListItem,
+  // the text-block tags (elements/block_tags.cpp)
+  Paragraph, Break, Division, Center, Address, Blockquote, Line, Quote, Heading, Note, Footnote,
+  BaseFont, Img, Image, Fig, DefinitionList, DefinitionTerm, Definition, ListHeader,
+  Count
+};
+
+// How an end tag is handled (elements/end_tags.cpp).
+enum class EndCase : u8 {
+  None, Anchor, Division, Blockquote, Body, Comment, ClosedList, List, OrderedList, Footnote,
+  FormOption, Line, Frameset, Noframes, Head, Html, Note, Paragraph, Quote, Title, TableTag,
+  Heading
+};
+
+// A row of the table of elements (data/vsd_tags.inc).
+struct ElementRow {
+  const char* name;
+  u8 id;
+  u8 tagClass;  // TAGCLASS_ bits
+  u8 style;     // style-table row, 0 none
+  ContentMode mode;
+  CloseKind closes;
+  BeginCase begin;
+  EndCase end;
+  u32 runFlag;  // RF_ bit set by the begin and cleared by the end, 0 none
+
+  constexpr TagRec Exported() const { return TagRec{name, id, tagClass, style, 0}; }
+};
+
+inline constexpr ElementRow kElements[] = {
+#define ELEMENT(ID, name, id, cls, style, mode, flag, closes, begin, end)                      \
+  {name, id, TAGCLASS_##cls, style, ContentMode::mode, CloseKind::closes, BeginCase::begin, \
+   EndCase::end, flag},
+#include "data/vsd_tags.inc"
+#undef ELEMENT
+};
+
+inline constexpr int TAG_COUNT = static_cast<int>(sizeof kElements / sizeof kElements[0]);
+
+static_assert(
+    [] {
+      for (int i = 0; i < TAG_COUNT; ++i)
+        if (kElements[i].id != i) return false;
+      return true;
+    }(),
+    "row n of the table of elements holds tag id n");
+static_assert(TAG_COUNT >= EXPORTED_TAG_COUNT, "the exported tag rows are rows of the table");
+static_assert(
+    [] {
+      for (const ElementRow& e : kElements) {
+        const bool implied = (e.tagClass & TAGCLASS_IMPLICITEND) != 0;
+        if (implied != (e.closes != CloseKind::None)) return false;
+        if (((e.tagClass & TAGCLASS_CHAR) != 0) != (e.begin == BeginCase::Style)) return false;
+      }
+      return true;
+    }(),
+    "a tag closes by a rule when its class says so, and the character tags select their style");
+
+// A set of tag ids, usable at compile time: TagSet{TAG_OL, TAG_UL}. It has room for every u8 id.
 struct TagSet {
-  u64 bits[2] = {0, 0};
+  u64 bits[4] = {0, 0, 0, 0};
   constexpr TagSet() = default;
   constexpr TagSet(std::initializer_list<u8> tags) {
-    for (u8 t : tags) bits[t >> 6] |= u64{1} << (t & 63);
+    for (u8 t : tags) Add(t);
   }
-  constexpr bool Has(u8 tag) const { return tag < 128 && (bits[tag >> 6] >> (tag & 63)) & 1; }
-  constexpr bool Empty() const { return bits[0] == 0 && bits[1] == 0; }
+  constexpr void Add(u8 tag) { bits[tag >> 6] |= u64{1} << (tag & 63); }
+  constexpr bool Has(u8 tag) const { return (bits[tag >> 6] >> (tag & 63)) & 1; }
+  constexpr bool Empty() const { return (bits[0] | bits[1] | bits[2] | bits[3]) == 0; }
 };
-static_assert(TAG_COUNT <= 128, "a tag set holds every tag id");
+static_assert(TAG_COUNT <= 256, "a tag set holds every tag id");
+
+// The tags whose row satisfies pred, e.g. TagsWhere([](const ElementRow& e) { ... }).
+template <typename Pred>
+constexpr TagSet TagsWhere(Pred pred) {
+  TagSet set;
+  for (const ElementRow& e : kElements)
+    if (pred(e)) set.Add(e.id);
+  return set;
+}
+
+// The row of a tag id; row 0 (no tag) for an id beyond the table.
+constexpr const ElementRow& ElementOf(u8 tagId) {
+  return kElements[tagId < TAG_COUNT ? tagId : 0];
+}
 
 // The name of a keyword row.
 inline const char* KeywordName(u16 row) { return HtmlInit.keywords[row].name; }

@@ -257,97 +257,71 @@ void FramesetCase(Token* token, HtmlProc* proc) {
   }
 }
 
-// The cases of the dispatch table. Returns 1 when the element takes its table style.
+// The begin cases of the table of elements. Returns 1 when the element takes its table style.
 i16 TagCase(Token* token, HtmlProc* proc) {
   HtmlSave& s = proc->save;
-  const u8 tag = token->TagId;
-  if (IsTextBlockTag(tag)) return ProcessTextBlockTag(token, proc);
-  switch (tag) {
-    case TAG_HEAD:
+  const ElementRow& element = ElementOf(token->TagId);
+  if (IsTextBlockTag(token->TagId)) return ProcessTextBlockTag(token, proc);
+  s.runFlags |= element.runFlag;
+  switch (element.begin) {
+    case BeginCase::Head:
       HeadLookAhead(proc);
       return 0;
-    case TAG_HTML:
-    case TAG_HTMLPLUS:
+    case BeginCase::Html:
       BeginHtml(proc);
       return 0;
-    case TAG_META:
+    case BeginCase::Meta:
       BeginMeta(proc);
       return 0;
-    case TAG_TITLE:
+    case BeginCase::Title:
       BeginTitle(proc);
       return 0;
-    case TAG_BASE:
+    case BeginCase::Base:
       if (ReadAttr(ATTR_HREF, 1022, proc)) PutAddressProperty(SO_PROP_BASE, proc);
       return 0;
-    case TAG_LINK:
+    case BeginCase::Link:
       BeginLink(proc);
       return 0;
-    case TAG_FRAMESET:
-    case TAG_FRAME:
-    case TAG_NOFRAMES:
+    case BeginCase::Frameset:
       FramesetCase(token, proc);
       return 0;
-    case TAG_APPLET:
-      s.runFlags |= RF_APPLET;
-      return 0;
-    case TAG_STYLE:
-      s.runFlags |= RF_STYLE;
-      return 0;
-    case TAG_SCRIPT:
-      s.runFlags |= RF_SCRIPT;
-      return 0;
-    case TAG_MAP:
-      s.runFlags |= RF_MAP;
-      return 0;
-    case TAG_SELECT:
-      s.runFlags |= RF_SELECT;
-      return 0;
-    case TAG_COMMENT:
+    case BeginCase::Comment:
       s.runFlags |= RF_COMMENT;
       BeginHidden(proc);
       return 0;
-    case TAG_AREA:
+    case BeginCase::Area:
       if ((s.runFlags & RF_MAP) && (s.runFlags & RF_IN_LINK) == 0 &&
           ReadAttr(ATTR_HREF, 1022, proc))
         PutLinkRange(proc->attrValueBuffer, false, proc);
       return 0;
-    case TAG_INC:
+    case BeginCase::Inc:
       if ((s.runFlags & RF_IN_LINK) == 0 && ReadAttr(ATTR_SRC, 1022, proc))
         PutLinkRange(proc->attrValueBuffer, true, proc);
       return 0;
-    case TAG_INPUT:
+    case BeginCase::Input:
       if (ReadAttr(ATTR_TYPE, 1022, proc) &&
           ncstrcmp(proc->attrValueBuffer, KeywordName(KW_TEXT)) == 0 &&
           ReadAttr(ATTR_VALUE, 1022, proc))
         HtmlPutString(proc->attrValueBuffer, proc);
       return 0;
-    case TAG_FORM:
+    case BeginCase::Form:
       if (s.textFlags & TF_CONTENT) LeaveContentWithParaBreak(proc);
       return 0;
-    case TAG_OPTION:
+    case BeginCase::Option:
       if ((s.runFlags & RF_SELECT) && (s.textFlags & TF_CONTENT)) LeaveContentWithParaBreak(proc);
       return 0;
-    case TAG_TABLE:
-    case TAG_THEAD:
-    case TAG_TFOOT:
-    case TAG_TBODY:
-    case TAG_TR:
-    case TAG_TD:
-    case TAG_TH:
+    case BeginCase::TableTag:
       return ProcessBeginTableTag(token, proc) != 0 ? 1 : 0;
-    case TAG_A:
+    case BeginCase::Anchor:
       return ProcessBeginAnchor(token, proc) != 0 ? 1 : 0;
-    case TAG_HR:
+    case BeginCase::Rule:
       return ProcessBeginHR(token, proc) != 0 ? 1 : 0;
-    case TAG_FONT:
+    case BeginCase::Font:
       ProcessBeginFont(token, proc);
       return 0;
-    case TAG_OL:
-    case TAG_UL:
-    case TAG_MENU:
-    case TAG_DIR:
+    case BeginCase::List:
       return ProcessBeginList(token, proc) != 0 ? 1 : 0;
-    case TAG_LI:
+    case BeginCase::ListItem:
       return ProcessBeginListItem(token, proc) != 0 ? 1 : 0;
     default:
       return 0;
@@ -363,11 +337,12 @@ i16 ProcessBeginTag(Token* token, HtmlProc* proc) {
   s.textFlags &= static_cast<u16>(~TF_NO_BEGIN_TAG_YET);
 
   i16 marked = 0;
-  if (tag == TAG_BODY) {
+  const BeginCase begin = ElementOf(tag).begin;
+  if (begin == BeginCase::Body) {
     BeginBody(token, proc);
   } else if (s.runFlags & RF_FRAMESET) {
-    if (tag == TAG_FRAME || tag == TAG_FRAMESET || tag == TAG_NOFRAMES) FramesetCase(token, proc);
-  } else if (TagClass(tag) & TAGCLASS_CHAR) {
+    if (begin == BeginCase::Frameset) FramesetCase(token, proc);
+  } else if (begin == BeginCase::Style) {
     marked = 1;
   } else {
     marked = TagCase(token, proc);

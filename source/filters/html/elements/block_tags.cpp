@@ -184,11 +184,12 @@ void BeginImg(HtmlProc* proc) {
   u32 border = DEFAULT_IMAGE_BORDER;
   if (ReadAttr(ATTR_BORDER, 31, proc))
     border = static_cast<u16>(StrToLong(proc->attrValueBuffer, UNIT_PIXELS, proc));
-  // An empty alternative text is stored as no string, but the record still says that the
-  // image has one: it is decorative, unlike an image without any.
+  // An empty alternative text is stored as no string; the record tells it from a missing one
+  // in a word of its own (a decorative image, unlike one without any).
   const bool altGiven = ReadAttr(ATTR_ALT, 1022, proc);
-  u32 alt = altGiven ? HTMLPutPropertyString(proc->attrValueBuffer, proc) : NO_REF;
-  IncludeGraphic(source, alt, border, width, height, proc, altGiven);
+  const bool altEmpty = altGiven && proc->attrValueBuffer[0] == 0;
+  u32 alt = altGiven && !altEmpty ? HTMLPutPropertyString(proc->attrValueBuffer, proc) : NO_REF;
+  IncludeGraphic(source, alt, border, width, height, proc, altEmpty);
 }
 
 // image and fig: a graphic without alternative text and with the default border.
@@ -257,10 +258,20 @@ void BeginListHeader(HtmlProc* proc) {
   proc->save.textFlags &= static_cast<u16>(~TF_LIST_ITEM_BEGUN);
 }
 
-// A centred block, in a table cell as elsewhere: its own paragraphs are centred, and the pop
-// at its end restores the alignment around it. (Turning the whole cell's alignment to centre
-// instead would centre the cell's text before and after the block too.)
+// A centred block. Inside a table cell it centres the cell: it changes only the cell's
+// alignment bits (the calls have no alignment for a part of a cell's text), and its end does
+// nothing there. Elsewhere its own paragraphs are centred, and the pop at its end restores the
+// alignment around it.
 void BeginCenter(Token* token, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if ((s.runFlags & RF_CELL_OPEN) && s.CellCount >= 1) {
+    const u16 cell = static_cast<u16>(s.CellCount - 1);
+    if (cell < MAX_COLUMNS) {
+      proc->CellFlags[cell] &= static_cast<u16>(~CF_ALIGN_LEFT);
+      proc->CellFlags[cell] |= CF_ALIGN_CENTER;
+    }
+    return;
+  }
   BreakIfText(proc);
   SelectAlignedRow(token, ROW_PLAIN, ALIGN_CENTER, proc);
   SetParaAlign(ALIGN_CENTER, proc);
@@ -308,46 +319,60 @@ i16 BlockquoteCase(Token*, HtmlProc* proc) {
   return 0;
 }
 
-// The text-block tags and their cases, by tag id; the one list of these tags.
-constexpr std::array<TextBlockCase, TAG_COUNT> kTextBlockCases = [] {
-  std::array<TextBlockCase, TAG_COUNT> c{};
-  c[TAG_P] = [](Token* t, HtmlProc* p) -> i16 { return BeginParagraph(t, p), 0; };
-  c[TAG_BR] = BreakCase;
-  c[TAG_DIV] = DivisionCase;
-  c[TAG_CENTER] = [](Token* t, HtmlProc* p) -> i16 { return BeginCenter(t, p), 0; };
-  c[TAG_ADDRESS] = [](Token*, HtmlProc* p) -> i16 { return BreakIfText(p), 1; };
-  c[TAG_BLOCKQUOTE] = BlockquoteCase;
-  c[TAG_L] = [](Token*, HtmlProc* p) -> i16 { return BreakIfText(p), 0; };
-  c[TAG_Q] = QuoteCase;
-  for (u8 h = TAG_H1; h <= TAG_H6; ++h) c[h] = BeginHeading;
-  c[TAG_NOTE] = BeginNote;
-  c[TAG_FOOTNOTE] = [](Token*, HtmlProc* p) -> i16 { return BeginFootnote(p), 0; };
-  c[TAG_BASEFONT] = [](Token*, HtmlProc* p) -> i16 { return BaseFont(p), 0; };
-  c[TAG_IMG] = [](Token*, HtmlProc* p) -> i16 { return BeginImg(p), 0; };
-  c[TAG_IMAGE] = [](Token*, HtmlProc* p) -> i16 {
+// The text-block cases, by the begin case of the table of elements.
+constexpr std::size_t kCases = static_cast<std::size_t>(BeginCase::Count);
+constexpr std::array<TextBlockCase, kCases> kTextBlockCases = [] {
+  std::array<TextBlockCase, kCases> c{};
+  auto at = [&c](BeginCase k) -> TextBlockCase& { return c[static_cast<std::size_t>(k)]; };
+  at(BeginCase::Paragraph) = [](Token* t, HtmlProc* p) -> i16 { return BeginParagraph(t, p), 0; };
+  at(BeginCase::Break) = BreakCase;
+  at(BeginCase::Division) = DivisionCase;
+  at(BeginCase::Center) = [](Token* t, HtmlProc* p) -> i16 { return BeginCenter(t, p), 0; };
+  at(BeginCase::Address) = [](Token*, HtmlProc* p) -> i16 { return BreakIfText(p), 1; };
+  at(BeginCase::Blockquote) = BlockquoteCase;
+  at(BeginCase::Line) = [](Token*, HtmlProc* p) -> i16 { return BreakIfText(p), 0; };
+  at(BeginCase::Quote) = QuoteCase;
+  at(BeginCase::Heading) = BeginHeading;
+  at(BeginCase::Note) = BeginNote;
+  at(BeginCase::Footnote) = [](Token*, HtmlProc* p) -> i16 { return BeginFootnote(p), 0; };
+  at(BeginCase::BaseFont) = [](Token*, HtmlProc* p) -> i16 { return BaseFont(p), 0; };
+  at(BeginCase::Img) = [](Token*, HtmlProc* p) -> i16 { return BeginImg(p), 0; };
+  at(BeginCase::Image) = [](Token*, HtmlProc* p) -> i16 {
     p->save.textFlags |= TF_HAS_TEXT;
     BeginFigure(p);
     return 1;
   };
-  c[TAG_FIG] = [](Token*, HtmlProc* p) -> i16 { return BeginFigure(p), 0; };
-  c[TAG_DL] = [](Token*, HtmlProc* p) -> i16 { return BeginDefinitionList(p), 1; };
-  c[TAG_DT] = [](Token*, HtmlProc* p) -> i16 { return BeginDefinitionTerm(p), 0; };
-  c[TAG_DD] = [](Token*, HtmlProc* p) -> i16 { return BeginDefinition(p), 1; };
-  c[TAG_LH] = [](Token*, HtmlProc* p) -> i16 { return BeginListHeader(p), 1; };
+  at(BeginCase::Fig) = [](Token*, HtmlProc* p) -> i16 { return BeginFigure(p), 0; };
+  at(BeginCase::DefinitionList) = [](Token*, HtmlProc* p) -> i16 {
+    return BeginDefinitionList(p), 1;
+  };
+  at(BeginCase::DefinitionTerm) = [](Token*, HtmlProc* p) -> i16 {
+    return BeginDefinitionTerm(p), 0;
+  };
+  at(BeginCase::Definition) = [](Token*, HtmlProc* p) -> i16 { return BeginDefinition(p), 1; };
+  at(BeginCase::ListHeader) = [](Token*, HtmlProc* p) -> i16 { return BeginListHeader(p), 1; };
   return c;
 }();
 
-static_assert([] {
-  for (u8 h = TAG_H1; h <= TAG_H6; ++h)
-    if (!kHeadingTags.Has(h)) return false;
-  return true;
-}(), "the headings are the tags h1 to h6");
+// The cases from Paragraph on are the text-block cases, and each has its function.
+static_assert(
+    [] {
+      for (std::size_t k = 0; k < kCases; ++k)
+        if ((kTextBlockCases[k] != nullptr) != (k >= static_cast<std::size_t>(BeginCase::Paragraph)))
+          return false;
+      return true;
+    }(),
+    "every text-block case has its function");
+
+TextBlockCase CaseOf(u8 tagId) {
+  return kTextBlockCases[static_cast<std::size_t>(ElementOf(tagId).begin)];
+}
 
 }  // namespace
 
-bool IsTextBlockTag(u8 tagId) { return tagId < TAG_COUNT && kTextBlockCases[tagId] != nullptr; }
+bool IsTextBlockTag(u8 tagId) { return CaseOf(tagId) != nullptr; }
 
 i16 ProcessTextBlockTag(Token* token, HtmlProc* proc) {
-  if (!IsTextBlockTag(token->TagId)) return 0;
-  return kTextBlockCases[token->TagId](token, proc);
+  const TextBlockCase c = CaseOf(token->TagId);
+  return c != nullptr ? c(token, proc) : 0;
 }

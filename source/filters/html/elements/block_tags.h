@@ -9,7 +9,8 @@
 #include "data/html_tables.h"
 
 // The headings, h1 to h6.
-inline constexpr TagSet kHeadingTags{TAG_H1, TAG_H2, TAG_H3, TAG_H4, TAG_H5, TAG_H6};
+inline constexpr TagSet kHeadingTags =
+    TagsWhere([](const ElementRow& e) { return e.begin == BeginCase::Heading; });
 
 // True for the tags handled here.
 bool IsTextBlockTag(u8 tagId);

@@ -85,108 +85,88 @@ i16 ProcessEndTag(TagStackEntry* t, HtmlProc* proc) {
     }
     return 0;
   }
-  if (TagClass(tag) & TAGCLASS_CHAR) return 0;
-  if (kHeadingTags.Has(tag)) {
-    BlockEndRule(proc);
-    return 0;
-  }
-
-  switch (tag) {
-    case TAG_A:
+  const ElementRow& element = ElementOf(tag);
+  if (element.tagClass & TAGCLASS_CHAR) return 0;
+  s.runFlags &= ~element.runFlag;
+  switch (element.end) {
+    case EndCase::Heading:
+      BlockEndRule(proc);
+      break;
+    case EndCase::Anchor:
       EndAnchorRanges(proc);
       break;
-    case TAG_ADDRESS:
-    case TAG_DIV:
-    case TAG_CENTER:  // a centred block, in a table cell as elsewhere
-      EndDivision(proc);
+    case EndCase::Division:
+      // A centre inside a table cell only set the cell's alignment: its end does nothing.
+      if (tag != TAG_CENTER || (s.runFlags & RF_CELL_OPEN) == 0) EndDivision(proc);
       break;
-    case TAG_APPLET:
-      s.runFlags &= ~RF_APPLET;
-      break;
-    case TAG_BLOCKQUOTE:
+    case EndCase::Blockquote:
       if (s.quoteDepth >= 1) {
         s.quoteDepth = static_cast<u16>(s.quoteDepth - 1);
         BlockEndRule(proc);
       }
       break;
-    case TAG_BODY:
+    case EndCase::Body:
       s.runFlags &= ~RF_BODY;
       break;
-    case TAG_COMMENT:
+    case EndCase::Comment:
       EndHidden(RF_COMMENT, proc);
       break;
-    case TAG_DIR:
-    case TAG_MENU:
+    case EndCase::ClosedList:
       BlockEndRule(proc);
       DecrementListLevel(proc);
       break;
-    case TAG_DL:
-    case TAG_UL:
+    case EndCase::List:
       ListEndRule(proc);
       break;
-    case TAG_OL:
+    case EndCase::OrderedList:
       if (s.listLevel >= 0 && s.listLevel < LIST_LEVELS) {
         ListLevelRec& rec = s.listLevels[s.listLevel];
         rec.SavedCounter = static_cast<u16>(rec.Counter);
       }
       ListEndRule(proc);
       break;
-    case TAG_FOOTNOTE:
+    case EndCase::Footnote:
       EndHidden(RF_FOOTNOTE, proc);
       break;
-    case TAG_FORM:
-    case TAG_OPTION:
+    case EndCase::FormOption:
       if (s.textFlags & TF_CONTENT) Break(proc);
       break;
-    case TAG_L:
+    case EndCase::Line:
       if (s.textFlags & TF_HAS_TEXT) Break(proc);
       break;
-    case TAG_FRAMESET:
+    case EndCase::Frameset:
       if (s.framesetDepth >= 1) {
         SOEndTaggedRange(SO_RANGE_HIDDEN, INNERMOST_RANGE, proc);
         s.framesetDepth = static_cast<u16>(s.framesetDepth - 1);
         if (s.framesetDepth >= 1) s.runFlags |= RF_FRAMESET;
       }
       break;
-    case TAG_NOFRAMES:
+    case EndCase::Noframes:
       if (s.framesetDepth >= 1) {
         SOEndTaggedRange(SO_RANGE_HIDDEN, INNERMOST_RANGE, proc);
         s.runFlags |= RF_FRAMESET;
       }
       break;
-    case TAG_HEAD:
+    case EndCase::Head:
       s.runFlags &= ~RF_HEAD;
       break;
-    case TAG_HTML:
-    case TAG_HTMLPLUS:
+    case EndCase::Html:
       s.runFlags &= ~(RF_HTML | RF_HEAD);
       break;
-    case TAG_MAP:
-      s.runFlags &= ~RF_MAP;
-      break;
-    case TAG_NOTE:
+    case EndCase::Note:
       EndNote(proc);
       break;
-    case TAG_P: {
+    case EndCase::Paragraph: {
       BlockEndRule(proc);
       const StyleRec* cur = TagStackGetCurStyle(proc);
       SetParaAlign(cur != nullptr ? cur->Align : 0, proc);
       break;
     }
-    case TAG_Q:
+    case EndCase::Quote:
       PutUnicodeCharacter(0x201D, proc);
       s.lastChar = 0x201D;
       break;
-    case TAG_SCRIPT:
-      s.runFlags &= ~RF_SCRIPT;
-      break;
-    case TAG_SELECT:
-      s.runFlags &= ~RF_SELECT;
-      break;
-    case TAG_STYLE:
-      s.runFlags &= ~RF_STYLE;
-      break;
-    case TAG_TITLE:
+    case EndCase::Title:
       if (s.runFlags & RF_TITLE) {
         SOEndTaggedRange(SO_RANGE_PROPERTY, s.noteCounter, proc);
         s.runFlags &= ~RF_TITLE;
@@ -194,11 +174,7 @@ i16 ProcessEndTag(TagStackEntry* t, HtmlProc* proc) {
         s.lastChar = 0;
       }
       break;
-    case TAG_TD:
-    case TAG_TH:
-    case TAG_TR:
-    case TAG_TEXT:
-    case TAG_TABLE:
+    case EndCase::TableTag:
       ProcessEndTableTag(t, proc);
       break;
     default:

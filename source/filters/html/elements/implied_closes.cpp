@@ -9,9 +9,11 @@
 //  - CloseAbove: every entry above the nearest Y is closed, from the top down (cells and rows);
 //  - CloseDownTo: every entry from the top down to and including the nearest Y is closed.
 // Closing an entry is end-tag processing followed by its pop, so that every closed element sends
-// its paragraph ends and its style change. The tags with a rule are exactly those of the class
-// TAGCLASS_IMPLICITEND (checked when the filter is compiled). Any other end tag of a block or
-// character element closes down to its own nearest open element.
+// its paragraph ends and its style change. A tag's row in the table of elements names its rule
+// (the column `closes`); the tags with a rule are exactly those of the class TAGCLASS_IMPLICITEND
+// (checked when the filter is compiled), and the sets a rule closes and stops at are made from
+// the rows too. Any other end tag of a block or character element closes down to its own
+// nearest open element.
 //
 // The base entry (index 0) is never closed.
 #include "elements/implied_closes.h"
@@ -41,62 +43,52 @@ constexpr u8 CLEAR_OUTER = 0x04;   // in the outermost table, the paragraph cont
 constexpr u8 CLEAR = 0x08;         // the paragraph content is cleared
 
 struct CloseRule {
-  u8 tag;   // X
-  u8 when;  // the token kinds the rule applies to
+  CloseKind kind;  // the rule of the tags X whose row names it
+  u8 when;         // the token kinds the rule applies to
   Close how;
   u8 flags;
   TagSet closes;  // Y
   TagSet stops;
 };
 
-constexpr TagSet kLists{TAG_OL, TAG_UL, TAG_DIR, TAG_MENU};
-constexpr TagSet kListItems{TAG_LH, TAG_LI};
-constexpr TagSet kDefinitionItems{TAG_DD, TAG_DT};
+constexpr TagSet TagsClosing(CloseKind kind) {
+  return TagsWhere([kind](const ElementRow& e) { return e.closes == kind; });
+}
+constexpr TagSet kAnchors = TagsClosing(CloseKind::Anchor);
+constexpr TagSet kLists = TagsWhere([](const ElementRow& e) { return e.begin == BeginCase::List; });
+constexpr TagSet kListItems = TagsClosing(CloseKind::ListItem);
+constexpr TagSet kDefinitionItems = TagsClosing(CloseKind::DefinitionItem);
+constexpr TagSet kDefinitionLists =
+    TagsWhere([](const ElementRow& e) { return e.begin == BeginCase::DefinitionList; });
+constexpr TagSet kTables = TagsClosing(CloseKind::Table);
+constexpr TagSet kTablesAndRows =
+    TagsWhere([](const ElementRow& e) { return e.closes == CloseKind::Table || e.closes == CloseKind::Row; });
 
 // clang-format off
 constexpr CloseRule kCloseRules[] = {
-    // X        tokens        how                flags                            Y                    stops
-    {TAG_A,     BEGIN_OR_END, Close::EndRemove,   0,                              {TAG_A},             {}},
-    {TAG_DD,    BEGIN_OR_END, Close::Remove,      0,                              kDefinitionItems,    {TAG_DL}},
-    {TAG_DT,    BEGIN_OR_END, Close::Remove,      0,                              kDefinitionItems,    {TAG_DL}},
-    {TAG_LH,    BEGIN_OR_END, Close::Remove,      0,                              kListItems,          kLists},
-    {TAG_LI,    BEGIN_OR_END, Close::Remove,      0,                              kListItems,          kLists},
-    {TAG_TD,    BEGIN_OR_END, Close::CloseAbove,  IN_TABLE | CLEAR_OUTER,         {TAG_TABLE, TAG_TR}, {}},
-    {TAG_TH,    BEGIN_OR_END, Close::CloseAbove,  IN_TABLE | CLEAR_OUTER,         {TAG_TABLE, TAG_TR}, {}},
-    {TAG_TR,    BEGIN_OR_END, Close::CloseAbove,  IN_TABLE | KEEP_IN_CELL | CLEAR_OUTER, {TAG_TABLE}, {}},
-    {TAG_TABLE, TOKEN_ENDTAG, Close::CloseDownTo, IN_TABLE | CLEAR,               {TAG_TABLE},         {}},
+    // X                      tokens        how                flags                                  Y                 stops
+    {CloseKind::None,           0,            Close::Remove,      0,                                     {},               {}},
+    {CloseKind::Anchor,         BEGIN_OR_END, Close::EndRemove,   0,                                     kAnchors,         {}},
+    {CloseKind::DefinitionItem, BEGIN_OR_END, Close::Remove,      0,                                     kDefinitionItems, kDefinitionLists},
+    {CloseKind::ListItem,       BEGIN_OR_END, Close::Remove,      0,                                     kListItems,       kLists},
+    {CloseKind::Cell,           BEGIN_OR_END, Close::CloseAbove,  IN_TABLE | CLEAR_OUTER,                kTablesAndRows,   {}},
+    {CloseKind::Row,            BEGIN_OR_END, Close::CloseAbove,  IN_TABLE | KEEP_IN_CELL | CLEAR_OUTER, kTables,          {}},
+    {CloseKind::Table,          TOKEN_ENDTAG, Close::CloseDownTo, IN_TABLE | CLEAR,                      kTables,          {}},
 };
 // clang-format on
 
-// The tags with a rule are the tags of the implicit-end class.
-struct TagRows {
-  TagRec tags[TAG_COUNT];
-};
-constexpr TagRows kTagRows = {
-#include "data/vsd_tags.inc"
-};
-constexpr bool RulesMatchTagClass() {
-  for (int tag = 0; tag < TAG_COUNT; ++tag) {
-    bool ruled = false;
-    for (const CloseRule& r : kCloseRules) ruled = ruled || r.tag == tag;
-    if (ruled != ((kTagRows.tags[tag].tagClass & TAGCLASS_IMPLICITEND) != 0)) return false;
-  }
-  return true;
-}
-static_assert(RulesMatchTagClass(), "a tag has an implied-close rule when its class says so");
+static_assert(
+    [] {
+      for (std::size_t r = 0; r < std::size(kCloseRules); ++r)
+        if (static_cast<std::size_t>(kCloseRules[r].kind) != r) return false;
+      return true;
+    }(),
+    "the rules stand in the order of their kinds");
 
-// The rule of each tag id, as an index into kCloseRules; -1 for none.
-constexpr std::array<std::int8_t, TAG_COUNT> kRuleOfTag = [] {
-  std::array<std::int8_t, TAG_COUNT> index{};
-  for (std::int8_t& i : index) i = -1;
-  for (std::size_t r = 0; r < std::size(kCloseRules); ++r)
-    index[kCloseRules[r].tag] = static_cast<std::int8_t>(r);
-  return index;
-}();
-
+// The rule of a tag, or null.
 const CloseRule* RuleOf(u8 tag) {
-  const std::int8_t r = tag < TAG_COUNT ? kRuleOfTag[tag] : static_cast<std::int8_t>(-1);
-  return r < 0 ? nullptr : &kCloseRules[r];
+  const CloseKind kind = ElementOf(tag).closes;
+  return kind == CloseKind::None ? nullptr : &kCloseRules[static_cast<std::size_t>(kind)];
 }
 
 // Closes the top entry: end-tag processing, then the pop. False when nothing was popped.

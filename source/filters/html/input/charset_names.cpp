@@ -4,24 +4,18 @@
 
 #include <charsets.h>
 
-#include "data/html_tables.h"
 #include "base/name_lookup.h"
+#include "data/html_tables.h"
+#include "input/charset_rows.h"
 
 namespace {
 
-struct LabelRec {
-  const char* name;
-  u16 code;
-};
-constexpr LabelRec kLabels[] = {
-#include "data/charset_labels.inc"
-};
-constexpr int kLabelCount = sizeof kLabels / sizeof kLabels[0];
+// The labels of the registry in the order of their lookup; the filter's own names are the
+// exported table HtmlInit.charsets, made from the registry in the same way.
+constexpr std::array<CharsetRec, CHARSET_LABELS> kLabels = SortedCharsetNames<CHARSET_LABELS>(true);
+constexpr int kLabelCount = CHARSET_LABELS;
 
 constexpr int Folded(const char* a, const char* b) { return CompareFolded(a, b); }
-static_assert(NamesSorted(
-                  kLabelCount, [](int i) { return kLabels[i].name; }, Folded),
-              "the labels are in the order of their lookup");
 
 // The longest label or name, with room to spare: a longer name is unknown.
 constexpr u32 kLongestName = 40;
@@ -58,44 +52,16 @@ u16 QueryCharsetTable(const char* name) {
   return code == CS_NONE ? static_cast<u16>(CS_UNICODE) : code;
 }
 
+// Every code with bit 0x1000 is announced as Unicode, whether the registry has it or not.
+constexpr bool UnicodeBitAgrees() {
+  for (const CharsetRow& row : charset_rows::kRows)
+    if ((row.code & 0x1000) && row.host != SO_CS_UNICODE) return false;
+  return true;
+}
+static_assert(UnicodeBitAgrees(), "the sets of bit 0x1000 are announced as Unicode");
+
 u32 MapCSToSO(u16 code) {
   if (code & 0x1000) return SO_CS_UNICODE;
-  switch (code) {
-    case CS_EUC_JP:
-    case CS_SHIFT_JIS:
-    case CS_JIS_X0208:
-      return SO_CS_SHIFT_JIS;
-    case CS_BIG5:
-      return SO_CS_BIG5;
-    case CS_GB2312:
-      return SO_CS_GB2312;
-    case CS_KSC5601:
-      return SO_CS_KSC5601;
-    case CS_ISO2022_KR:
-    case CS_ISO2022_KR_ALT:
-      return SO_CS_ISO2022_KR;
-    case CS_ISO2022_JP:
-      return SO_CS_ISO2022_JP;
-    case CS_CP1250:
-      return SO_CS_CP1250;
-    case CS_CP1251:
-      return SO_CS_CP1251;
-    case CS_KOI8_R:
-      return SO_CS_KOI8_R;
-    case CS_MAC_ROMAN:
-      return SO_CS_MAC_ROMAN;
-    case CS_MAC_TURKISH:
-      return SO_CS_MAC_TURKISH;
-    case CS_THAI:
-      return SO_CS_THAI;
-    default:
-      break;
-  }
-  if (code >= CS_ISO8859_1 && code <= CS_ISO8859_9)
-    return SO_CS_ISO8859_BASE + (code - (CS_ISO8859_1 - 1));
-  if (code >= CS_CP1253 && code <= CS_CP1257)
-    return SO_CS_CP1253 + 0x10000u * static_cast<u32>(code - CS_CP1253);
-  if (code >= 0x8020 && code <= 0x8025)
-    return SO_CS_MAC_BASE + 0x10000u * static_cast<u32>(code - 0x8020);
-  return SO_CS_UNICODE;
+  const CharsetRow* row = CharsetRowOf(code);
+  return row != nullptr ? row->host : SO_CS_UNICODE;
 }

@@ -124,9 +124,56 @@ bool BracketCannotOpen(u32 pos, HtmlProc* proc) {
 }
 
 void BeginMarkupTrail(HtmlProc* proc) {
-  proc->markupEnds.trailCount = 0;
-  proc->markupEnds.trailKind = 0;
-  proc->markupEnds.trailDoomed = 0;
+  MarkupEnds& m = proc->markupEnds;
+  m.trailCount = 0;
+  m.trailKind = 0;
+  m.trailDoomed = 0;
+  m.ownStretches.count = 0;
+  m.ownStretches.complete = 1;
+  m.ownNext = NO_REF;
+  m.stretchHit = 0;
+  m.stretchDoomed = 0;
+}
+
+bool SettledDeclarationDoomedAt(u32 pos, HtmlProc* proc) {
+  MarkupEnds& m = proc->markupEnds;
+  StretchList& own = m.ownStretches;
+  const DecoderSets sets = CurrentSets(proc);
+  if (own.count > 0 && m.ownNext == pos && SameSets(own.list[own.count - 1].sets, sets)) {
+    own.list[own.count - 1].to = pos;
+  } else if (own.count < STRETCH_TRAIL) {
+    own.list[own.count++] = SettledStretch{pos, pos, sets};
+  } else {
+    own.complete = 0;  // a stretch beyond those kept
+  }
+  m.ownNext = NO_REF;
+  const StretchList& kept = m.stretches;
+  while (m.stretchHit < kept.count && kept.list[m.stretchHit].to < pos) ++m.stretchHit;
+  if (m.stretchHit < kept.count && kept.list[m.stretchHit].from < pos &&
+      SameSets(kept.list[m.stretchHit].sets, sets)) {
+    m.stretchDoomed = 1;
+    if (kept.complete) {
+      // The rest of the course is the kept one's from here: its stretches are this one's too.
+      SettledStretch& last = own.list[own.count - 1];
+      const SettledStretch& hit = kept.list[m.stretchHit];
+      if (hit.from < last.from) last.from = hit.from;
+      last.to = hit.to;
+      u16 i = static_cast<u16>(m.stretchHit + 1);
+      for (; i < kept.count && own.count < STRETCH_TRAIL; ++i) own.list[own.count++] = kept.list[i];
+      own.complete = static_cast<u8>(own.complete && i == kept.count);
+      return true;
+    }
+  }
+  if (m.stretchDoomed != 0 && own.count >= STRETCH_TRAIL) {
+    own.complete = 0;  // followed no further than its own stretches reach
+    return true;
+  }
+  return false;
+}
+
+void SettledCharacterRead(u32 pos, u32 next, HtmlProc* proc) {
+  const u32 unit = proc->utf16ByteOrder != 0 ? 2 : 1;
+  proc->markupEnds.ownNext = next == pos + unit ? next : NO_REF;
 }
 
 bool MarkupDoomedAt(u16 kind, u32 pos, HtmlProc* proc) {
@@ -157,6 +204,8 @@ void MarkupRanOut(u32 pos, HtmlProc* proc) {
       m.doomedSets[slot] = m.trailSets[i];
     }
   }
+  if (m.ownStretches.count > 0) m.stretches = m.ownStretches;
+  m.ownStretches.count = 0;
   m.trailCount = 0;
   m.trailKind = 0;
   m.trailDoomed = 0;

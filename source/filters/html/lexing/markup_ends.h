@@ -48,4 +48,21 @@ bool MarkupDoomedAt(u16 kind, u32 pos, HtmlProc* proc);
 // (LearnMarkupEnds) and keeps its trail.
 void MarkupRanOut(u32 pos, HtmlProc* proc);
 
+// A declaration whose course is settled (no string open, and no bracket open with none to come,
+// or past the reach of its brackets) ends at its next ">" and opens a string at its next quote
+// after a blank or "=", wherever it began: from a position where it reads one unit as one
+// character, its course depends on the position and the decoder's sets alone. Such positions
+// come in stretches; the first stretches of the settled declaration that ran into the end of data
+// last are kept. A declaration that comes to a position of a kept stretch (other than its first)
+// in the same sets is known to run into the end as well. It is followed on until it has stretches
+// of its own to reach as far ahead (or the kept ones reach the end of their course), so that the
+// stretches kept reach ahead of the declaration begun next, however short each is.
+//
+// True when the settled declaration about to read at pos is known to run into the end of data;
+// otherwise pos joins its stretches.
+bool SettledDeclarationDoomedAt(u32 pos, HtmlProc* proc);
+// The settled declaration read the character at pos, and is now at next: the stretch goes on
+// only after one unit read as one character.
+void SettledCharacterRead(u32 pos, u32 next, HtmlProc* proc);
+
 #endif

@@ -64,6 +64,10 @@ inline bool IsNameChar(i32 c, const char* extra) {
 // at all. entity: c is a Unicode value from a reference rather than a decoded code; outside the
 // Unicode documents and code page 1252 only its low 8 bits can be stored.
 void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entity = false) {
+  if (c > 0 && (c & UNICODE_MARK)) {  // a decoded character the set has no code for
+    c = static_cast<i32>(UnmarkedCharacter(static_cast<u32>(c)));
+    entity = true;
+  }
   u8 bytes[4];
   int n = 0;
   const u32 u = static_cast<u32>(c) <= 0x10FFFF ? static_cast<u32>(c) : 0;
@@ -87,7 +91,7 @@ void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entit
   }
   if (u < 0x80) {
     bytes[n++] = static_cast<u8>(u);
-  } else if (proc->utf16ByteOrder != 0 || set == CS_UTF8 ||
+  } else if (proc->utf16ByteOrder != 0 || set == CS_UTF8 || DecodesByTable(set) ||
              (set == CS_CP1252 && u > 0xFF && cp1252 < 0)) {
     if (u < 0x800) {
       bytes[n++] = static_cast<u8>(0xC0 | (u >> 6));
@@ -481,13 +485,15 @@ void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
   }
 }
 
-// After "<": "/" and the name (any letter case), then a blank, "/" or ">". Reads nothing.
-bool EndTagFollows(const char* name, HtmlProc* proc) {
-  bool match = HTMLPeekChar(1, proc) == '/';
-  u16 n = 2;
-  for (; match && name[n - 2] != 0; ++n) {
+// After "<": "/" (for an end tag) and the name (any letter case), then a blank, "/" or ">".
+// Reads nothing.
+bool TagFollows(const char* name, bool end, HtmlProc* proc) {
+  bool match = !end || HTMLPeekChar(1, proc) == '/';
+  const u16 first = end ? 2 : 1;
+  u16 n = first;
+  for (; match && name[n - first] != 0; ++n) {
     i32 c = HTMLPeekChar(n, proc);
-    match = c > 0 && c < 128 && FoldAscii(static_cast<u8>(c)) == name[n - 2];
+    match = c > 0 && c < 128 && FoldAscii(static_cast<u8>(c)) == name[n - first];
   }
   if (match) {
     i32 c = HTMLPeekChar(n, proc);
@@ -497,10 +503,15 @@ bool EndTagFollows(const char* name, HtmlProc* proc) {
   return match;
 }
 
-// The content of script and style is text up to its own end tag, never markup; the end of data
-// ends it too (met again by the next read). Nothing of it is stored: it produces no output.
+// The content of a raw-text element (script, style: the mode of its row in the table of
+// elements) is text up to its own end tag, never markup; the end of data ends it too (met again
+// by the next read). Nothing of it is stored: it produces no output. The content of an inert
+// element (template) is passed over the same way, up to the end tag that matches its begin:
+// the begin tags of the same element inside it count.
 void SkipRawText(u8 tagId, HtmlProc* proc) {
-  const char* name = tagId == TAG_SCRIPT ? "script" : "style";
+  const ElementRow& element = ElementOf(tagId);
+  const bool nests = element.mode == ContentMode::INERT;
+  u32 depth = 0;
   while (!Stopped(proc)) {
     SkipRawRun(proc);  // up to the next "<" or a byte the decoder reads
     const u32 at = HTMLGetFilePos(proc);
@@ -510,9 +521,15 @@ void SkipRawText(u8 tagId, HtmlProc* proc) {
       HTMLSetFilePos(at, proc);
       return;
     }
-    if (c == '<' && EndTagFollows(name, proc)) {
-      HTMLSetFilePos(at, proc);
-      return;
+    if (c != '<') continue;
+    if (TagFollows(element.name, true, proc)) {
+      if (depth == 0) {
+        HTMLSetFilePos(at, proc);
+        return;
+      }
+      --depth;
+    } else if (nests && TagFollows(element.name, false, proc) && depth < 0xFFFFFFFFu) {
+      ++depth;
     }
   }
 }
@@ -591,7 +608,7 @@ i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
       consumeTag(token, text, limit, proc);
     }
     if (token->TokenKind == TOKEN_BEGINTAG &&
-        (token->TagId == TAG_SCRIPT || token->TagId == TAG_STYLE) &&
+        ElementOf(token->TagId).mode >= ContentMode::RAW_TEXT &&
         (proc->save.runFlags & RF_LITERAL) == 0)
       SkipRawText(token->TagId, proc);
     return 0x003C;

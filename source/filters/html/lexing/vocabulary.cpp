@@ -2,10 +2,9 @@
 // Name lookups over the tag, attribute and entity tables.
 //
 // The attribute and entity rows are in the order of their lookup's comparison, and a binary
-// search over the rows finds them. The tag rows are in id order, which is name order except
-// that "textarea" (112) stands before "text" (113), so the tag lookup searches a name-ordered
-// index of the rows that is computed at compile time. The order of all three is checked when
-// the filter is compiled.
+// search over the rows finds them. The rows of the table of elements are in id order, so the
+// tag names have a name-ordered index of their own, computed at compile time. The order of all
+// three is checked when the filter is compiled.
 #include "lexing/vocabulary.h"
 
 #include <array>
@@ -16,17 +15,11 @@
 namespace {
 
 // Compile-time views of the fragments, used only to compute and check orders.
-struct TagRows {
-  TagRec tags[TAG_COUNT];
-};
 struct AttributeRows {
   AttrRec attributes[ATTRIBUTE_COUNT];
 };
 struct EntityRows {
   EntityRec entities[ENTITY_COUNT];
-};
-constexpr TagRows kTagRows = {
-#include "data/vsd_tags.inc"
 };
 constexpr AttributeRows kAttributeRows = {
 #include "data/vsd_attributes.inc"
@@ -48,14 +41,6 @@ constexpr StandardEntity kStandardEntities[] = {
 };
 constexpr int kStandardEntityCount = sizeof kStandardEntities / sizeof kStandardEntities[0];
 
-constexpr bool TagIdsAreRows() {
-  for (int i = 0; i < TAG_COUNT; ++i) {
-    if (kTagRows.tags[i].id != i) return false;
-  }
-  return true;
-}
-static_assert(TagIdsAreRows(), "the tag row n holds tag id n");
-
 constexpr int Folded(const char* a, const char* b) { return CompareFolded(a, b); }
 constexpr int Exact(const char* a, const char* b) { return CompareExact(a, b); }
 
@@ -76,7 +61,7 @@ constexpr std::array<u8, TAG_COUNT> kTagOrder = [] {
   for (int i = 1; i < TAG_COUNT; ++i) {
     u8 row = order[i];
     int j = i - 1;
-    while (j >= 0 && CompareFolded(kTagRows.tags[order[j]].name, kTagRows.tags[row].name) > 0) {
+    while (j >= 0 && CompareFolded(kElements[order[j]].name, kElements[row].name) > 0) {
       order[j + 1] = order[j];
       --j;
     }
@@ -86,12 +71,12 @@ constexpr std::array<u8, TAG_COUNT> kTagOrder = [] {
 }();
 
 static_assert(NamesSorted(
-                  TAG_COUNT, [](int i) { return kTagRows.tags[kTagOrder[i]].name; }, Folded),
+                  TAG_COUNT, [](int i) { return kElements[kTagOrder[i]].name; }, Folded),
               "every tag name appears once");
 
 // Tag and attribute names are found by a perfect hash over their folded names.
 constexpr auto kTagHash = name_hash::Build<TAG_COUNT, 512, 64>(
-    [](int i) { return kTagRows.tags[i].name; }, true);
+    [](int i) { return kElements[i].name; }, true);
 static_assert(kTagHash.ok, "every tag name has a slot of its own");
 constexpr auto kAttributeHash = name_hash::Build<ATTRIBUTE_COUNT, 512, 64>(
     [](int i) { return kAttributeRows.attributes[i].name; }, true);
@@ -174,14 +159,14 @@ ReferenceMatch MatchNamedReference(const char* name, u32 n, i32 next, bool inVal
 
 u8 IDTagKey(const name_hash::Key& key, const char* name) {
   int i = name_hash::FindKey(
-      kTagHash, key, name, [](int k) { return HtmlInit.tags[k].name; }, true);
-  return i < 0 ? static_cast<u8>(TAG_NONE) : HtmlInit.tags[i].id;
+      kTagHash, key, name, [](int k) { return kElements[k].name; }, true);
+  return i < 0 ? static_cast<u8>(TAG_NONE) : kElements[i].id;
 }
 
 u8 IDTagN(const char* name, u32 length) {
   int i = name_hash::Find(
-      kTagHash, name, length, [](int k) { return HtmlInit.tags[k].name; }, true);
-  return i < 0 ? static_cast<u8>(TAG_NONE) : HtmlInit.tags[i].id;
+      kTagHash, name, length, [](int k) { return kElements[k].name; }, true);
+  return i < 0 ? static_cast<u8>(TAG_NONE) : kElements[i].id;
 }
 
 u16 IDAttribKey(const name_hash::Key& key, const char* name) {

@@ -52,7 +52,7 @@ ReferenceMatch MatchNamedReference(const char* name, u32 n, i32 next, bool inVal
 // The second code point of the reference an entity token's text ("&name;") names, or 0.
 u16 EntitySecondCodePoint(const char* text);
 // Class bits and style row of a tag id (0 for ids outside the table).
-inline u8 TagClass(u8 tagId) { return tagId < TAG_COUNT ? HtmlInit.tags[tagId].tagClass : 0; }
-inline u8 TagStyle(u8 tagId) { return tagId < TAG_COUNT ? HtmlInit.tags[tagId].style : 0; }
+inline u8 TagClass(u8 tagId) { return ElementOf(tagId).tagClass; }
+inline u8 TagStyle(u8 tagId) { return ElementOf(tagId).style; }
 
 #endif

@@ -51,7 +51,8 @@ struct Scan {
   u32 percentCols;
   u16 nextColTag;
   bool colTagsSeen;
-  bool multiByte;
+  bool colWidthGiven;  // a col element requested a width
+  bool doubleByte;     // the document's codes above 0xFF are double-byte codes, not Unicode
   bool inCell;
   bool done;
   u16 captionDepth;  // the table depth at an open caption's begin tag, 0 for none
@@ -84,6 +85,20 @@ void CloseRun(Scan& sc) {
 u16 Bmp(i32 v) { return static_cast<u16>(v > 0xFFFF ? 0xFFFD : v); }
 
 // A text character of width w (HTMLGetCharWidth x 72 / 100).
+// True for a character that a line may be broken before and after without a space, whatever
+// set the document is written in: a double-byte code of a double-byte set, or a Unicode code of
+// the characters those sets hold as double-byte codes (the scripts written without spaces, the
+// full-width forms, and the punctuation and symbols from U+2010 to U+2BFF).
+bool StandsAlone(u16 c, bool doubleByte) {
+  if (c < 0x1100) return false;
+  if (doubleByte) return true;
+  return c <= 0x115F || (c >= 0x2010 && c <= 0x2BFF) ||
+         (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6);
+}
+
 void MeasureTextWidth(Scan& sc, u16 c, u32 w, HtmlProc* proc) {
   if (c == '\n' || c == '\r') {
     // line ends are not measured
@@ -97,8 +112,11 @@ void MeasureTextWidth(Scan& sc, u16 c, u32 w, HtmlProc* proc) {
   } else {
     Accumulate(sc, w, proc);
     UpdateMax(sc);
-    if (sc.multiByte) {
-      CloseRun(sc);  // every character is a break opportunity
+    if (StandsAlone(c, sc.doubleByte)) {
+      // A run of its own, ending the one before it.
+      CloseRun(sc);
+      sc.wordWidth = w;
+      CloseRun(sc);
     } else {
       sc.wordWidth = SatAdd(sc.wordWidth, w);
     }
@@ -178,12 +196,7 @@ bool MeasureRun(Scan& sc, HtmlProc* proc) {
       }
       accumulate(widths[c]);
       maxWidth = Max32(maxWidth, line);
-      if (sc.multiByte) {
-        minWidth = Max32(minWidth, word);  // every character is a break opportunity
-        word = 0;
-      } else {
-        word = SatAdd(word, widths[c]);
-      }
+      word = SatAdd(word, widths[c]);  // a single byte never stands alone
       prev = c;
     }
     sc.lineWidth = line;
@@ -352,6 +365,7 @@ void ColumnDescription(Scan& sc, HtmlProc* proc) {
       cw = NO_REQUEST;
     }
   }
+  if (cw != NO_REQUEST || sc.percentCols != 0) sc.colWidthGiven = true;
   for (i32 n = 0; n < span && sc.nextColTag < MAX_COLUMNS; ++n) {
     sc.colWidthSpec[sc.nextColTag] = static_cast<u32>(cw);
     sc.nextColTag = static_cast<u16>(sc.nextColTag + 1);
@@ -419,6 +433,13 @@ void SkipComment(char* buffer, HtmlProc* proc) {
   consumeDataUntilDelimeters(buffer, &length, 1022, ">", 1, proc);
 }
 
+// The tags whose begin starts a new line of the cell: the paragraphs, line breaks and divisions
+// of the table of elements.
+constexpr TagSet kLineStarts = TagsWhere([](const ElementRow& e) {
+  return e.begin == BeginCase::Paragraph || e.begin == BeginCase::Break ||
+         e.begin == BeginCase::Division;
+});
+
 // Every tag handled here is listed in kMeasured (PreprocessTableRowsCells): the tokenizer reads
 // the attributes of those only.
 void HandleTag(Scan& sc, const Token& token, i32 tagValue, char* buffer, HtmlProc* proc) {
@@ -433,16 +454,6 @@ void HandleTag(Scan& sc, const Token& token, i32 tagValue, char* buffer, HtmlPro
       if (begin) {
         sc.indent = SatAdd(sc.indent, 2760);
         sc.lineWidth = SatAdd(sc.lineWidth, sc.indent);
-      }
-      break;
-    case TAG_BR:
-    case TAG_DIV:
-    case TAG_P:
-      if (begin) {
-        if (sc.cell != nullptr) sc.cell->minWidth = Max32(sc.cell->minWidth, sc.wordWidth);
-        sc.lineWidth = 0;
-        sc.wordWidth = 0;
-        sc.prevChar = ' ';
       }
       break;
     case TAG_CAPTION:
@@ -494,6 +505,12 @@ void HandleTag(Scan& sc, const Token& token, i32 tagValue, char* buffer, HtmlPro
       if (begin || (end && !sc.inCell)) RowEnd(sc, proc);
       break;
     default:
+      if (begin && kLineStarts.Has(token.TagId)) {
+        if (sc.cell != nullptr) sc.cell->minWidth = Max32(sc.cell->minWidth, sc.wordWidth);
+        sc.lineWidth = 0;
+        sc.wordWidth = 0;
+        sc.prevChar = ' ';
+      }
       break;
   }
 }
@@ -505,7 +522,9 @@ void ComputeWidths(Scan& sc, HtmlProc* proc) {
   u64 w = rec->width;
 
   bool percentages = false;
-  if (sc.colTagsSeen) {
+  // col elements none of which requests a width describe the columns without sizing them: the
+  // widths are measured as without them.
+  if (sc.colTagsSeen && sc.colWidthGiven) {
     for (u16 c = sc.nextColTag; c < cols; ++c) {
       sc.colWidthSpec[c] = NO_REQUEST;
       sc.specSum += NO_REQUEST;
@@ -630,9 +649,11 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
   // Only the tags the measurement handles are read whole; of the others their course is enough.
   static constexpr std::array<u8, 256> kMeasured = [] {
     std::array<u8, 256> t{};
-    for (u8 id : {TAG_COMMENT_START, TAG_BLOCKQUOTE, TAG_BR, TAG_DIV, TAG_P, TAG_CAPTION, TAG_COL,
-                  TAG_IMG, TAG_TABLE, TAG_TD, TAG_TH, TAG_TEXT, TAG_TR})
+    for (u8 id : {TAG_COMMENT_START, TAG_BLOCKQUOTE, TAG_CAPTION, TAG_COL, TAG_IMG, TAG_TABLE,
+                  TAG_TD, TAG_TH, TAG_TEXT, TAG_TR})
       t[id] = 1;
+    for (int id = 0; id < TAG_COUNT; ++id)
+      if (kLineStarts.Has(static_cast<u8>(id))) t[static_cast<std::size_t>(id)] = 1;
     return t;
   }();
   const u8* const tagsRead = proc->tagsRead;
@@ -645,7 +666,8 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
   std::memset(proc->columnScan, 0, sizeof proc->columnScan);
   const StyleRec* cur = TagStackGetCurStyle(proc);
   sc.style = cur != nullptr ? *cur : HtmlInit.styles[0];
-  sc.multiByte = (proc->documentCharSet & CS_CLASS_MULTI_BYTE) != 0;
+  sc.doubleByte = (proc->documentCharSet & CS_CLASS_MULTI_BYTE) != 0 &&
+                  proc->documentCharSet != CS_UTF8;
 
   while ((proc->readState & RS_READ_STOPPERS) == 0 && !sc.done) {
     if (MeasureRun(sc, proc)) continue;
@@ -657,7 +679,9 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
     } else if (token.TokenKind & TOKEN_ENTITY) {
       if (sc.cell != nullptr && sc.inCell) {
         if (v != 0) {
-          MeasureEntityChar(sc, Bmp(v), proc);
+          // A character written as a reference measures as the character itself, so that a page
+          // measures alike in a set that lacks some of its characters.
+          MeasureText(sc, Bmp(v), proc);
         } else {
           for (const char* p = buffer; *p != 0; ++p)
             MeasureEntityChar(sc, static_cast<u8>(*p), proc);
