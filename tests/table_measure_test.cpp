@@ -68,9 +68,11 @@ TEST_F(Measure, TextOfCells) {
       {"hello", "<table><tr><td>Hello</td></tr></table>", {577}},
       // a, one space, b: 260 + 223 + 276; a run of white space counts once
       {"spaces collapse", "<table><tr><td>a  \t b</td></tr></table>", {349}},
-      // entities are measured without the 72 %
-      {"nbsp", "<table><tr><td>&nbsp;</td></tr></table>", {58}},
-      {"eacute", "<table><tr><td>&eacute;</td></tr></table>", {322}},
+      // a character written as a reference measures as the character: 127 x 72 % for a no-break
+      // space, 504 units for an e acute, as one written out in code page 1252
+      {"nbsp", "<table><tr><td>&nbsp;</td></tr></table>", {41}},
+      {"eacute", "<table><tr><td>&eacute;</td></tr></table>", {231}},
+      {"e acute written out", "<table><tr><td>\xE9</td></tr></table>", {231}},
       // 455 + 5 x 509 = 3000 units shared by three columns
       {"colspan 3", "<table><tr><td colspan=3>mMMMMM</td></tr></table>", {460, 460, 460}},
       // the next row's cell skips the column held by the row span: cccc joins b
@@ -119,10 +121,14 @@ TEST_F(Measure, WideCharactersStandAloneInEverySet) {
   // The same three characters in EUC-JP.
   TableRec euc = Scan("<table width=5><tr><td>\xC6\xFC\xCB\xDC\xB8\xEC</td></tr></table>", 0x2004);
   EXPECT_EQ(Widths(euc), Widths(utf8));
-  // The same bytes in code page 1252: one unbreakable run of nine characters.
+  // The same bytes in code page 1252: a run of nine characters, but for the dash that 0x97
+  // stands for, which stands alone as in the East Asian sets.
   TableRec single = Scan(doc, 0x9000);
-  EXPECT_EQ(Widths(single), std::vector<u32>{2086});
-  EXPECT_EQ(single.width, 2086u);
+  EXPECT_EQ(Widths(single), std::vector<u32>{1622});
+  EXPECT_EQ(single.width, 1622u);
+  // A run of nine characters in ISO 8859-1.
+  TableRec latin1 = Scan(doc, 0x800C);
+  EXPECT_EQ(Widths(latin1), std::vector<u32>{2086});
   // Latin text measures alike in a single-byte set, in UTF-8 and in a double-byte set.
   const std::string latin =
       "<table><tr><td>Note<td>words words words words words words words words words words "

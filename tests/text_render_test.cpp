@@ -2,7 +2,10 @@
 // The text form rendered from synthetic call lists.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -212,7 +215,7 @@ TEST(TextRenderDecode, FollowsEveryCharsetSwitch) {
       .Charset(SO_CS_KOI8_R)
       .Units(u"\xE4\xC1")
       .End();
-  EXPECT_EQ(calls.Render(), "日\u00A0本\nДа\n");
+  EXPECT_EQ(calls.Render(), "日 本\nДа\n");  // the no-break space shows as a space
 }
 
 // ---- paragraphs ----
@@ -296,6 +299,78 @@ TEST(TextRenderText, RulesAreLinesOfDashes) {
 }
 
 // ---- tables ----
+
+// ---- long paragraphs ----
+
+// A document of long paragraphs of every kind of running text: words short and longer than a
+// line, wide characters with closing punctuation, soft hyphens, no-break spaces, line breaks,
+// addresses, list items, quotations, centred and right-aligned text, pre-formatted blocks and links.
+std::string LongParagraphs(std::uint32_t seed) {
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  static const char* const kPieces[] = {"\xE4\xB8\xAD", "\xE6\x96\x87\xE3\x80\x82",
+                                        "&shy;", "&nbsp;", "<br>", "\xEF\xBC\x88OSS\xEF\xBC\x89",
+                                        "<a href=\"t\">link</a>", "<sup>2</sup>", "<del>x</del>",
+                                        "http://example.org/a/b/c?d=e&f=g&h=i",
+                                        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/b/c"};
+  static const char* const kOpen[] = {"<p>", "<p align=center>", "<p align=right>",
+                                      "<ol><li>", "<blockquote>", "<pre>", "<ul><li>x<pre>"};
+  static const char* const kClose[] = {"</p>", "</p>", "</p>", "</ol>", "</blockquote>",
+                                       "</pre>", "</pre></ul>"};
+  std::string doc = "<meta charset=utf-8>";
+  for (int para = 0; para < 6; ++para) {
+    const std::uint32_t kind = next(7);
+    doc += kOpen[kind];
+    const std::uint32_t length = 200 + next(3000);
+    for (std::uint32_t i = 0; i < length; ++i) {
+      if (next(4) == 0) {
+        doc += kPieces[next(11)];
+      } else {
+        const std::uint32_t letters = next(7) == 0 ? 20 + next(100) : 1 + next(9);
+        doc.append(letters, static_cast<char>('a' + next(26)));
+      }
+      doc += kind >= 5 && next(8) == 0 ? "\n" : next(5) == 0 ? "" : " ";
+    }
+    doc += kClose[kind];
+  }
+  return doc;
+}
+
+std::string Text(const std::string& document, int width, std::size_t holdBytes, bool stops) {
+  vshost::ConvertOptions convert;
+  convert.stopAtBreaks = stops;
+  const vshost::ConvertResult result = vshost::ConvertBytes(document, convert);
+  vshost::TextOptions options;
+  options.width = width;
+  options.links = true;
+  options.holdBytes = holdBytes;
+  return vshost::RenderText(result.calls, options);
+}
+
+TEST(TextRenderText, LongParagraphsWrittenAsTheySettle) {
+  // A paragraph written line by line as its lines fill gives the lines of the whole paragraph
+  // laid out at its end, whatever the width.
+  std::vector<std::string> documents;
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) documents.push_back(LongParagraphs(seed));
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::directory_iterator(fs::path(VSHTML_SOURCE_DIR) / "tests" /
+                                                  "cases" / "text"))
+    if (entry.path().extension() == ".html") {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      documents.push_back(bytes.str());
+    }
+  for (std::size_t d = 0; d < documents.size(); ++d)
+    for (int width : {10, 23, 80}) {
+      const std::string whole = Text(documents[d], width, std::size_t{1} << 30, false);
+      for (std::size_t hold : {std::size_t{1}, std::size_t{100}, std::size_t{1000}})
+        ASSERT_EQ(Text(documents[d], width, hold, hold == 100), whole)
+            << "document " << d << ", width " << width << ", held " << hold;
+    }
+}
 
 TEST(TextRenderTable, GridFollowsCellWidths) {
   Calls calls;

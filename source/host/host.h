@@ -27,6 +27,9 @@ BlockFile* OpenMemoryBlock(const void* data, std::size_t size);
 // back with a message in error, as soon as the data reaches 4 GiB, which the filter cannot
 // address. A regular file is read where it is, from its start.
 BlockFile* SpoolToBlock(int fd, std::string* error);
+// An unlinked file in the temporary folder ($TMPDIR, else /tmp), open for reading and writing;
+// -1 with errno set when none can be made.
+int UnlinkedTemporaryFile();
 // Closes and frees a block file from either of the two above.
 void CloseBlock(BlockFile* file);
 // Size of the data behind a block file of this host.
@@ -176,6 +179,10 @@ struct TextOptions {
   bool links = false;       // numbered link references and a list of targets at the end
   int width = 80;           // display columns of a line
   enum class Borders { Auto, Always, Never } borders = Borders::Auto;  // table grid lines
+  std::string base;  // links: relative targets are resolved against it (after <base href>)
+  // Running text held before the lines it settles are written: a paragraph is written line by
+  // line as lines fill once it is this long (tests make it small).
+  std::size_t holdBytes = 64 * 1024;
 };
 
 // What a document's record keeps beside its text (document_record.h).
@@ -190,7 +197,9 @@ class Renderer;
 }
 
 // The document as a person reads it, in UTF-8, written as it is laid out: running text a
-// paragraph at a time, an outermost table (with what is nested in it) when it ends.
+// paragraph at a time and a long paragraph line by line as its lines fill, an outermost table
+// (with what is nested in it) when it ends; the list of link targets waits in a temporary
+// file.
 class TextWriter final : public CallConsumer {
  public:
   TextWriter(Output& out, const TextOptions& options);

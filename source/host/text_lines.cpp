@@ -3,6 +3,7 @@
 #include "text_lines.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "text_decode.h"
@@ -11,6 +12,9 @@ namespace vshost::text {
 namespace {
 
 constexpr int kTabStop = 8;
+// A word of running text longer than this is written as its lines fill even while it may still
+// turn out to be an address.
+constexpr std::size_t kLongestHeldWord = 1 << 20;
 // The least room a line keeps for its text when indents would take more.
 constexpr int kLeastText = 10;
 
@@ -19,8 +23,41 @@ constexpr int kLeastText = 10;
 struct Piece {
   std::size_t begin, end;  // the piece's bytes, its trailing space excluded
   int width;
-  bool spaceAfter;  // a space separates it from the next piece
+  bool spaceAfter;      // a space separates it from the next piece
+  bool hyphen = false;  // a soft hyphen joins it to the next piece: a line ending after it
+                        // shows a hyphen
 };
+
+// U+00A0, the no-break space, and U+00AD, the soft hyphen, in UTF-8.
+constexpr unsigned char kLatin1Lead = 0xC2;
+constexpr unsigned char kNoBreakSpace = 0xA0;
+constexpr unsigned char kSoftHyphen = 0xAD;
+
+bool IsSoftHyphen(const std::string& text, std::size_t i, std::size_t end) {
+  return i + 1 < end && static_cast<unsigned char>(text[i]) == kLatin1Lead &&
+         static_cast<unsigned char>(text[i + 1]) == kSoftHyphen;
+}
+
+// Appends text[begin, end) with its no-break spaces as plain spaces (a line never breaks at
+// them, and a terminal shows a space) and its soft hyphens left out.
+void AppendShown(std::string& out, const std::string& text, std::size_t begin, std::size_t end) {
+  const void* lead = std::memchr(text.data() + begin, kLatin1Lead, end - begin);
+  if (lead == nullptr) {
+    out.append(text, begin, end - begin);
+    return;
+  }
+  for (std::size_t i = begin; i < end; ++i) {
+    if (static_cast<unsigned char>(text[i]) == kLatin1Lead && i + 1 < end) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next == kNoBreakSpace || next == kSoftHyphen) {
+        if (next == kNoBreakSpace) out += ' ';
+        ++i;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+}
 
 // Wide punctuation that closes a phrase: no line begins with it.
 bool ClosesPhrase(char32_t cp) {
@@ -40,7 +77,10 @@ void SplitPieces(const std::string& text, std::size_t begin, std::size_t end,
   std::size_t i = begin;
   while (i < end) {
     while (i < end && (text[i] == ' ' || text[i] == kTab || text[i] == kCellSeparator)) {
-      if (!out.empty()) out.back().spaceAfter = true;
+      if (!out.empty()) {
+        out.back().spaceAfter = true;
+        out.back().hyphen = false;
+      }
       ++i;
     }
     if (i >= end) break;
@@ -52,19 +92,31 @@ void SplitPieces(const std::string& text, std::size_t begin, std::size_t end,
         ++i;
         continue;
       }
+      if (IsSoftHyphen(text, i, end)) {
+        // A line may end here, with a hyphen; otherwise the soft hyphen does not show.
+        if (i > piece.begin) {
+          piece.end = i;
+          piece.hyphen = true;
+          out.push_back(piece);
+        }
+        i += 2;
+        piece = Piece{i, i, 0, false};
+        continue;
+      }
       std::size_t next = i;
       const char32_t cp = NextCodePoint(text, next);
       if (next > end) next = end;
       if (BreaksAnywhere(cp)) {
         // A wide character stands alone: a line may end before and after it, but not before
-        // the punctuation that closes a phrase.
+        // the punctuation that closes a phrase, whether it follows a wide character or a word.
         if (i > piece.begin) {
           piece.end = i;
           out.push_back(piece);
         }
-        if (ClosesPhrase(cp) && i == piece.begin && !out.empty() && out.back().end == i) {
+        if (ClosesPhrase(cp) && !out.empty() && out.back().end == i) {
           out.back().end = next;
           out.back().width += CodePointWidth(cp);
+          out.back().hyphen = false;
         } else {
           out.push_back(Piece{i, next, CodePointWidth(cp), false});
         }
@@ -121,14 +173,17 @@ class LineFiller {
   int Room() const { return lines_.empty() ? firstRoom_ : room_; }
   int Width() const { return width_; }
   void Append(const std::string& text, std::size_t begin, std::size_t end, int width) {
-    line_.append(text, begin, end - begin);
+    if (width_ == 0 && line_.empty()) start_ = begin;
+    AppendShown(line_, text, begin, end);
     width_ += width;
   }
   void Space() {
     line_ += ' ';
     ++width_;
   }
-  void EndLine() {
+  // Ends the line; hyphen: it ends at a soft hyphen, which shows.
+  void EndLine(bool hyphen = false) {
+    if (hyphen) line_ += '-';
     lines_.push_back(std::move(line_));
     line_.clear();
     width_ = 0;
@@ -177,37 +232,70 @@ class LineFiller {
   void Finish() {
     if (width_ > 0 || lines_.empty()) EndLine();
   }
+  // The first byte of the line being filled.
+  std::size_t Start() const { return start_; }
 
  private:
   int firstRoom_, room_;
   std::vector<std::string>& lines_;
   std::string line_;
   int width_ = 0;
+  std::size_t start_ = 0;
 };
 
-// Wraps a hard line of running text; only a piece longer than a whole line is ever cut.
+// Where the lines of a hard line of running text stop being settled: the first byte of the
+// last line that more text could change, and how many lines come before it.
+struct Settle {
+  std::size_t at = 0;
+  std::size_t lines = 0;
+};
+
+// Wraps a hard line of running text; only a piece longer than a whole line is ever cut. With
+// settle, the text may go on after end, and settle is set to the start of the line that the
+// last piece begins on, or (the last piece is cut) to the piece's own start: where an address
+// is cut depends on the whole address, and whether a piece joined by a soft hyphen needs room
+// for the hyphen on what follows it.
 void WrapLine(const std::string& text, std::size_t begin, std::size_t end, int firstRoom,
-              int room, std::vector<std::string>& lines) {
+              int room, std::vector<std::string>& lines, Settle* settle = nullptr) {
   // The pieces of the line, in a buffer kept from line to line.
   thread_local std::vector<Piece> pieces;
   SplitPieces(text, begin, end, pieces);
   LineFiller fill(firstRoom, room, lines);
-  bool spaceBefore = false;  // the previous piece on the line is followed by a space
+  const std::size_t first = lines.size();
+  if (settle != nullptr) *settle = Settle{begin, 0};
+  bool spaceBefore = false;   // the previous piece on the line is followed by a space
+  bool hyphenBefore = false;  // the previous piece is joined to this one by a soft hyphen
+  bool insideCut = false;     // the line being filled begins inside a piece that was cut
   for (const Piece& piece : pieces) {
+    const bool last = settle != nullptr && &piece == &pieces.back();
     const int gap = fill.Width() > 0 && spaceBefore ? 1 : 0;
-    if (fill.Width() + gap + piece.width <= fill.Room()) {
+    // A piece that a soft hyphen joins to the next keeps room for the hyphen (the last piece
+    // of a text that goes on may be followed by a blank instead).
+    const int need = piece.width + (piece.hyphen && !last ? 1 : 0);
+    if (fill.Width() + gap + need <= fill.Room()) {
       if (gap) fill.Space();
       fill.Append(text, piece.begin, piece.end, piece.width);
     } else {
-      if (fill.Width() > 0) fill.EndLine();
-      if (piece.width <= fill.Room())
+      if (fill.Width() > 0) fill.EndLine(hyphenBefore);
+      insideCut = false;
+      if (piece.width <= fill.Room()) {
         fill.Append(text, piece.begin, piece.end, piece.width);
-      else
+      } else {
+        if (settle != nullptr) *settle = Settle{lines.size() > first ? piece.begin : begin,
+                                                lines.size() - first};
+        if (last && piece.end - piece.begin <= kLongestHeldWord) break;
         fill.Cut(text, piece.begin, piece.end,
                  IsAddress(text, piece.begin, piece.end) ? CutRule::AfterMarks
                                                          : CutRule::Anywhere);
+        // The rest of the piece is laid out as the rest of the whole piece only here, unless
+        // the piece is so long that it is cut wherever its lines end.
+        insideCut = piece.end - piece.begin <= kLongestHeldWord;
+      }
     }
+    if (settle != nullptr && fill.Width() > 0 && !insideCut)
+      *settle = Settle{lines.size() > first ? fill.Start() : begin, lines.size() - first};
     spaceBefore = piece.spaceAfter;
+    hyphenBefore = piece.hyphen;
   }
   fill.Finish();
 }
@@ -238,7 +326,7 @@ std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t e
     std::size_t next = i;
     column += CodePointWidth(NextCodePoint(text, next));
     if (next > end) next = end;
-    out.append(text, i, next - i);
+    AppendShown(out, text, i, next);
     i = next;
   }
   TrimRight(out);
@@ -247,7 +335,7 @@ std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t e
 }
 
 std::string RuleLine(const Paragraph& p, int width) {
-  const int left = std::min(TwipsToColumns(p.format.left), width / 2);
+  const int left = std::min(IndentColumns(p.format.left), width / 2);
   const int room = width - left;
   if (p.rulePlacement == 0x101)  // inside a table cell: across the cell
     return std::string(static_cast<std::size_t>(std::max(1, width)), '-');
@@ -269,6 +357,13 @@ int TwipsToColumns(std::int64_t twips) {
   if (twips <= 0) return 0;
   return static_cast<int>(
       std::min<std::int64_t>((twips + kTwipsPerColumn / 2) / kTwipsPerColumn, 1000));
+}
+
+int IndentColumns(std::int64_t twips) {
+  constexpr int kTwipsPerLevel = 540, kColumnsPerLevel = 4;
+  if (twips <= 0) return 0;
+  return static_cast<int>(std::min<std::int64_t>(
+      (twips * kColumnsPerLevel + kTwipsPerLevel / 2) / kTwipsPerLevel, 1000));
 }
 
 std::string Spaces(int n) { return n > 0 ? std::string(static_cast<std::size_t>(n), ' ') : ""; }
@@ -298,7 +393,8 @@ Extent Measure(const Paragraph& p) {
     extent.squeezed = extent.natural;
     return extent;
   }
-  const int indent = std::max(TwipsToColumns(p.format.first), TwipsToColumns(p.format.left));
+  const int indent =
+      std::max(IndentColumns(p.format.first) - p.markShift, IndentColumns(p.format.left));
   int squeezed = 0;  // the widest part where addresses and pre-formatted lines are cut
   std::size_t begin = 0;
   while (begin <= p.text.size()) {
@@ -333,6 +429,9 @@ Extent Measure(const Paragraph& p) {
         bool alone = false;
         if (static_cast<unsigned char>(c) < 0x80) {
           ++i;
+        } else if (IsSoftHyphen(p.text, i, end)) {
+          i += 2;  // shows only where a line ends at it
+          continue;
         } else {
           const char32_t cp = NextCodePoint(p.text, i);
           w = CodePointWidth(cp);
@@ -366,7 +465,7 @@ Extent Measure(const Paragraph& p) {
   if (extent.natural > 0) {
     // The indents of a block (a quotation, a list) are kept beside its longest word: the layout
     // gives them up only where less than kLeastText columns would be left.
-    const int right = TwipsToColumns(p.format.right);
+    const int right = IndentColumns(p.format.right);
     extent.squeezed = std::min(squeezed, extent.min) + indent + right;
     extent.natural += indent + right;
     extent.min += indent + right;
@@ -374,32 +473,35 @@ Extent Measure(const Paragraph& p) {
   return extent;
 }
 
-void Layout(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
-            std::vector<std::string>& out) {
-  width = std::max(1, width);
-  if (p.kind == Paragraph::Rule) {
-    out.push_back(RuleLine(p, width));
-    return;
+namespace {
+
+// A paragraph's indents in columns for a width: they give way to the text when the line is
+// narrow.
+struct Indents {
+  int left, right, first;
+  Indents(const Paragraph& p, int width) {
+    const ParaFormat& f = p.format;
+    const int most = std::max(0, width - kLeastText);
+    right = std::min(IndentColumns(f.right), most / 2);
+    left = std::min(IndentColumns(f.left), most - right);
+    first = std::min(std::max(0, IndentColumns(f.first) - p.markShift), most - right);
   }
-  if (p.kind == Paragraph::Lines) {
-    for (std::size_t begin = 0; begin < p.text.size();) {
-      std::size_t end = p.text.find(kLineBreak, begin);
-      if (end == std::string::npos) end = p.text.size();
-      out.push_back(p.text.substr(begin, end - begin));
-      begin = end + 1;
-    }
-    return;
-  }
-  if (p.text.empty()) {
-    out.emplace_back();
-    return;
-  }
+};
+
+}  // namespace
+
+namespace {
+
+// Lays out a paragraph of running or pre-formatted text. With settleFrom (the start of its last
+// hard line with visible text), the layout stops where the text stops being settled, which it
+// returns; only the lines before that are appended.
+std::size_t LayoutText(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
+                       std::vector<std::string>& out,
+                       std::size_t settleFrom = std::string::npos) {
   const ParaFormat& f = p.format;
-  // Indents give way to the text when the line is narrow.
-  const int most = std::max(0, width - kLeastText);
-  const int right = std::min(TwipsToColumns(f.right), most / 2);
-  const int left = std::min(TwipsToColumns(f.left), most - right);
-  const int first = std::min(TwipsToColumns(f.first), most - right);
+  const Indents indents(p, width);
+  const int left = indents.left, right = indents.right;
+  const int first = p.continued ? left : indents.first;
   std::uint32_t align = f.align;
   if ((align == 1 || align == 4) && (cellAlign == 2 || cellAlign == 3)) align = cellAlign;
 
@@ -409,9 +511,12 @@ void Layout(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
   while (begin <= p.text.size()) {
     std::size_t end = p.text.find(kLineBreak, begin);
     if (end == std::string::npos) end = p.text.size();
+    const bool settling = begin == settleFrom;
+    if (settling && f.pre) return begin;
     lines.clear();
     const int firstRoom = std::max(1, width - (firstLine ? first : left) - right);
     const int room = std::max(1, width - left - right);
+    Settle settle;
     if (f.pre) {
       int lineWidth = 0;
       std::string line = ExpandTabs(p.text, begin, end, &lineWidth);
@@ -423,9 +528,10 @@ void Layout(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
         lines.push_back(std::move(line));
       }
     } else {
-      WrapLine(p.text, begin, end, firstRoom, room, lines);
+      WrapLine(p.text, begin, end, firstRoom, room, lines, settling ? &settle : nullptr);
     }
-    for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::size_t count = settling ? settle.lines : lines.size();
+    for (std::size_t n = 0; n < count; ++n) {
       std::string& line = lines[n];
       TrimRight(line);
       if (line.empty()) {
@@ -443,8 +549,49 @@ void Layout(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
       out.push_back(std::move(line));
       firstLine = false;
     }
+    if (settling) return settle.at;
     begin = end + 1;
   }
+  return p.text.size();
+}
+
+}  // namespace
+
+void Layout(const Paragraph& p, int width, std::uint32_t cellAlign, bool cut,
+            std::vector<std::string>& out) {
+  width = std::max(1, width);
+  if (p.kind == Paragraph::Rule) {
+    out.push_back(RuleLine(p, width));
+    return;
+  }
+  if (p.kind == Paragraph::Lines || p.laidOut) {
+    for (std::size_t begin = 0; begin < p.text.size();) {
+      std::size_t end = p.text.find(kLineBreak, begin);
+      if (end == std::string::npos) end = p.text.size();
+      out.push_back(p.text.substr(begin, end - begin));
+      begin = end + 1;
+    }
+    return;
+  }
+  if (p.text.empty()) {
+    out.emplace_back();
+    return;
+  }
+  LayoutText(p, width, cellAlign, cut, out);
+}
+
+std::size_t LayoutSettled(const Paragraph& p, int width, std::vector<std::string>& out) {
+  if (p.kind != Paragraph::Text || p.laidOut || p.IsNestedRow() || p.markOnly) return 0;
+  // The last hard line with visible text.
+  for (std::size_t at = p.text.size(); at > 0;) {
+    const std::size_t lineBegin = p.text.rfind(kLineBreak, at - 1);
+    const std::size_t begin = lineBegin == std::string::npos ? 0 : lineBegin + 1;
+    if (p.text.find_first_not_of(" \t", begin) < at)
+      return LayoutText(p, std::max(1, width), 0, false, out, begin);
+    if (lineBegin == std::string::npos) break;
+    at = lineBegin;
+  }
+  return 0;
 }
 
 }  // namespace vshost::text

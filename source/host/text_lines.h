@@ -23,6 +23,9 @@ constexpr int kTwipsPerColumn = 130;
 
 // Columns for a length in twips, rounded; at most a thousand.
 int TwipsToColumns(std::int64_t twips);
+// Columns for an indent: a list or quotation level (540 twips) is four columns at every depth,
+// rounded; at most a thousand.
+int IndentColumns(std::int64_t twips);
 
 std::string Spaces(int n);
 void TrimRight(std::string& text);
@@ -42,6 +45,11 @@ struct Paragraph {
   std::string text;             // UTF-8, with the characters above
   bool formatTaken = false;     // the format was taken, at the first text
   bool markOnly = false;        // the text so far is a list mark and the space after it
+  int markShift = 0;            // a list number wider than one digit starts this many columns
+                                // before the first-line indent, so that numbers end in line
+  bool continued = false;       // the lines before this text were written already: its first
+                                // line is not the paragraph's first
+  bool laidOut = false;         // the text is lines laid out already, each ended by a line break
   std::uint32_t ruleWidth = 0;  // Rule: width in twips and placement code
   std::uint32_t rulePlacement = 0;
 
@@ -65,6 +73,13 @@ Extent Measure(const Paragraph& paragraph);
 // pre-formatted lines too are cut at the width; elsewhere they stay whole.
 void Layout(const Paragraph& paragraph, int width, std::uint32_t cellAlign, bool cut,
             std::vector<std::string>& out);
+
+// A paragraph of running or pre-formatted text still being received, laid out as far as its
+// text settles it: the lines that no text to come can change are appended to out (as Layout
+// would make them, the paragraph not in a cell), and the offset of the text from which the rest
+// is laid out comes back (0 when nothing is settled yet; the rest then is a paragraph of the
+// same format that is continued).
+std::size_t LayoutSettled(const Paragraph& paragraph, int width, std::vector<std::string>& out);
 
 }  // namespace vshost::text
 

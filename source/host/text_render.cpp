@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "text_decode.h"
 #include "text_grid.h"
 #include "text_lines.h"
+#include "url.h"
 
 namespace vshost {
 namespace text {
@@ -40,6 +42,12 @@ std::uint32_t Word(const std::vector<std::uint32_t>& words, std::size_t index) {
 }
 
 constexpr std::uint32_t kNoRef = 0xFFFFFFFFu;
+constexpr std::uint32_t kBaseProperty = 59;  // the document's base address (<base href>)
+// Character attributes shown by marks: a superscript after "^", a subscript after "_",
+// deleted text between "[-" and "-]".
+constexpr std::uint32_t kSubscript = 10, kSuperscript = 11, kDeleted = 20;
+// Codes held before they are decoded and added to the paragraph.
+constexpr std::size_t kHeldCodes = 4096;
 constexpr std::uint32_t kTitleProperty = 6;  // the kind of the document's title
 constexpr std::uint32_t kPreformatted = 1170;  // the wrap-mode value of pre-formatted text
 // A list mark is at most this wide: a bullet, or a number and its full stop.
@@ -117,6 +125,52 @@ struct Flow {
   std::unique_ptr<Flow> name;
 };
 
+// Lines kept for the end of the document (the list of link targets): in memory while they are
+// few, then in a temporary file, so that memory stays flat however many there are.
+class Spool {
+ public:
+  Spool() = default;
+  Spool(const Spool&) = delete;
+  Spool& operator=(const Spool&) = delete;
+  ~Spool() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  void Add(const std::string& line) {
+    memory_ += line;
+    memory_ += '\n';
+    if (memory_.size() >= kInMemory && !noFile_) Spill();
+  }
+  // Writes the lines in order, and forgets them.
+  void CopyTo(Output& out) {
+    if (file_ != nullptr) {
+      Spill();
+      std::rewind(file_);
+      char buffer[1 << 16];
+      std::size_t got;
+      while ((got = std::fread(buffer, 1, sizeof buffer, file_)) > 0) out.Write(buffer, got);
+      std::fclose(file_);
+      file_ = nullptr;
+    }
+    out.Write(memory_);
+    memory_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kInMemory = 1 << 20;
+  void Spill() {
+    if (file_ == nullptr) file_ = std::tmpfile();
+    if (file_ == nullptr || std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size()) {
+      // No temporary file: the lines stay in memory.
+      noFile_ = true;
+      return;
+    }
+    memory_.clear();
+  }
+  std::FILE* file_ = nullptr;
+  bool noFile_ = false;
+  std::string memory_;
+};
+
 }  // namespace
 
 class Renderer {
@@ -140,11 +194,24 @@ class Renderer {
       if (ch >= 0x20 && ch < 0x7F && charSet_ == SO_CS_UNICODE) {
         if (!pending_.empty()) Flush();
         ascii_ += static_cast<char>(ch);
+        if (ascii_.size() >= kHeldCodes) Flush();
+        return;
+      }
+      if (ch == '\n' || ch == '\r' || ch == '\f') {
+        // A line end or a form feed in the text (a character reference): a blank in running
+        // text; in pre-formatted text a line feed or a form feed ends the line.
+        Flush();
+        Paragraph& p = Target();
+        if (!(p.formatTaken ? p.format.pre : format_.pre))
+          Write(" ");
+        else if (ch != '\r')
+          PutSpecial(SO_SPECIAL_LINEBREAK);
         return;
       }
       if (!ascii_.empty() || pendingCharSet_ != charSet_) Flush();
       pendingCharSet_ = charSet_;
       pending_ += ch;
+      if (pending_.size() >= kHeldCodes) Flush();
       return;
     }
     if (call.routine == 0) return;  // markers
@@ -199,7 +266,37 @@ class Renderer {
     TakeFormat(p);
     p.text += text;
     AfterRule() = false;
+    if (p.text.size() >= settleAt_ && &p == &body_.para) SettleBody();
   }
+
+  // The body's paragraph has grown long: the lines that the text so far settles are written,
+  // the rest is kept.
+  void SettleBody() {
+    Paragraph& p = body_.para;
+    settled_.clear();
+    const std::size_t cut = LayoutSettled(p, Width(), settled_);
+    // Text that settles nothing yet (one long line) is looked at again when it has doubled.
+    if (cut == 0) {
+      settleAt_ = std::max(HoldBytes(), 2 * p.text.size());
+      return;
+    }
+    Paragraph lines;
+    lines.format = p.format;
+    lines.formatTaken = true;
+    lines.laidOut = true;
+    for (const std::string& line : settled_) {
+      lines.text += line;
+      lines.text += kLineBreak;
+    }
+    p.text.erase(0, cut);
+    p.continued = true;
+    if (!lines.text.empty()) {
+      body_.block.push_back(std::move(lines));
+      StreamBody(true);
+    }
+    settleAt_ = std::max(HoldBytes(), 2 * p.text.size());
+  }
+  std::size_t HoldBytes() const { return std::max<std::size_t>(1, options_.holdBytes); }
 
   void Flush() {
     if (!ascii_.empty()) {
@@ -215,6 +312,7 @@ class Renderer {
 
   // Ends the paragraph being filled.
   void EndParagraph() {
+    settleAt_ = HoldBytes();
     Paragraph& p = Target();
     bool& afterRule = AfterRule();
     if (p.Empty() && afterRule) {
@@ -247,7 +345,14 @@ class Renderer {
     const std::size_t cell = p.text.rfind(kCellSeparator);
     const bool mark = IsListMark(cell == std::string::npos ? p.text : p.text.substr(cell + 1));
     if (p.text.back() != ' ') p.text += ' ';
-    if (mark) p.markOnly = true;
+    if (mark) {
+      p.markOnly = true;
+      // A number of more than one digit ends where a one-digit number's full stop would.
+      const std::string markText = cell == std::string::npos ? p.text : p.text.substr(cell + 1);
+      const std::size_t digits = markText.find_first_not_of("0123456789");
+      if (cell == std::string::npos && digits > 1 && markText.compare(digits, 1, ".") == 0)
+        p.markShift = static_cast<int>(digits) - 1;
+    }
   }
 
   std::string StringText(std::uint32_t ref) {
@@ -333,9 +438,27 @@ class Renderer {
   struct OpenLink {
     std::string target;
   };
-  std::vector<OpenLink> links_;           // open hyperlink ranges
-  std::vector<std::string> linkTargets_;  // numbered references, in order
-  TextFacts* facts_ = nullptr;            // collects the title and every link target
+  std::vector<OpenLink> links_;  // open hyperlink ranges
+  std::size_t linkCount_ = 0;    // numbered references so far
+  Spool linkList_;               // their lines, "[n] target"
+  std::string base_;             // the address relative targets are resolved against
+
+  std::vector<std::string> settled_;
+  // The body's paragraph is settled when it is this long.
+  std::size_t settleAt_ = std::max<std::size_t>(1, options_.holdBytes);
+  std::uint32_t shownAttributes_ = 0;  // bits 1 << code of the marked attributes in force
+  // Pre-formatted text keeps the left indent in force before it (a pre in a list item), which
+  // the filter sets to 0 for the block.
+  std::int32_t sentIndents_[3] = {};
+  std::int32_t blockIndent_ = 0;
+  void SetIndents() {
+    const std::int32_t keep = format_.pre ? blockIndent_ : 0;
+    format_.left = std::max(sentIndents_[0], keep);
+    format_.right = sentIndents_[1];
+    format_.first = std::max(sentIndents_[2], keep);
+  }
+  void CharAttribute(std::uint32_t code, bool on);
+  TextFacts* facts_ = nullptr;  // collects the title and every link target
 };
 
 void Renderer::Handle(const HostCall& call) {
@@ -370,15 +493,18 @@ void Renderer::Handle(const HostCall& call) {
       } else if (key == SO_KEY_ALIGN) {
         format_.align = Value(call, 1);
       } else if (key == SO_KEY_INDENTS) {
-        format_.left = static_cast<std::int32_t>(Value(call, 1));
-        format_.right = static_cast<std::int32_t>(Value(call, 2));
-        format_.first = static_cast<std::int32_t>(Value(call, 3));
+        for (int i = 0; i < 3; ++i) sentIndents_[i] = static_cast<std::int32_t>(Value(call, 1 + i));
+        SetIndents();
       } else if (key == SO_KEY_WRAP) {
         // Pre-formatted text is a block of its own: a change of the wrap mode after text ends
         // the paragraph (the filter sends no break between two pre elements, nor after one).
         const bool pre = Value(call, 1) == kPreformatted;
         if (pre != format_.pre && !Target().text.empty()) EndParagraph();
+        if (pre && !format_.pre) blockIndent_ = sentIndents_[0];
         format_.pre = pre;
+        SetIndents();
+      } else if (key == SO_KEY_CHAR_ATTRIBUTE) {
+        CharAttribute(Value(call, 1), Value(call, 2) != 0);
       }
       break;
     }
@@ -428,6 +554,17 @@ void Renderer::Handle(const HostCall& call) {
   }
 }
 
+void Renderer::CharAttribute(std::uint32_t code, bool on) {
+  if (code != kSubscript && code != kSuperscript && code != kDeleted) return;
+  const std::uint32_t bit = 1u << code;
+  if (on == ((shownAttributes_ & bit) != 0)) return;
+  shownAttributes_ ^= bit;
+  if (code == kDeleted)
+    Write(on ? "[-" : "-]");
+  else if (on)
+    Write(code == kSuperscript ? "^" : "_");
+}
+
 void Renderer::PutBreak(std::uint32_t type) {
   switch (type) {
     case SO_BREAK_PARAGRAPH:
@@ -463,6 +600,7 @@ void Renderer::PutSpecial(std::uint32_t kind) {
       TakeFormat(p);
       p.text += kLineBreak;
       AfterRule() = false;
+      if (p.text.size() >= settleAt_ && &p == &body_.para) SettleBody();
       break;
     }
     case SO_SPECIAL_CELLSEPARATOR:
@@ -527,10 +665,10 @@ void Renderer::EndRange(std::uint32_t cls) {
     links_.pop_back();
     if (facts_ != nullptr && !target.empty()) facts_->links.push_back(target);
     if (options_.links && !target.empty()) {
-      linkTargets_.push_back(target);
-      std::string reference = "[";
-      reference += std::to_string(linkTargets_.size());
-      reference += ']';
+      const std::string number = std::to_string(++linkCount_);
+      const std::string& base = base_.empty() ? options_.base : base_;
+      linkList_.Add("[" + number + "] " + (base.empty() ? target : ResolveUrl(base, target)));
+      const std::string reference = "[" + number + "]";
       // A link whose text ended its own paragraph is numbered at the end of that paragraph.
       Block& block = TargetBlock();
       if (Target().Empty() && !block.empty() && block.back().kind == Paragraph::Text &&
@@ -571,6 +709,11 @@ void Renderer::EndFlows(std::size_t keep) {
     Flow* flow = open_.back();
     open_.pop_back();
     CloseFlow(*flow);
+    if (flow->kind == Flow::Property && flow->propertyKind == kBaseProperty && base_.empty()) {
+      // The document's own base, itself resolved against the one the host was given.
+      base_ = FlowString(*flow);
+      if (!options_.base.empty() && !base_.empty()) base_ = ResolveUrl(options_.base, base_);
+    }
     if (flow->kind == Flow::NoteMark) {
       // The mark shows in brackets where the note is referred to.
       const std::string mark = FlowString(*flow);
@@ -735,16 +878,9 @@ void Renderer::Finish() {
       break;
     }
   }
-  if (options_.links && !linkTargets_.empty() && facts_ == nullptr) {
-    std::vector<std::string> lines{"Links:"};
-    for (std::size_t i = 0; i < linkTargets_.size(); ++i) {
-      std::string line = "[";
-      line += std::to_string(i + 1);
-      line += "] ";
-      line += linkTargets_[i];
-      lines.push_back(std::move(line));
-    }
-    Section(lines);
+  if (options_.links && linkCount_ > 0 && facts_ == nullptr) {
+    Section({"Links:"});
+    linkList_.CopyTo(out_);
   }
 }
 

@@ -85,13 +85,15 @@ void CloseRun(Scan& sc) {
 u16 Bmp(i32 v) { return static_cast<u16>(v > 0xFFFF ? 0xFFFD : v); }
 
 // A text character of width w (HTMLGetCharWidth x 72 / 100).
-// True for a character that a line may be broken before and after without a space: the wide
-// characters of the scripts written without spaces, whatever set the document is written in (a
-// double-byte code of a double-byte set, or a Unicode code of those scripts).
+// True for a character that a line may be broken before and after without a space, whatever
+// set the document is written in: a double-byte code of a double-byte set, or a Unicode code of
+// the characters those sets hold as double-byte codes (the scripts written without spaces, the
+// full-width forms, and the punctuation and symbols from U+2010 to U+2BFF).
 bool StandsAlone(u16 c, bool doubleByte) {
   if (c < 0x1100) return false;
   if (doubleByte) return true;
-  return c <= 0x115F || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
+  return c <= 0x115F || (c >= 0x2010 && c <= 0x2BFF) ||
+         (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
          (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
          (c >= 0xFFE0 && c <= 0xFFE6);
@@ -677,7 +679,9 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
     } else if (token.TokenKind & TOKEN_ENTITY) {
       if (sc.cell != nullptr && sc.inCell) {
         if (v != 0) {
-          MeasureEntityChar(sc, Bmp(v), proc);
+          // A character written as a reference measures as the character itself, so that a page
+          // measures alike in a set that lacks some of its characters.
+          MeasureText(sc, Bmp(v), proc);
         } else {
           for (const char* p = buffer; *p != 0; ++p)
             MeasureEntityChar(sc, static_cast<u8>(*p), proc);
