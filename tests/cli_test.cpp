@@ -14,47 +14,18 @@
 #include <sstream>
 #include <string>
 
+#include "tool_fixture.h"
+
 namespace {
 
-struct Outcome {
-  int exit = -1;
-  std::string out, err;
-};
+using Outcome = vstest::ToolOutcome;
+using vstest::Slurp;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class Cli : public ::testing::Test {
+class Cli : public vstest::ToolFixture {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/vshtml_cliXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    tmp = dir;
-  }
-  void TearDown() override { std::system(("rm -rf '" + tmp + "'").c_str()); }
-
-  std::string Write(const std::string& name, const std::string& bytes) {
-    std::string path = tmp + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  // Runs vshtml with arguments given as shell words, standard input from a file.
   Outcome Vshtml(const std::string& args, const std::string& input = "") {
-    std::string in = Write("stdin", input);
-    std::string cmd = std::string("'") + VSHTML_BINARY_DIR + "/vshtml' " + args + " <'" + in +
-                      "' >'" + tmp + "/out' 2>'" + tmp + "/err'";
-    int status = std::system(cmd.c_str());
-    Outcome r;
-    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(tmp + "/out");
-    r.err = Slurp(tmp + "/err");
-    return r;
+    return RunTool("vshtml", args, input);
   }
-  std::string tmp;
 };
 
 TEST_F(Cli, ErrorsAreOneLineOnStandardErrorAndANonZeroExit) {
@@ -78,7 +49,6 @@ TEST_F(Cli, ErrorsAreOneLineOnStandardErrorAndANonZeroExit) {
       {"text --borders=some " + doc, "bad borders 'some'"},
       {"info extra", "info takes no arguments"},
       {"trace " + tmp + "/missing.htm", "No such file or directory"},
-      {"text " + tmp, "Is a directory"},
       {"trace " + doc + " -o " + tmp + "/no/such/dir/out", "cannot write"},
       {"text --format 1147 " + doc, "format 1147 converts nothing"},
       {"trace --format=1149 " + doc, "format 1149 converts nothing"},
@@ -98,7 +68,8 @@ TEST_F(Cli, HelpDescribesEveryOption) {
   Outcome r = Vshtml("--help");
   EXPECT_EQ(r.exit, 0);
   for (const char* word : {"trace", "text", "info", "--format", "--stop-at-breaks", "--properties",
-                           "--links", "-o FILE", "FILE|-"})
+                           "--links", "-o FILE", "FILE|DIR|-", "-j N", "-O DIR", "--glob", "--timeout",
+                           "--max-memory", "--jsonl"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
@@ -260,14 +231,6 @@ TEST_F(Cli, WidthSetsTheLineLength) {
   EXPECT_EQ(Vshtml("text --width=40 " + doc).out, narrow);
   EXPECT_EQ(Vshtml("text --width 40 " + doc).out, narrow);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VSHTML_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VSHTML_UNDER_ASAN 1
-#endif
-#endif
 
 // A document of some 12 million output calls, which kept as a list would take well over a
 // gigabyte, converted by a vshtml whose address space is limited to 192 MiB: the host writes

@@ -11,14 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include "tool_fixture.h"
+
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using vstest::Slurp;
 
 class SafeOutputTest : public ::testing::Test {
  protected:

@@ -167,8 +167,8 @@ BlockFile* NewBlock(BlockState* state) {
   return &block->ops;
 }
 
-// An unlinked file in the temporary folder ($TMPDIR, else /tmp), open for reading and writing;
-// -1 with errno set when none can be made.
+}  // namespace
+
 int UnlinkedTemporaryFile() {
   const char* dir = std::getenv("TMPDIR");
   if (dir == nullptr || dir[0] == 0) dir = "/tmp";
@@ -181,6 +181,8 @@ int UnlinkedTemporaryFile() {
   if (fd >= 0) ::unlink(path.c_str());
   return fd;
 }
+
+namespace {
 
 // Writes all of n bytes; false with errno set.
 bool WriteAll(int fd, const char* data, std::size_t n) {

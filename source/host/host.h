@@ -27,6 +27,9 @@ BlockFile* OpenMemoryBlock(const void* data, std::size_t size);
 // back with a message in error, as soon as the data reaches 4 GiB, which the filter cannot
 // address. A regular file is read where it is, from its start.
 BlockFile* SpoolToBlock(int fd, std::string* error);
+// An unlinked file in the temporary folder ($TMPDIR, else /tmp), open for reading and writing;
+// -1 with errno set when none can be made.
+int UnlinkedTemporaryFile();
 // Closes and frees a block file from either of the two above.
 void CloseBlock(BlockFile* file);
 // Size of the data behind a block file of this host.

@@ -140,12 +140,18 @@ std::vector<const char*> IconvNames(std::uint32_t hostCode) {
   return names;
 }
 
-// Drops control characters other than the tab from out, starting at `from`.
+// Drops control characters other than the tab from the UTF-8 of out, starting at `from`: C0
+// controls, DEL and the C1 controls U+0080 to U+009F (0xC2 0x80 to 0xC2 0x9F).
 void DropControls(std::string& out, std::size_t from) {
   std::size_t to = from;
   for (std::size_t i = from; i < out.size(); ++i) {
     const auto b = static_cast<unsigned char>(out[i]);
     if ((b < 0x20 && b != '\t') || b == 0x7F) continue;
+    if (b == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(out[i + 1]) <= 0x9F) {
+      ++i;
+      continue;
+    }
     out[to++] = out[i];
   }
   out.resize(to);

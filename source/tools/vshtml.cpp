@@ -2,6 +2,7 @@
 // vshtml: converts HTML documents with the filter and shows what it said, as a trace of the
 // output calls or as plain text; `vshtml info` shows the filter's identification.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,8 @@
 #include "charset_choice.h"
 #include "filter_info.h"
 #include "format_check.h"
+#include "batch.h"
+#include "document_record.h"
 #include "host.h"
 #include "safe_output.h"
 #include "vs_html_version.h"
@@ -39,7 +42,22 @@ struct Settings {
   std::vector<std::string> inputs;
   bool help = false;
   bool version = false;
+  vshtml::BatchSettings batch;  // -j, -O, --glob, --timeout, --max-memory, --jsonl
+  bool batchAsked = false;      // one of those was given
 };
+
+// A whole number from 1 to most; false for anything else.
+bool ParseCount(const std::string& text, std::uint64_t most, std::uint64_t* value) {
+  std::uint64_t n = 0;
+  if (text.empty() || text.size() > 12) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (n < 1 || n > most) return false;
+  *value = n;
+  return true;
+}
 
 // ---- options ----
 
@@ -137,6 +155,64 @@ const Option kOptions[] = {
        s.outputPath = v;
        return !v.empty();
      }},
+    {"jobs", 'j', "N",
+     "convert on N worker processes, each document in one of its own\n"
+     "(default: one per core); -j, -O, --glob, --timeout, --max-memory,\n"
+     "--jsonl or a folder among the inputs make a batch",
+     [](const std::string& v, Settings& s, std::string* e) {
+       std::uint64_t n = 0;
+       if (!ParseCount(v, 4096, &n)) {
+         *e = "bad number of jobs '" + v + "': from 1 to 4096";
+         return false;
+       }
+       s.batch.jobs = static_cast<int>(n);
+       return s.batchAsked = true;
+     }},
+    {"output-dir", 'O', "DIR",
+     "batch: write each document's output under DIR, named as the\n"
+     "document (below the folder given) with .txt (.trace) for its suffix;\n"
+     "outputs newer than their documents are kept; DIR/failures.tsv\n"
+     "lists the documents that failed",
+     [](const std::string& v, Settings& s, std::string* e) {
+       if (v.empty()) *e = "empty output folder name";
+       s.batch.outputDir = v;
+       return s.batchAsked = !v.empty();
+     }},
+    {"glob", 0, "PATTERN",
+     "batch: take the files of the folders whose name matches PATTERN\n"
+     "(their path below the folder when it has a /), not .html, .htm, .xhtml",
+     [](const std::string& v, Settings& s, std::string* e) {
+       if (v.empty()) *e = "empty pattern";
+       s.batch.glob = v;
+       return s.batchAsked = !v.empty();
+     }},
+    {"timeout", 0, "SECONDS", "batch: a document converting for longer fails",
+     [](const std::string& v, Settings& s, std::string* e) {
+       char* end = nullptr;
+       const double seconds = std::strtod(v.c_str(), &end);
+       if (v.empty() || end == nullptr || *end != 0 || !(seconds > 0) || seconds > 1e6) {
+         *e = "bad timeout '" + v + "': a number of seconds above 0";
+         return false;
+       }
+       s.batch.timeoutSeconds = seconds;
+       return s.batchAsked = true;
+     }},
+    {"max-memory", 0, "MB", "batch: a document needing more memory than MB megabytes fails",
+     [](const std::string& v, Settings& s, std::string* e) {
+       if (!ParseCount(v, 1u << 24, &s.batch.maxMemoryMb)) {
+         *e = "bad memory limit '" + v + "': a number of megabytes";
+         return false;
+       }
+       return s.batchAsked = true;
+     }},
+    {"jsonl", 0, "FILE",
+     "text: write one JSON object per document to FILE (- for standard\n"
+     "output): path, charset, title, text, links, error",
+     [](const std::string& v, Settings& s, std::string* e) {
+       if (v.empty()) *e = "empty file name for --jsonl";
+       s.batch.jsonlPath = v;
+       return s.batchAsked = !v.empty();
+     }},
     {"help", 'h', nullptr, "show this help",
      [](const std::string&, Settings& s, std::string*) { return s.help = true; }},
     {"version", 'V', nullptr, "show the version of vshtml and the filter",
@@ -145,7 +221,7 @@ const Option kOptions[] = {
 
 std::string Usage() {
   std::string out =
-      "usage: vshtml trace|text [options] FILE|- ...\n"
+      "usage: vshtml trace|text [options] FILE|DIR|- ...\n"
       "       vshtml info\n"
       "       vshtml --help | --version\n"
       "\n"
@@ -188,6 +264,8 @@ std::string Usage() {
       "  --                 end of the options: every later argument is a file\n"
       "\n"
       "Each FILE is converted in turn into the one output; - reads standard input.\n"
+      "A batch converts the documents of each DIR (and each FILE) on worker processes,\n"
+      "their outputs in input order into the one output, or under -O DIR.\n"
       "Exit status: 0 when every document was converted, 1 when one could not be read or\n"
       "converted or the output could not be written, 2 for a bad command line.\n";
   return out;
@@ -288,16 +366,13 @@ BlockFile* OpenInput(const std::string& input, std::string* error) {
   return file;
 }
 
-// Converts one document into out; false after a message when it could not be read or
-// converted.
-bool ConvertOne(const Settings& s, const std::string& input, vshost::Output& out) {
+// Converts one document into out; false with a message in error when it could not be read or
+// converted (a failed write is the output's own).
+bool ConvertDocument(const Settings& s, const std::string& input, vshost::Output& out,
+                     std::string* error) {
   const std::string shown = input == "-" ? std::string("standard input") : input;
-  std::string error;
-  BlockFile* file = OpenInput(input, &error);
-  if (file == nullptr) {
-    Complain(error);
-    return false;
-  }
+  BlockFile* file = OpenInput(input, error);
+  if (file == nullptr) return false;
   vshost::ConvertOptions options = s.convert;
   options.formatId = vshost::ChooseFormat(file, s.charset, s.formatGiven, options.formatId);
   vshost::ConvertStatus status;
@@ -312,10 +387,59 @@ bool ConvertOne(const Settings& s, const std::string& input, vshost::Output& out
   vshost::CloseBlock(file);
   if (out.Failed()) return true;  // the caller reports the output's failure
   if (!status.ok) {
-    Complain(shown + ": " + status.error);
+    *error = shown + ": " + status.error;
     return false;
   }
   return true;
+}
+
+// The same, with the message on standard error.
+bool ConvertOne(const Settings& s, const std::string& input, vshost::Output& out) {
+  std::string error;
+  if (ConvertDocument(s, input, out, &error)) return true;
+  Complain(error);
+  return false;
+}
+
+// One document's record.
+vshost::DocumentRecord RecordOf(const Settings& s, const std::string& input) {
+  std::string error;
+  BlockFile* file = OpenInput(input, &error);
+  if (file == nullptr) {
+    vshost::DocumentRecord record;
+    record.path = input;
+    record.error = error;
+    return record;
+  }
+  vshost::ConvertOptions options = s.convert;
+  options.formatId = vshost::ChooseFormat(file, s.charset, s.formatGiven, options.formatId);
+  vshost::DocumentRecord record = vshost::ConvertToRecord(file, input, options, s.text);
+  vshost::CloseBlock(file);
+  return record;
+}
+
+// True when the inputs make a batch: a batch option was given, or a folder is among them.
+bool IsBatch(const Settings& s) {
+  if (s.batchAsked) return true;
+  for (const std::string& input : s.inputs) {
+    struct stat st {};
+    if (input != "-" && ::stat(input.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  }
+  return false;
+}
+
+// A batch option that does not go with the rest of the command line; empty when all do.
+std::string BatchMisuse(const Settings& s) {
+  if (s.command == Command::Trace && !s.batch.jsonlPath.empty())
+    return "--jsonl writes records of the text: use it with text";
+  if (!s.batch.outputDir.empty() && !s.outputPath.empty())
+    return "-o and -O: the outputs go either into one file or under a folder";
+  if (!s.batch.jsonlPath.empty() && s.batch.outputDir.empty() && !s.outputPath.empty())
+    return "-o with --jsonl: without -O the records are the only output";
+  if (!s.batch.outputDir.empty())
+    for (const std::string& input : s.inputs)
+      if (input == "-") return "standard input has no name to write under -O";
+  return std::string();
 }
 
 // A write failed: a reader that went away (a closed pipe) ends the program quietly, as the
@@ -368,6 +492,16 @@ int Run(const std::vector<std::string>& args) {
   // The output is checked and made before any work: a path that cannot be written, or that is
   // one of the inputs, fails at once, with nothing read. It replaces the file of that name
   // only when everything converted.
+  const bool batch = s.command != Command::Info && IsBatch(s);
+  if (batch) {
+    const std::string misuse = BatchMisuse(s);
+    if (!misuse.empty()) {
+      Complain(misuse + " (see vshtml --help)");
+      return kExitUsage;
+    }
+    s.batch.trace = s.command == Command::Trace;
+  }
+
   vshost::SafeOutput file;
   int fd = STDOUT_FILENO;
   if (!s.outputPath.empty()) {
@@ -381,7 +515,14 @@ int Run(const std::vector<std::string>& args) {
   int status = kExitOk;
   {
     vshost::FdOutput out(fd);
-    if (s.command == Command::Info) {
+    if (batch) {
+      status = vshtml::RunBatch(
+          s.batch, s.inputs,
+          [&s](const std::string& input, vshost::Output& to, std::string* message) {
+            return ConvertDocument(s, input, to, message);
+          },
+          [&s](const std::string& input) { return RecordOf(s, input); }, fd);
+    } else if (s.command == Command::Info) {
       out.Write(vshost::FilterInfoText(vshost::QueryFilterInfo()));
     } else {
       for (const std::string& input : s.inputs) {

@@ -272,7 +272,7 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
   TableRestartCells(proc);
   // A failure before this call (storing the base style, adding the typefaces, or the buffers of
   // an earlier call) ends the document at once.
-  const u16 failedBefore = proc->readState & (RS_NO_MEMORY | RS_LOCK_FAILED);
+  const u16 failedBefore = proc->readState & RS_FAILURES;
   proc->readState = failedBefore;
   proc->sentIndents[0] = proc->sentIndents[1] = proc->sentIndents[2] = NO_REF;
 
@@ -307,7 +307,9 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
     }
   }
 
-  constexpr u16 kFailed = RS_NO_MEMORY | RS_LOCK_FAILED;
+  // A read of the host's file that failed part-way ended the data early: a failure, not the end.
+  if (charStream != nullptr && charStream->failed != 0) proc->readState |= RS_READ_FAILED;
+  constexpr u16 kFailed = RS_FAILURES;
   const bool told = (proc->readState & kFailed) != 0;
   if (told) SOEndOfStream(0, proc);
   // The stop request alone leaves everything open for the next call.

@@ -69,6 +69,10 @@ inline bool IsNameChar(i32 c, const char* extra) {
 // at all. entity: c is a Unicode value from a reference rather than a decoded code; outside the
 // Unicode documents and code page 1252 only its low 8 bits can be stored.
 void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entity = false) {
+  if (c > 0 && (c & UNICODE_MARK)) {  // a decoded character the set has no code for
+    c = static_cast<i32>(UnmarkedCharacter(static_cast<u32>(c)));
+    entity = true;
+  }
   u8 bytes[4];
   int n = 0;
   const u32 u = static_cast<u32>(c) <= 0x10FFFF ? static_cast<u32>(c) : 0;
@@ -92,7 +96,7 @@ void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entit
   }
   if (u < 0x80) {
     bytes[n++] = static_cast<u8>(u);
-  } else if (proc->utf16ByteOrder != 0 || set == CS_UTF8 ||
+  } else if (proc->utf16ByteOrder != 0 || set == CS_UTF8 || DecodesByTable(set) ||
              (set == CS_CP1252 && u > 0xFF && cp1252 < 0)) {
     if (u < 0x800) {
       bytes[n++] = static_cast<u8>(0xC0 | (u >> 6));

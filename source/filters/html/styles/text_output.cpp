@@ -21,6 +21,7 @@ constexpr u32 MAX_STORED_CHARS = WIDE_BUFFER_BYTES / 2 - 1;
 }  // namespace
 
 void PutUnicodeCharacter(u32 ch, HtmlProc* proc) {
+  ch = UnmarkedCharacter(ch);
   proc->save.textFlags |= TF_HAS_TEXT;
   const u32 host = MapCSToSO(proc->save.currentCharSet);
   if (host != SO_CS_UNICODE) SOSetCharSet(SO_CS_UNICODE, proc);

@@ -1,0 +1,697 @@
+// SPDX-License-Identifier: MIT
+// Batch conversion. The parent finds the documents, names their outputs and keeps up to N
+// workers running, a process forked for each document; it waits on a pipe per worker (closed
+// when the worker ends) and on each one's deadline, and writes what must come out in input
+// order (the outputs without an output folder, the records) from a spool file per document.
+#include "batch.h"
+
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "safe_output.h"
+
+namespace vshtml {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VSHTML_BATCH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VSHTML_BATCH_ASAN 1
+#endif
+#endif
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// One document of the batch.
+struct Document {
+  std::string path;      // to open, and to name in messages and records
+  std::string relative;  // its name below the output folder, before the suffix is replaced
+  std::uint64_t size = 0;
+  struct timespec mtime {};
+  std::string output;  // with an output folder: the path of its output
+  std::string failure;  // set: failed before it was started
+};
+
+// What became of a document.
+struct Outcome {
+  enum State { Waiting, Running, Converted, UpToDate, Failed } state = Waiting;
+  std::string error;
+  int spool = -1;       // what the worker wrote to come out in order
+  bool spoolOk = false;  // the worker ended normally: the spool is whole
+};
+
+bool IsDocumentName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string suffix = name.substr(dot);
+  for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return suffix == ".html" || suffix == ".htm" || suffix == ".xhtml";
+}
+
+// Whether a file found below a folder is taken: by the pattern (on its name, or on its path
+// below the folder when the pattern has a "/"), else by its suffix.
+bool Wanted(const std::string& relative, const std::string& glob) {
+  if (glob.empty()) return IsDocumentName(fs::path(relative).filename().string());
+  const std::string subject =
+      glob.find('/') != std::string::npos ? relative : fs::path(relative).filename().string();
+  return ::fnmatch(glob.c_str(), subject.c_str(), 0) == 0;
+}
+
+void AddFile(const std::string& path, const std::string& relative, const struct stat& st,
+             std::vector<Document>& docs) {
+  Document d;
+  d.path = path;
+  d.relative = relative;
+  d.size = static_cast<std::uint64_t>(st.st_size);
+  d.mtime = st.st_mtim;
+  docs.push_back(std::move(d));
+}
+
+void Failed(const std::string& path, const std::string& why, std::vector<Document>& docs) {
+  Document d;
+  d.path = path;
+  d.relative = fs::path(path).filename().string();
+  d.failure = why;
+  docs.push_back(std::move(d));
+}
+
+// The documents below a folder, in the order of their names, folders followed (not through
+// links to folders, which could make loops).
+void Walk(const std::string& root, const std::string& below, const std::string& glob,
+          std::vector<Document>& docs) {
+  const std::string dir = below.empty() ? root : root + "/" + below;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) {
+    Failed(dir, "cannot read " + dir + ": " + ec.message(), docs);
+    return;
+  }
+  std::vector<std::string> names;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    names.push_back(it->path().filename().string());
+  }
+  if (ec) Failed(dir, "cannot read " + dir + ": " + ec.message(), docs);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string relative = below.empty() ? name : below + "/" + name;
+    const std::string path = root == "/" ? "/" + relative : root + "/" + relative;
+    struct stat link {};
+    struct stat st {};
+    if (::lstat(path.c_str(), &link) != 0) continue;  // gone meanwhile
+    if (S_ISDIR(link.st_mode)) {
+      Walk(root, relative, glob, docs);
+      continue;
+    }
+    if (!Wanted(relative, glob)) continue;
+    if (::stat(path.c_str(), &st) != 0) {
+      Failed(path, "cannot read " + path + ": " + std::strerror(errno), docs);
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) continue;
+    AddFile(path, relative, st, docs);
+  }
+}
+
+std::vector<Document> FindDocuments(const std::vector<std::string>& inputs,
+                                    const std::string& glob) {
+  std::vector<Document> docs;
+  for (const std::string& input : inputs) {
+    struct stat st {};
+    if (input == "-") {
+      Document d;
+      d.path = "-";
+      d.relative = "stdin";
+      docs.push_back(std::move(d));
+    } else if (::stat(input.c_str(), &st) != 0) {
+      Failed(input, "cannot read " + input + ": " + std::strerror(errno), docs);
+    } else if (S_ISDIR(st.st_mode)) {
+      std::string root = input;
+      while (root.size() > 1 && root.back() == '/') root.pop_back();
+      Walk(root, "", glob, docs);
+    } else {
+      AddFile(input, fs::path(input).filename().string(), st, docs);
+    }
+  }
+  return docs;
+}
+
+std::string WithoutSuffix(const std::string& relative) {
+  const std::size_t slash = relative.rfind('/');
+  const std::size_t dot = relative.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+      dot == (slash == std::string::npos ? 0 : slash + 1))
+    return relative;
+  return relative.substr(0, dot);
+}
+
+// Names the outputs below the folder: the suffix replaced, or kept before the new one where two
+// documents would meet; a document whose output would still be another's fails.
+void NameOutputs(std::vector<Document>& docs, const std::string& dir, const std::string& suffix) {
+  std::map<std::string, int> uses;
+  for (const Document& d : docs)
+    if (d.failure.empty()) ++uses[WithoutSuffix(d.relative)];
+  std::map<std::string, const Document*> taken;
+  for (Document& d : docs) {
+    if (!d.failure.empty()) continue;
+    const std::string stem = WithoutSuffix(d.relative);
+    const std::string name = (uses[stem] > 1 ? d.relative : stem) + suffix;
+    const auto [at, fresh] = taken.emplace(name, &d);
+    if (!fresh) {
+      d.failure = "its output " + dir + "/" + name + " is that of " + at->second->path;
+      continue;
+    }
+    d.output = dir + "/" + name;
+  }
+}
+
+bool Newer(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+int Cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+void WriteAllFd(int fd, const std::string& text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    at += static_cast<std::size_t>(n);
+  }
+}
+
+#ifdef VSHTML_TEST_HOOKS
+// Test builds only: a document whose first bytes hold "vshtml-test-hook: crash" makes its
+// worker crash, "hang" makes it wait for ever, "allocate" makes it take memory until none is
+// left.
+void TestHook(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char head[4096];
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  if (n <= 0) return;
+  const std::string text(head, static_cast<std::size_t>(n));
+  if (text.find("vshtml-test-hook: crash") != std::string::npos) std::abort();
+  if (text.find("vshtml-test-hook: hang") != std::string::npos)
+    for (;;) ::pause();
+  if (text.find("vshtml-test-hook: allocate") != std::string::npos) {
+    std::vector<char*> blocks;
+    for (;;) {
+      char* block = new char[1 << 20];
+      std::memset(block, 1, 1 << 20);
+      blocks.push_back(block);
+    }
+  }
+}
+#endif
+
+// The worker: converts one document and ends. The message (empty when it converted) goes to the
+// pipe; outputs without a folder, and records, go to the spool.
+[[noreturn]] void Work(const BatchSettings& settings, const Document& doc, int pipe, int spool,
+                       const ConvertDocument& convert, const RecordDocument& record) {
+  std::signal(SIGPIPE, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+#ifndef VSHTML_BATCH_ASAN
+  if (settings.maxMemoryMb > 0) {
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(settings.maxMemoryMb) << 20;
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
+#endif
+  std::string error;
+  bool ok = false;
+  try {
+#ifdef VSHTML_TEST_HOOKS
+    TestHook(doc.path);
+#endif
+    vshost::SafeOutput file;
+    auto openOutput = [&]() {
+      if (settings.outputDir.empty()) return true;
+      std::error_code ec;
+      fs::create_directories(fs::path(doc.output).parent_path(), ec);
+      return vshost::CheckNotAnInput(doc.output, {doc.path}, &error) &&
+             file.Open(doc.output, &error);
+    };
+    if (!settings.jsonlPath.empty()) {
+      vshost::DocumentRecord rec = record(doc.path);
+      if (rec.error.empty() && !settings.outputDir.empty()) {
+        if (openOutput()) {
+          WriteAllFd(file.Fd(), rec.text);
+          if (!file.Commit(&error)) rec.error = error;
+        } else {
+          rec.error = error;
+        }
+        if (!rec.error.empty()) rec.text.clear();
+      }
+      WriteAllFd(spool, vshost::JsonLine(rec));
+      error = rec.error;
+      ok = error.empty();
+    } else if (openOutput()) {
+      vshost::FdOutput out(settings.outputDir.empty() ? spool : file.Fd());
+      ok = convert(doc.path, out, &error);
+      if (!out.Flush()) {
+        ok = false;
+        error = std::string("cannot write ") +
+                (settings.outputDir.empty() ? std::string("a spool file") : doc.output) + ": " +
+                std::strerror(out.Error());
+      }
+      if (ok && !settings.outputDir.empty()) ok = file.Commit(&error);
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;
+    error = "out of memory";
+  }
+  if (!ok && error.empty()) error = "not converted";
+  if (!ok && settings.maxMemoryMb > 0 && error.find("out of memory") != std::string::npos)
+    error += " (over --max-memory " + std::to_string(settings.maxMemoryMb) + " MB)";
+  if (!ok) WriteAllFd(pipe, error.substr(0, 2000));
+  ::_exit(ok ? 0 : 1);
+}
+
+// A field of failures.tsv: tabs and line ends would break its rows.
+std::string Field(std::string text) {
+  for (char& c : text)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
+std::string Megabytes(std::uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return text;
+}
+
+class Batch {
+ public:
+  Batch(const BatchSettings& settings, const ConvertDocument& convert,
+        const RecordDocument& record, int outFd)
+      : s_(settings), convert_(convert), record_(record), sink_(outFd) {}
+
+  int Run(const std::vector<std::string>& inputs) {
+    docs_ = FindDocuments(inputs, s_.glob);
+    if (!s_.outputDir.empty())
+      NameOutputs(docs_, s_.outputDir, s_.trace ? ".trace" : ".txt");
+    outcomes_.assign(docs_.size(), Outcome());
+    ordered_ = s_.outputDir.empty() || !s_.jsonlPath.empty();
+    records_ = !s_.jsonlPath.empty();
+    jobs_ = s_.jobs > 0 ? s_.jobs : Cores();
+    progress_ = ::isatty(STDERR_FILENO) == 1;
+    for (const Document& d : docs_) total_ += d.size;
+
+    if (records_ && !OpenRecords()) return 1;
+    for (std::size_t i = 0; i < docs_.size(); ++i) {
+      Document& d = docs_[i];
+      if (!d.failure.empty()) {
+        Finish(i, Outcome::Failed, d.failure);
+      } else if (!records_ && !d.output.empty()) {
+        struct stat out {};
+        if (::stat(d.output.c_str(), &out) == 0 && Newer(out.st_mtim, d.mtime))
+          Finish(i, Outcome::UpToDate, "");
+      }
+    }
+    start_ = Clock::now();
+    Loop();
+    if (progress_) std::fputs("\r\033[K", stderr);
+    if (writeFailed_) return WriteFailed();
+    return Summary();
+  }
+
+ private:
+  struct Worker {
+    std::size_t doc;
+    pid_t pid;
+    int pipe;
+    Clock::time_point deadline;
+    std::string message;
+    bool timedOut = false;
+  };
+
+  bool OpenRecords() {
+    if (s_.jsonlPath == "-") {
+      recordsFd_ = STDOUT_FILENO;
+      return true;
+    }
+    std::string error;
+    if (!vshost::CheckNotAnInput(s_.jsonlPath, Paths(), &error) ||
+        !recordsFile_.Open(s_.jsonlPath, &error)) {
+      std::fprintf(stderr, "vshtml: %s\n", error.c_str());
+      return false;
+    }
+    recordsFd_ = recordsFile_.Fd();
+    return true;
+  }
+
+  std::vector<std::string> Paths() const {
+    std::vector<std::string> paths;
+    for (const Document& d : docs_) paths.push_back(d.path);
+    return paths;
+  }
+
+  void Loop() {
+    std::size_t next = 0;  // the next document to start
+    for (;;) {
+      while (next < docs_.size() && outcomes_[next].state != Outcome::Waiting) ++next;
+      while (!writeFailed_ && workers_.size() < static_cast<std::size_t>(jobs_) &&
+             next < docs_.size() && (!ordered_ || next < emitted_ + Window())) {
+        StartWorker(next);
+        while (next < docs_.size() && outcomes_[next].state != Outcome::Waiting) ++next;
+      }
+      Emit();
+      if (workers_.empty() && (next >= docs_.size() || writeFailed_)) break;
+      Wait();
+      ShowProgress();
+    }
+    Emit();
+  }
+
+  std::size_t Window() const { return 4 * static_cast<std::size_t>(jobs_) + 16; }
+
+  void StartWorker(std::size_t i) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      Finish(i, Outcome::Failed, std::string("cannot start a worker: ") + std::strerror(errno));
+      return;
+    }
+    int spool = -1;
+    if (ordered_) {
+      spool = vshost::UnlinkedTemporaryFile();
+      if (spool < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        Finish(i, Outcome::Failed,
+               std::string("cannot make a temporary file: ") + std::strerror(errno));
+        return;
+      }
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      Work(s_, docs_[i], fds[1], spool, convert_, record_);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+      ::close(fds[0]);
+      if (spool >= 0) ::close(spool);
+      Finish(i, Outcome::Failed, std::string("cannot start a worker: ") + std::strerror(errno));
+      return;
+    }
+    outcomes_[i].state = Outcome::Running;
+    outcomes_[i].spool = spool;
+    Worker w{i, pid, fds[0], Clock::time_point::max(), std::string(), false};
+    if (s_.timeoutSeconds > 0)
+      w.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(s_.timeoutSeconds));
+    workers_.push_back(std::move(w));
+  }
+
+  // Waits until a worker ends or passes its deadline (or, on a terminal, for the next progress
+  // line), and deals with what happened.
+  void Wait() {
+    const Clock::time_point now = Clock::now();
+    Clock::time_point until = Clock::time_point::max();
+    for (const Worker& w : workers_)
+      if (!w.timedOut) until = std::min(until, w.deadline);
+    if (progress_) until = std::min(until, now + std::chrono::milliseconds(200));
+    int timeout = -1;
+    if (until != Clock::time_point::max())
+      timeout = static_cast<int>(
+          std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     until - now).count() + 1));
+    std::vector<pollfd> fds;
+    for (const Worker& w : workers_) fds.push_back({w.pipe, POLLIN, 0});
+    const int ready = ::poll(fds.data(), fds.size(), timeout);
+    if (ready < 0 && errno != EINTR) return;
+    std::vector<std::size_t> ended;
+    for (std::size_t k = 0; k < workers_.size(); ++k) {
+      if (ready <= 0 || fds[k].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(workers_[k].pipe, buffer, sizeof buffer);
+      if (n > 0)
+        workers_[k].message.append(buffer, static_cast<std::size_t>(n));
+      else if (n == 0 || errno != EINTR)
+        ended.push_back(k);
+    }
+    const Clock::time_point after = Clock::now();
+    for (Worker& w : workers_) {
+      if (!w.timedOut && after >= w.deadline) {
+        ::kill(w.pid, SIGKILL);
+        w.timedOut = true;
+      }
+    }
+    for (std::size_t k = ended.size(); k-- > 0;) {
+      Reap(workers_[ended[k]]);
+      workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(ended[k]));
+    }
+  }
+
+  void Reap(Worker& w) {
+    ::close(w.pipe);
+    int status = 0;
+    while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Outcome& o = outcomes_[w.doc];
+    if (w.timedOut) {
+      char text[64];
+      std::snprintf(text, sizeof text, "timed out after %g s (--timeout)", s_.timeoutSeconds);
+      Finish(w.doc, Outcome::Failed, text);
+    } else if (WIFSIGNALED(status)) {
+      const int sig = WTERMSIG(status);
+      const char* name = ::strsignal(sig);
+      Finish(w.doc, Outcome::Failed,
+             "the worker crashed (signal " + std::to_string(sig) + ": " +
+                 (name != nullptr ? name : "unknown") + ")");
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      o.spoolOk = true;
+      Finish(w.doc, Outcome::Converted, "");
+    } else {
+      o.spoolOk = WIFEXITED(status) && WEXITSTATUS(status) == 1;
+      Finish(w.doc, Outcome::Failed, w.message.empty() ? "not converted" : w.message);
+    }
+  }
+
+  void Finish(std::size_t i, Outcome::State state, const std::string& error) {
+    outcomes_[i].state = state;
+    outcomes_[i].error = error;
+    if (state != Outcome::Running && state != Outcome::Waiting) {
+      ++done_;
+      doneBytes_ += docs_[i].size;
+      if (state == Outcome::Failed) ++failed_;
+    }
+  }
+
+  // Writes, in input order, what the finished documents have to come out.
+  void Emit() {
+    while (emitted_ < docs_.size()) {
+      Outcome& o = outcomes_[emitted_];
+      if (o.state == Outcome::Waiting || o.state == Outcome::Running) break;
+      if (!writeFailed_) {
+        if (records_) {
+          if (o.state == Outcome::Converted ||
+              (o.spoolOk && o.spool >= 0 && SpoolSize(o.spool) > 0))
+            CopySpool(o.spool, Records());
+          else if (o.state == Outcome::Failed)
+            WriteRecords(FailedRecord(emitted_));
+        } else if (s_.outputDir.empty() && o.state == Outcome::Converted) {
+          CopySpool(o.spool, sink_);
+        }
+      }
+      if (o.spool >= 0) ::close(o.spool);
+      o.spool = -1;
+      ++emitted_;
+    }
+  }
+
+  std::string FailedRecord(std::size_t i) const {
+    vshost::DocumentRecord rec;
+    rec.path = docs_[i].path;
+    rec.error = outcomes_[i].error;
+    return vshost::JsonLine(rec);
+  }
+
+  static std::uint64_t SpoolSize(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  }
+
+  void CopySpool(int spool, vshost::FdOutput& out) {
+    if (spool < 0) return;
+    char buffer[65536];
+    off_t at = 0;
+    for (;;) {
+      const ssize_t n = ::pread(spool, buffer, sizeof buffer, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      out.Write(buffer, static_cast<std::size_t>(n));
+      at += n;
+    }
+    if (out.Failed()) WriteFailedNow(out.Error());
+  }
+
+  void WriteRecords(const std::string& line) {
+    Records().Write(line);
+    if (Records().Failed()) WriteFailedNow(Records().Error());
+  }
+
+  vshost::FdOutput& Records() {
+    if (!recordsOut_) recordsOut_ = std::make_unique<vshost::FdOutput>(recordsFd_);
+    return *recordsOut_;
+  }
+
+  void WriteFailedNow(int error) {
+    if (writeFailed_) return;
+    writeFailed_ = true;
+    writeError_ = error;
+    for (const Worker& w : workers_) ::kill(w.pid, SIGKILL);
+  }
+
+  int WriteFailed() {
+    if (writeError_ == EPIPE) {
+      std::signal(SIGPIPE, SIG_DFL);
+      std::raise(SIGPIPE);
+    }
+    std::fprintf(stderr, "vshtml: cannot write %s: %s\n",
+                 records_ ? (s_.jsonlPath == "-" ? "standard output" : s_.jsonlPath.c_str())
+                          : "the output",
+                 std::strerror(writeError_));
+    return 1;
+  }
+
+  void ShowProgress() {
+    if (!progress_) return;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    const double rate = seconds > 0 ? static_cast<double>(doneBytes_) / 1e6 / seconds : 0;
+    char left[32] = "?";
+    if (rate > 0) {
+      const double rest = static_cast<double>(total_ - doneBytes_) / 1e6 / rate;
+      std::snprintf(left, sizeof left, "%d:%02d", static_cast<int>(rest) / 60,
+                    static_cast<int>(rest) % 60);
+    }
+    std::fprintf(stderr, "\r\033[K%zu/%zu documents, %s, %.1f MB/s, %s left, %zu failed", done_,
+                 docs_.size(), Megabytes(doneBytes_).c_str(), rate, left, failed_);
+    std::fflush(stderr);
+  }
+
+  int Summary() {
+    // Flush and keep the records whatever became of the documents: failures are records too.
+    if (records_) {
+      Records().Flush();
+      if (Records().Failed()) {
+        writeError_ = Records().Error();
+        return WriteFailed();
+      }
+      std::string error;
+      if (recordsFd_ != STDOUT_FILENO && !recordsFile_.Commit(&error)) {
+        std::fprintf(stderr, "vshtml: %s\n", error.c_str());
+        return 1;
+      }
+    }
+    if (!sink_.Flush()) {
+      writeError_ = sink_.Error();
+      records_ = false;
+      return WriteFailed();
+    }
+    std::size_t converted = 0, upToDate = 0;
+    std::string table = "path\terror\n";
+    for (std::size_t i = 0; i < docs_.size(); ++i) {
+      const Outcome& o = outcomes_[i];
+      if (o.state == Outcome::Converted) ++converted;
+      if (o.state == Outcome::UpToDate) ++upToDate;
+      if (o.state != Outcome::Failed) continue;
+      // Messages that name the document already are not given its name again.
+      if (o.error.find(docs_[i].path) != std::string::npos)
+        std::fprintf(stderr, "vshtml: %s\n", o.error.c_str());
+      else
+        std::fprintf(stderr, "vshtml: %s: %s\n", docs_[i].path.c_str(), o.error.c_str());
+      table += Field(docs_[i].path) + "\t" + Field(o.error) + "\n";
+    }
+    bool tableOk = true;
+    std::string tablePath;
+    if (!s_.outputDir.empty()) {
+      tablePath = s_.outputDir + "/failures.tsv";
+      std::error_code ec;
+      fs::create_directories(s_.outputDir, ec);
+      vshost::SafeOutput file;
+      std::string error;
+      tableOk = file.Open(tablePath, &error);
+      if (tableOk) {
+        WriteAllFd(file.Fd(), table);
+        tableOk = file.Commit(&error);
+      }
+      if (!tableOk) std::fprintf(stderr, "vshtml: %s\n", error.c_str());
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    std::fprintf(stderr,
+                 "vshtml: %zu documents (%s) in %.1f s on %d workers: %zu converted, %zu up to "
+                 "date, %zu failed%s\n",
+                 docs_.size(), Megabytes(total_).c_str(), seconds, jobs_, converted, upToDate,
+                 failed_, failed_ > 0 && !tablePath.empty() ? (" (" + tablePath + ")").c_str() : "");
+    return failed_ == 0 && tableOk ? 0 : 1;
+  }
+
+  const BatchSettings& s_;
+  const ConvertDocument& convert_;
+  const RecordDocument& record_;
+  vshost::FdOutput sink_;
+  std::vector<Document> docs_;
+  std::vector<Outcome> outcomes_;
+  std::vector<Worker> workers_;
+  bool ordered_ = false;
+  bool records_ = false;
+  bool progress_ = false;
+  int jobs_ = 1;
+  std::size_t emitted_ = 0;
+  std::size_t done_ = 0;
+  std::size_t failed_ = 0;
+  std::uint64_t total_ = 0;
+  std::uint64_t doneBytes_ = 0;
+  Clock::time_point start_;
+  vshost::SafeOutput recordsFile_;
+  int recordsFd_ = -1;
+  std::unique_ptr<vshost::FdOutput> recordsOut_;
+  bool writeFailed_ = false;
+  int writeError_ = 0;
+};
+
+}  // namespace
+
+int RunBatch(const BatchSettings& settings, const std::vector<std::string>& inputs,
+             const ConvertDocument& convert, const RecordDocument& record, int outFd) {
+  Batch batch(settings, convert, record, outFd);
+  return batch.Run(inputs);
+}
+
+}  // namespace vshtml

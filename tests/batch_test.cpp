@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: MIT
+// Batch conversion: trees converted on worker processes, a document that crashes its worker,
+// hangs or cannot be read failing alone, outputs mirrored under a folder or in input order,
+// reruns, and records. The worker hooks are those of the test build of vshtml.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tool_fixture.h"
+
+namespace {
+
+using vstest::Slurp;
+
+class Batch : public vstest::ToolFixture {
+ protected:
+  vstest::ToolOutcome Hooked(const std::string& args) { return RunTool("vshtml_test_hooks", args); }
+  vstest::ToolOutcome Vshtml(const std::string& args, const std::string& input = "") {
+    return RunTool("vshtml", args, input);
+  }
+
+  // A tree of documents that convert, beside one that crashes its worker, one that hangs, one
+  // that cannot be read and files that are no documents.
+  void MakeTree() {
+    Write("tree/a.html", "<p>alpha</p>");
+    Write("tree/a.htm", "<p>alpha too</p>");  // would meet a.html at a.txt
+    Write("tree/b.HTM", "<p>beta</p>");
+    Write("tree/sub/deep/c.xhtml", "<title>C</title><p>gamma <a href='g.html'>g</a></p>");
+    Write("tree/notes.md", "not a document");
+    Write("tree/crash.html", "<!-- vshtml-test-hook: crash --><p>never</p>");
+    Write("tree/hang.html", "<!-- vshtml-test-hook: hang --><p>never</p>");
+    ASSERT_EQ(symlink("nowhere.html", (tmp + "/tree/gone.html").c_str()), 0);
+  }
+  static constexpr const char* kFailing[] = {"crash.html", "gone.html", "hang.html"};
+
+  std::vector<std::string> Files(const std::string& dir) const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(tmp + "/" + dir))
+      if (!e.is_directory()) names.push_back(e.path().string().substr(tmp.size() + dir.size() + 2));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(Batch, EachFailureEndsItsDocumentAloneAndARerunConvertsNothingNew) {
+  MakeTree();
+  const std::string run = "text -j 3 --timeout 0.5 -O " + tmp + "/out " + tmp + "/tree";
+  vstest::ToolOutcome r = Hooked(run);
+  EXPECT_EQ(r.exit, 1) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Files("out"), (std::vector<std::string>{"a.htm.txt", "a.html.txt", "b.txt",
+                                                     "failures.tsv", "sub/deep/c.txt"}));
+  EXPECT_EQ(Slurp(tmp + "/out/a.html.txt"), "alpha\n");
+  EXPECT_EQ(Slurp(tmp + "/out/a.htm.txt"), "alpha too\n");
+  EXPECT_EQ(Slurp(tmp + "/out/b.txt"), "beta\n");
+  EXPECT_EQ(Slurp(tmp + "/out/sub/deep/c.txt"), Vshtml("text " + tmp + "/tree/sub/deep/c.xhtml").out);
+  const std::string table = Slurp(tmp + "/out/failures.tsv");
+  EXPECT_EQ(table.rfind("path\terror\n", 0), 0u) << table;
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4) << table;
+  for (const char* name : kFailing) {
+    const std::string path = tmp + "/tree/" + name;
+    EXPECT_NE(table.find(path + "\t"), std::string::npos) << name << "\n" << table;
+    EXPECT_NE(r.err.find(path), std::string::npos) << name << "\n" << r.err;
+  }
+  EXPECT_NE(table.find("the worker crashed (signal "), std::string::npos) << table;
+  EXPECT_NE(table.find("timed out after 0.5 s"), std::string::npos) << table;
+  EXPECT_NE(table.find("No such file or directory"), std::string::npos) << table;
+  EXPECT_NE(r.err.find("7 documents"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("4 converted, 0 up to date, 3 failed"), std::string::npos) << r.err;
+  // Not a terminal: no progress line, only whole lines of messages.
+  for (std::size_t at = 0; at < r.err.size(); at = r.err.find('\n', at) + 1)
+    EXPECT_EQ(r.err.compare(at, 8, "vshtml: "), 0) << r.err;
+
+  struct stat before {};
+  ASSERT_EQ(stat((tmp + "/out/b.txt").c_str(), &before), 0);
+  vstest::ToolOutcome again = Hooked(run);
+  EXPECT_EQ(again.exit, 1);
+  EXPECT_NE(again.err.find("0 converted, 4 up to date, 3 failed"), std::string::npos) << again.err;
+  struct stat after {};
+  ASSERT_EQ(stat((tmp + "/out/b.txt").c_str(), &after), 0);
+  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+
+  // A document changed since is converted again.
+  Write("tree/b.HTM", "<p>beta again</p>");
+  vstest::ToolOutcome changed = Hooked(run);
+  EXPECT_NE(changed.err.find("1 converted, 3 up to date, 3 failed"), std::string::npos)
+      << changed.err;
+  EXPECT_EQ(Slurp(tmp + "/out/b.txt"), "beta again\n");
+}
+
+TEST_F(Batch, WithoutAnOutputFolderTheOutputsComeInInputOrder) {
+  std::string expected, traces;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "docs/d%02d.html", i);
+    std::string body = "<p>document " + std::to_string(i) + "</p>";
+    for (int k = 0; k < (i % 7) * 300; ++k) body += "<p>filler words for a while</p>";
+    paths.push_back(Write(name, body));
+  }
+  for (const std::string& p : paths) {
+    expected += Vshtml("text " + p).out;
+    traces += Vshtml("trace " + p).out;
+  }
+  vstest::ToolOutcome r = Vshtml("text -j 6 " + tmp + "/docs");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+  EXPECT_NE(r.err.find("40 converted, 0 up to date, 0 failed"), std::string::npos) << r.err;
+  EXPECT_EQ(Vshtml("trace -j 4 " + tmp + "/docs").out, traces);
+  // A file given among them keeps its place; -o takes the whole output.
+  vstest::ToolOutcome mixed =
+      Vshtml("text -j 3 " + paths[5] + " " + tmp + "/docs -o " + tmp + "/all.txt");
+  EXPECT_EQ(mixed.exit, 0) << mixed.err;
+  EXPECT_EQ(Slurp(tmp + "/all.txt"), Vshtml("text " + paths[5]).out + expected);
+}
+
+TEST_F(Batch, TracesAndPatterns) {
+  Write("t/one.page", "<p>1</p>");
+  Write("t/two.html", "<p>2</p>");
+  Write("t/sub/three.page", "<p>3</p>");
+  vstest::ToolOutcome r = Vshtml("trace --glob '*.page' -O " + tmp + "/o " + tmp + "/t");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(Files("o"), (std::vector<std::string>{"failures.tsv", "one.trace", "sub/three.trace"}));
+  EXPECT_EQ(Slurp(tmp + "/o/one.trace"), Vshtml("trace " + tmp + "/t/one.page").out);
+  EXPECT_EQ(Slurp(tmp + "/o/failures.tsv"), "path\terror\n");
+  // A pattern with a slash is matched against the path below the folder.
+  r = Vshtml("text --glob 'sub/*' " + tmp + "/t");
+  EXPECT_EQ(r.out, "3\n");
+  // An output that would be its own input is refused, and the input kept.
+  Write("same/x.txt", "<p>x</p>");
+  r = Vshtml("text --glob '*.txt' -O " + tmp + "/same " + tmp + "/same");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("is the input"), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(tmp + "/same/x.txt"), "<p>x</p>");
+}
+
+TEST_F(Batch, RecordsOnePerDocumentInInputOrder) {
+  MakeTree();
+  std::filesystem::remove(tmp + "/tree/crash.html");
+  std::filesystem::remove(tmp + "/tree/hang.html");
+  const std::string tree = tmp + "/tree";
+  vstest::ToolOutcome serial = Vshtml("text -j 1 --jsonl - " + tree);
+  vstest::ToolOutcome parallel = Vshtml("text -j 4 --jsonl - " + tree);
+  EXPECT_EQ(serial.exit, 1);
+  EXPECT_EQ(parallel.out, serial.out);
+  const std::string c = "{\"path\": \"" + tree +
+                        "/sub/deep/c.xhtml\", \"charset\": \"windows-1252\", \"title\": \"C\", "
+                        "\"text\": \"gamma g\\n\", \"links\": [\"g.html\"], \"error\": null}\n";
+  const std::string gone = "{\"path\": \"" + tree +
+                           "/gone.html\", \"charset\": \"\", \"title\": null, \"text\": \"\", "
+                           "\"links\": [], \"error\": \"cannot read " + tree +
+                           "/gone.html: No such file or directory\"}\n";
+  EXPECT_EQ(std::count(serial.out.begin(), serial.out.end(), '\n'), 5) << serial.out;
+  EXPECT_NE(serial.out.find(gone), std::string::npos) << serial.out;
+  EXPECT_EQ(serial.out.size() - c.size(), serial.out.rfind(c)) << "the last in order";
+
+  // With an output folder: the texts there, the records in their file, all of them each run.
+  vstest::ToolOutcome both =
+      Vshtml("text --jsonl " + tmp + "/records.jsonl -O " + tmp + "/out " + tree);
+  EXPECT_EQ(both.exit, 1);
+  EXPECT_EQ(Slurp(tmp + "/records.jsonl"), serial.out);
+  EXPECT_EQ(Slurp(tmp + "/out/b.txt"), "beta\n");
+  Vshtml("text --jsonl " + tmp + "/records.jsonl -O " + tmp + "/out " + tree);
+  EXPECT_EQ(Slurp(tmp + "/records.jsonl"), serial.out);
+}
+
+TEST_F(Batch, AMemoryLimitEndsTheDocumentThatPassesIt) {
+#ifdef VSHTML_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+  Write("m/greedy.html", "<!-- vshtml-test-hook: allocate --><p>never</p>");
+  Write("m/fine.html", "<p>fine</p>");
+  vstest::ToolOutcome r = Hooked("text --max-memory 64 " + tmp + "/m");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out, "fine\n");
+  EXPECT_NE(r.err.find("greedy.html: out of memory (over --max-memory 64 MB)"), std::string::npos)
+      << r.err;
+#endif
+}
+
+TEST_F(Batch, OptionsThatDoNotGoTogether) {
+  const std::string doc = Write("d.html", "<p>x</p>");
+  struct Case {
+    std::string args;
+    const char* says;
+  } cases[] = {
+      {"text -j 0 " + doc, "bad number of jobs '0'"},
+      {"text -j x " + doc, "bad number of jobs 'x'"},
+      {"text --timeout 0 " + doc, "bad timeout '0'"},
+      {"text --max-memory 1.5 " + doc, "bad memory limit '1.5'"},
+      {"trace --jsonl - " + doc, "--jsonl writes records of the text"},
+      {"text -O " + tmp + "/o -o " + tmp + "/x " + doc, "-o and -O"},
+      {"text --jsonl - -o " + tmp + "/x " + doc, "-o with --jsonl"},
+      {"text -O " + tmp + "/o -", "standard input has no name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    vstest::ToolOutcome r = Vshtml(c.args);
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+}  // namespace
