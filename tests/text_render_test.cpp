@@ -632,10 +632,10 @@ TEST(TextRenderLinks, ImagesShowTheirAlternativeText) {
       .Record(SO_PUTGRAPHICOBJECT, graphic(calls.LastTagDef(), 0xFFFFFFFF))
       .Para();
   calls.Record(SO_PUTGRAPHICOBJECT, graphic(99, 0xFFFFFFFF)).Para();
-  // An empty alternative text: present, without a reference.
+  // An empty alternative text: no reference, and 1 in the word at offset 144.
   calls.Record(SO_PUTGRAPHICOBJECT, [&] {
     auto rec = graphic(99, 0xFFFFFFFF);
-    rec[1] = 4;
+    rec[36] = 1;
     return rec;
   }());
   calls.Text("decorative").End();
