@@ -189,7 +189,11 @@ typedef struct SOGraphicRec {
   VS_U32 tagDef;          /* 132: the word written by the host through SOBeginTagDef */
   VS_U32 field136;        /* 136: 0xFFFFFFFF */
   VS_U32 altRef;          /* 140: reference of the alternative text, 0xFFFFFFFF when none */
-  VS_U32 reserved144[4];
+  /* 144: 1 when the element's alternative text is given and empty (a decorative image: nothing
+     to show), else 0. An addition in a word that is otherwise reserved (0); word 4 and the
+     reference at 140 are the same for an empty and a missing alternative text. */
+  VS_U32 altEmpty;
+  VS_U32 reserved148[3];
 } SOGraphicRec;
 
 #ifdef __cplusplus
