@@ -115,6 +115,7 @@ void HandleChar(u32 ch, HtmlProc* proc) {
       return;
     }
     if (ch < 32) return;
+    if (ch > ' ') s.framesetFlags |= FS_BODY_BEGUN;
     PutSurvivingChar(ch, proc);
     return;
   }
@@ -125,6 +126,8 @@ void HandleChar(u32 ch, HtmlProc* proc) {
     ch = ' ';
   } else if (ch < 32) {
     return;
+  } else if ((rf & RF_TITLE) == 0) {
+    s.framesetFlags |= FS_BODY_BEGUN;
   }
   PutSurvivingChar(ch, proc);
 }
@@ -198,7 +201,9 @@ const u8* DroppedSegmentBreak(const HtmlProc* proc, const u8* p, const u8* end) 
 bool TextRun(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   CharStream* cs = proc->charStream;
-  if (cs->remaining <= 0 || proc->readState != 0 || (s.textFlags & TF_SINGLE_SHIFT) != 0)
+  // A CDATA section ends at "]]>", which the tokenizer looks for in every character.
+  if (cs->remaining <= 0 || proc->readState != 0 || (s.textFlags & TF_SINGLE_SHIFT) != 0 ||
+      s.rawTextTag == RAW_TEXT_CDATA)
     return false;
   const u8* pass = DecoderPassTable(proc);
   const u8* p = cs->next;
@@ -214,9 +219,11 @@ bool TextRun(HtmlProc* proc) {
     // characters are dropped; in a cell a tab is one of them.
     const u8* const kind = kTextBytes[DecoderPassKind(proc)].data();
     const u8 tab = (rf & RF_TABLE) == 0 ? TEXT_BLANK : TEXT_CONTROL;
+    bool printed = false;
     for (; p < end; ++p) {
       u16 b = *p;
       u8 k = kind[b];
+      printed |= k == TEXT_PRINT;
       if (k == TEXT_TAB) k = tab;
       if (k != TEXT_PRINT) {
         if (k == TEXT_STOP) break;
@@ -231,6 +238,7 @@ bool TextRun(HtmlProc* proc) {
       SOPutChar(b, proc);
       s.lastChar = b;
     }
+    if (printed && (rf & RF_TITLE) == 0) s.framesetFlags |= FS_BODY_BEGUN;
   } else {
     while (p < end && plain(*p)) {
       const u8 b = *p++;
@@ -252,6 +260,7 @@ void HandleEntity(u32 value, const char* text, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   if (s.runFlags & RF_SUPPRESS_TEXT) return;
   s.textFlags |= TF_HAS_TEXT;
+  if (value > ' ' && (s.runFlags & RF_TITLE) == 0) s.framesetFlags |= FS_BODY_BEGUN;
   if (value != 0 && (s.runFlags & RF_XMP_OR_PLAINTEXT) == 0) {
     PutUnicodeCharacter(value, proc);
     const u16 second = EntitySecondCodePoint(text);
