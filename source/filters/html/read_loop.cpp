@@ -115,7 +115,6 @@ void HandleChar(u32 ch, HtmlProc* proc) {
       return;
     }
     if (ch < 32) return;
-    if (ch > ' ') s.framesetFlags |= FS_BODY_BEGUN;
     PutSurvivingChar(ch, proc);
     return;
   }
@@ -126,8 +125,6 @@ void HandleChar(u32 ch, HtmlProc* proc) {
     ch = ' ';
   } else if (ch < 32) {
     return;
-  } else if ((rf & RF_TITLE) == 0) {
-    s.framesetFlags |= FS_BODY_BEGUN;
   }
   PutSurvivingChar(ch, proc);
 }
@@ -219,11 +216,9 @@ bool TextRun(HtmlProc* proc) {
     // characters are dropped; in a cell a tab is one of them.
     const u8* const kind = kTextBytes[DecoderPassKind(proc)].data();
     const u8 tab = (rf & RF_TABLE) == 0 ? TEXT_BLANK : TEXT_CONTROL;
-    bool printed = false;
     for (; p < end; ++p) {
       u16 b = *p;
       u8 k = kind[b];
-      printed |= k == TEXT_PRINT;
       if (k == TEXT_TAB) k = tab;
       if (k != TEXT_PRINT) {
         if (k == TEXT_STOP) break;
@@ -238,7 +233,6 @@ bool TextRun(HtmlProc* proc) {
       SOPutChar(b, proc);
       s.lastChar = b;
     }
-    if (printed && (rf & RF_TITLE) == 0) s.framesetFlags |= FS_BODY_BEGUN;
   } else {
     while (p < end && plain(*p)) {
       const u8 b = *p++;
@@ -260,7 +254,6 @@ void HandleEntity(u32 value, const char* text, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   if (s.runFlags & RF_SUPPRESS_TEXT) return;
   s.textFlags |= TF_HAS_TEXT;
-  if (value > ' ' && (s.runFlags & RF_TITLE) == 0) s.framesetFlags |= FS_BODY_BEGUN;
   if (value != 0 && (s.runFlags & RF_XMP_OR_PLAINTEXT) == 0) {
     PutUnicodeCharacter(value, proc);
     const u16 second = EntitySecondCodePoint(text);

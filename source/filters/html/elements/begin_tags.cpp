@@ -241,7 +241,10 @@ void FramesetCase(Token* token, HtmlProc* proc) {
     case TAG_FRAMESET:
       // Once the body's content has begun, a frameset outside any other is no part of the
       // document.
-      if (!framesetMode && s.framesetDepth == 0 && (s.framesetFlags & FS_BODY_BEGUN) != 0) break;
+      if (!framesetMode && s.framesetDepth == 0 &&
+          ((s.framesetFlags & FS_BODY_BEGUN) != 0 ||
+           ((s.textFlags & TF_HAS_TEXT) != 0 && (s.runFlags & RF_TITLE) == 0)))
+        break;
       s.runFlags |= RF_FRAMESET;
       s.framesetDepth = static_cast<u16>(s.framesetDepth + 1);
       s.framesetFlags |= FS_DOCUMENT;

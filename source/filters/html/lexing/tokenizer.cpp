@@ -525,7 +525,12 @@ void SkipScriptData(HtmlProc* proc) {
   enum { DATA, ESCAPED, DOUBLE_ESCAPED } state = DATA;
   u32 dashes = 0;  // the "-" just before
   while (!Stopped(proc)) {
-    if (state == DATA) SkipRawRun(proc);  // up to the next "<" or a byte the decoder reads
+    // Up to the next "<" (inside an escape also "-") or a byte the decoder reads.
+    if (state == DATA) {
+      SkipRawRun(proc);
+    } else if (dashes == 0) {
+      SkipRawRunToDash(proc);
+    }
     const u32 at = HTMLGetFilePos(proc);
     const i32 c = HTMLGetChar(proc);
     if (c == HTML_EOF) {
@@ -638,10 +643,27 @@ bool SelfClosing(const char* text) {
   return n >= 2 && text[n - 1] == '>' && text[n - 2] == '/';
 }
 
+// The tags whose token may change how what follows is read: those of an element whose content
+// is not markup, svg and math.
+constexpr TagSet kContentTags = [] {
+  TagSet t;
+  for (const ElementRow& e : kElements)
+    if (e.mode != ContentMode::TEXT && e.mode != ContentMode::LITERAL) t.Add(e.id);
+  t.Add(TAG_SVG);
+  t.Add(TAG_MATH);
+  return t;
+}();
+
 // After a tag token: the modes its element's row gives its content, and svg and math content.
-void EnterContent(const Token& token, const char* text, HtmlProc* proc) {
+// Kept out of the token loop: most tags need none of it.
+[[gnu::noinline]] void EnterContent(const Token& token, const char* text, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   const u8 tag = token.TagId;
+  if (s.rawTextTag != 0) {
+    // Only the element's own end tag is read as a tag inside its content.
+    if (token.TokenKind == TOKEN_ENDTAG && tag == s.rawTextTag) s.rawTextTag = 0;
+    return;
+  }
   if (tag == TAG_SVG || tag == TAG_MATH) {
     if (token.TokenKind == TOKEN_ENDTAG) {
       if (s.foreignDepth != 0) --s.foreignDepth;
@@ -684,19 +706,15 @@ i32 ReadReferenceToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
     return static_cast<i32>(e.code);
 }
 
-// A tag after "<".
-void ReadMarkup(Token* token, char* text, u16 limit, HtmlProc* proc) {
-  proc->markupPos = HTMLGetFilePos(proc) - proc->lastCharBytes;
-  if (!consumeTagFast(token, text, limit, proc)) {
-    proc->recorded.attrKept = 0;
-    consumeTag(token, text, limit, proc);
-  }
-}
+// What ReadTextContent returns when the element's own end tag follows the "<" just read.
+constexpr i32 kEndTagFollows = -2;
 
 // A token of content read as text (HtmlSave::rawTextTag; c has been read): a character, a
-// reference in escapable content, or the element's own end tag, which ends the mode; in a CDATA
-// section "]]>", a token of markup that shows nothing, ends it.
-i32 ReadTextContent(i32 c, Token* token, char* text, u16 limit, HtmlProc* proc) {
+// reference in escapable content, or kEndTagFollows before the element's own end tag, which the
+// caller reads as a tag and which ends the mode; in a CDATA section "]]>", a token of markup that
+// shows nothing, ends it.
+[[gnu::noinline]] i32 ReadTextContent(i32 c, Token* token, char* text, u16 limit,
+                                      HtmlProc* proc) {
   HtmlSave& s = proc->save;
   const u8 tag = s.rawTextTag;
   token->TokenKind = TOKEN_CHAR;
@@ -716,12 +734,8 @@ i32 ReadTextContent(i32 c, Token* token, char* text, u16 limit, HtmlProc* proc) 
   const ElementRow& element = ElementOf(tag);
   if (c == '&' && element.mode == ContentMode::ESCAPABLE_RAW_TEXT)
     return ReadReferenceToken(token, text, limit, proc);
-  if (c == '<' && element.mode != ContentMode::TEXT_TO_END &&
-      TagFollows(element.name, true, proc)) {
-    ReadMarkup(token, text, limit, proc);
-    if (token->TokenKind == TOKEN_ENDTAG && token->TagId == tag) s.rawTextTag = 0;
-    return 0x003C;
-  }
+  if (c == '<' && element.mode != ContentMode::TEXT_TO_END && TagFollows(element.name, true, proc))
+    return kEndTagFollows;
   return c;
 }
 
@@ -786,11 +800,22 @@ i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   token->StyleIndex = 0;
   token->spare = 0;
 
-  if (proc->save.rawTextTag != 0) return ReadTextContent(c, token, text, limit, proc);
-  if (c == '&') return ReadReferenceToken(token, text, limit, proc);
+  if (proc->save.rawTextTag != 0) {
+    const i32 v = ReadTextContent(c, token, text, limit, proc);
+    if (v != kEndTagFollows) return v;
+  } else if (c == '&') {
+    return ReadReferenceToken(token, text, limit, proc);
+  }
   if (c == '<') {
-    ReadMarkup(token, text, limit, proc);
-    if (token->TokenKind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) EnterContent(*token, text, proc);
+    proc->markupPos = HTMLGetFilePos(proc) - proc->lastCharBytes;
+    if (!consumeTagFast(token, text, limit, proc)) {
+      proc->recorded.attrKept = 0;
+      consumeTag(token, text, limit, proc);
+    }
+    if ((token->TokenKind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) &&
+        (kContentTags.Has(token->TagId) || proc->save.foreignDepth != 0 ||
+         proc->save.rawTextTag != 0))
+      EnterContent(*token, text, proc);
     return 0x003C;
   }
   token->TokenKind = TOKEN_CHAR;
