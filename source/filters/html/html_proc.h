@@ -28,8 +28,11 @@ inline constexpr u16 RS_END_OF_DATA = 0x0001;
 inline constexpr u16 RS_STOP = 0x0002;
 inline constexpr u16 RS_NO_MEMORY = 0x0100;
 inline constexpr u16 RS_LOCK_FAILED = 0x0200;
+inline constexpr u16 RS_READ_FAILED = 0x0400;  // a read of the host's file failed (CharStream)
+// The failures: the read that meets one ends the document and tells the host (SOEndOfStream).
+inline constexpr u16 RS_FAILURES = RS_NO_MEMORY | RS_LOCK_FAILED | RS_READ_FAILED;
 // The bits that stop reading: the end of data and the failures. The stop request does not.
-inline constexpr u16 RS_READ_STOPPERS = RS_END_OF_DATA | RS_NO_MEMORY | RS_LOCK_FAILED;
+inline constexpr u16 RS_READ_STOPPERS = RS_END_OF_DATA | RS_FAILURES;
 
 // ---- run flags (HtmlSave::runFlags) ----
 // The low bits mirror the block flags of the current style; the others are modes set and
@@ -83,6 +86,9 @@ struct CharStream {
   u32 base;    // absolute position of the buffer's first byte
   const u8* next;
   BlockFile* blockFile;
+  // 1 once a read of the host's file failed before the file's end, or the file could not be put
+  // where the next bytes lie: no byte is read after that (the end of data, told as a failure).
+  u32 failed;
   u8 buffer[CHARSTREAM_BUFFER];
 };
 
