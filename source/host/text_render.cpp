@@ -358,7 +358,7 @@ class Renderer {
   std::string StringText(std::uint32_t ref) {
     const StoredString* found = strings_.Find(ref);
     if (found == nullptr) return std::string();
-    return decoder_.Decode(found->units, found->charSet);
+    return decoder_.DecodeStored(found->units, found->charSet);
   }
 
   std::string TagDefTarget(std::uint32_t tagDef) {

@@ -301,8 +301,16 @@ i16 TagCase(Token* token, HtmlProc* proc) {
     case BeginCase::Input:
       if (ReadAttr(ATTR_TYPE, 1022, proc) &&
           ncstrcmp(proc->attrValueBuffer, KeywordName(KW_TEXT)) == 0 &&
-          ReadAttr(ATTR_VALUE, 1022, proc))
-        HtmlPutString(proc->attrValueBuffer, proc);
+          ReadAttr(ATTR_VALUE, 1022, proc)) {
+        // The field's value is text like any other: a blank after it is kept, one at its end
+        // folds with the blanks that follow.
+        const char* value = proc->attrValueBuffer;
+        const std::size_t length = std::strlen(value);
+        const u16 before = s.lastChar;
+        HtmlPutString(value, proc);
+        const u8 last = length == 0 ? 0 : static_cast<u8>(value[length - 1]);
+        s.lastChar = length == 0 ? before : last == 0x0A ? 0 : last;
+      }
       return 0;
     case BeginCase::Form:
       if (s.textFlags & TF_CONTENT) LeaveContentWithParaBreak(proc);
