@@ -66,6 +66,13 @@ const CharCase kCharCases[] = {
      "\x82\xA0"
      "a\xE0\x40\xA1",
      {0x82A0, 'a', 0xE040, 0xA1, E}},
+    // The lead bytes are 0x81 to 0x9F and 0xE0 to 0xFC: the bytes at both ends of each range
+    // lead, those beside them stand alone.
+    {"Shift-JIS leads at the ends of their ranges",
+     CS_SHIFT_JIS,
+     0,
+     "\x81\x40\x9F\xFC\xE0\x40\xFC\xFC\x80\xA0\xFD",
+     {0x8140, 0x9FFC, 0xE040, 0xFCFC, 0x80, 0xA0, 0xFD, E}},
     {"Shift-JIS lead at the end", CS_SHIFT_JIS, 0, "a\x82", {'a', 0, E}},
     {"Shift-JIS lead before markup", CS_SHIFT_JIS, 0, "\x82<", {0, '<', E}},
     {"EUC-JP to Shift-JIS",

@@ -168,7 +168,10 @@ TEST(TextRenderDecode, CharacterSets) {
        u"b",
        "a\uFFFD"
        "b"},
-      {"bytes of UTF-8 passed through", SO_CS_UNICODE, u"caf\xC3\xA9 \xE6\x97\xA5", "café 日"},
+      {"units are characters, never the bytes of UTF-8", SO_CS_UNICODE,
+       u"CAF\xC9\xA0! Fu\xDF\xA0"
+       u"ball caf\xC3\xA9",
+       "CAFÉ ! Fuß ball cafÃ©"},
       {"Latin-1 byte that is no UTF-8", SO_CS_UNICODE, u"caf\xE9", "café"},
       {"Shift-JIS codes", SO_CS_SHIFT_JIS,
        u"\x93\xFA\x96\x7B"
@@ -629,10 +632,10 @@ TEST(TextRenderLinks, ImagesShowTheirAlternativeText) {
       .Record(SO_PUTGRAPHICOBJECT, graphic(calls.LastTagDef(), 0xFFFFFFFF))
       .Para();
   calls.Record(SO_PUTGRAPHICOBJECT, graphic(99, 0xFFFFFFFF)).Para();
-  // An empty alternative text: present, without a reference.
+  // An empty alternative text: no reference, and 1 in the word at offset 144.
   calls.Record(SO_PUTGRAPHICOBJECT, [&] {
     auto rec = graphic(99, 0xFFFFFFFF);
-    rec[1] = 4;
+    rec[36] = 1;
     return rec;
   }());
   calls.Text("decorative").End();

@@ -375,37 +375,14 @@ static const SORoutineSet kRoutines = {
     .setAttribute = SetAttribute,
 };
 
-/* The routine names, for the summary. */
+/* The routine names, for the summary: one for each routine of the registry in so_routines.h. */
 static const struct {
   VS_U16 id;
   const char* name;
 } kNames[] = {
-    {SO_PUTCHAR, "SOPutChar"},
-    {SO_PUTSPECIALCHAR, "SOPutSpecialChar"},
-    {SO_SETFONTSIZE, "SOSetFontSize"},
-    {SO_PUTBREAK, "SOPutBreak"},
-    {SO_STARTSECTION, "SOStartSection"},
-    {SO_ENDOFSTREAM, "SOEndOfStream"},
-    {SO_SELECTFONTBYID, "SOSelectFontById"},
-    {SO_SELECTFONTBYNAME, "SOSelectFontByName"},
-    {SO_SETPARASPACING, "SOSetParaSpacing"},
-    {SO_BEGINFONTTABLE, "SOBeginFontTable"},
-    {SO_PUTFONTTABLEENTRY, "SOPutFontTableEntry"},
-    {SO_ENDFONTTABLE, "SOEndFontTable"},
-    {SO_BEGINTABLE, "SOBeginTable"},
-    {SO_ENDTABLE, "SOEndTable"},
-    {SO_PUTGRAPHICOBJECT, "SOPutGraphicObject"},
-    {SO_PUTRULEBORDER, "SOPutRuleBorder"},
-    {SO_BEGINTAGGEDRANGE, "SOBeginTaggedRange"},
-    {SO_ENDTAGGEDRANGE, "SOEndTaggedRange"},
-    {SO_STORESTRING, "SOStoreString"},
-    {SO_BEGINNOTE, "SOBeginNote"},
-    {SO_PUTROWFORMAT, "SOPutRowFormat"},
-    {SO_SETTEXTCOLOR, "SOSetTextColor"},
-    {SO_SETCHARSET, "SOSetCharSet"},
-    {SO_BEGINTAGDEF, "SOBeginTagDef"},
-    {SO_PUTCELLFORMAT, "SOPutCellFormat"},
-    {SO_SETATTRIBUTE, "SOSetAttribute"},
+#define NAME_ROW(ID, Name, member, id, shown, params) {SO_##ID, "SO" #Name},
+    SO_ROUTINES(NAME_ROW)
+#undef NAME_ROW
 };
 
 /* ---- the conversion ---- */

@@ -358,7 +358,7 @@ class Renderer {
   std::string StringText(std::uint32_t ref) {
     const StoredString* found = strings_.Find(ref);
     if (found == nullptr) return std::string();
-    return decoder_.Decode(found->units, found->charSet);
+    return decoder_.DecodeStored(found->units, found->charSet);
   }
 
   std::string TagDefTarget(std::uint32_t tagDef) {
@@ -728,11 +728,12 @@ void Renderer::EndFlows(std::size_t keep) {
 }
 
 void Renderer::PutGraphic(const std::vector<std::uint32_t>& rec) {
-  // An image shows its alternative text; one whose alternative text is empty shows nothing.
+  // An image shows its alternative text; one whose alternative text is empty (word 36, at
+  // offset 144) shows nothing.
+  if (Word(rec, 36) == 1) return;
   if (Word(rec, 1) == 4) {
     const std::uint32_t ref = Word(rec, 35);
-    if (ref == kNoRef) return;
-    if (strings_.Find(ref) != nullptr) {
+    if (ref != kNoRef && strings_.Find(ref) != nullptr) {
       std::string alt = StringText(ref);
       for (char& c : alt)
         if (c == kTab || c == kLineBreak || c == kCellSeparator) c = ' ';

@@ -12,12 +12,11 @@ struct Region {
   u32 lastDoubleQuote = NO_REF;
   u32 lastSingleQuote = NO_REF;
   u32 lastOpenBracket = NO_REF;
-  u32 lastDashes = NO_REF;    // start of the last "--"
-  u32 dashesClosed = NO_REF;  // start of the last "--" that a ">" of the region follows
+  u32 lastClose = NO_REF;  // start of the last "-->" or "--!>"
 };
 
-// The facts of the units from `from` up to `to` (NO_REF: the end of data). A "--" whose second
-// unit lies at `to` still counts as beginning in the region.
+// The facts of the units from `from` up to `to` (NO_REF: the end of data). A "-->" or "--!>" that
+// begins before `to` counts as lying in the region, wherever it ends.
 Region ScanRegion(u32 from, u32 to, HtmlProc* proc) {
   Region r;
   CharStream* cs = proc->charStream;
@@ -26,7 +25,7 @@ Region ScanRegion(u32 from, u32 to, HtmlProc* proc) {
   const u32 unit = wide ? 2 : 1;
   VwCharSeek(cs, static_cast<i32>(from), 0);
   u32 pos = from;
-  i32 previous = -1;
+  i32 back[3] = {-1, -1, -1};  // the units before this one, the nearest first
   for (;;) {
     i32 c = CharStreamGetByte(cs);
     if (c < 0) break;
@@ -35,31 +34,35 @@ Region ScanRegion(u32 from, u32 to, HtmlProc* proc) {
       if (c2 < 0) break;
       c = proc->utf16ByteOrder == 0xFE ? ((c2 << 8) | c) : ((c << 8) | c2);
     }
-    if (to != NO_REF && pos >= to) {
-      if (c == '-' && previous == '-') r.lastDashes = pos - unit;
-      break;
+    const bool past = to != NO_REF && pos >= to;
+    if (past && pos >= to + 3 * unit) break;
+    if (c == '>') {
+      u32 close = NO_REF;
+      if (back[0] == '-' && back[1] == '-') close = pos - 2 * unit;
+      if (back[0] == '!' && back[1] == '-' && back[2] == '-') close = pos - 3 * unit;
+      if (close != NO_REF && (!past || close < to)) r.lastClose = close;
     }
-    switch (c) {
-      case '>':
-        r.lastGreater = pos;
-        if (r.lastDashes != NO_REF && r.lastDashes + 2 * unit <= pos) r.dashesClosed = r.lastDashes;
-        break;
-      case '"':
-        r.lastDoubleQuote = pos;
-        break;
-      case '\'':
-        r.lastSingleQuote = pos;
-        break;
-      case '[':
-        r.lastOpenBracket = pos;
-        break;
-      case '-':
-        if (previous == '-') r.lastDashes = pos - unit;
-        break;
-      default:
-        break;
+    if (!past) {
+      switch (c) {
+        case '>':
+          r.lastGreater = pos;
+          break;
+        case '"':
+          r.lastDoubleQuote = pos;
+          break;
+        case '\'':
+          r.lastSingleQuote = pos;
+          break;
+        case '[':
+          r.lastOpenBracket = pos;
+          break;
+        default:
+          break;
+      }
     }
-    previous = c;
+    back[2] = back[1];
+    back[1] = back[0];
+    back[0] = c;
     pos += unit;
   }
   VwCharSeek(cs, static_cast<i32>(saved), 0);
@@ -93,10 +96,7 @@ void LearnMarkupEnds(u32 pos, HtmlProc* proc) {
     m.lastGreater = m.lastDoubleQuote = m.lastSingleQuote = NO_REF;
     m.lastCommentClose = m.lastOpenBracket = NO_REF;
   }
-  // A "--" of the new region is followed by a ">" of the known part whenever there is one: the
-  // known part begins at most one unit after the "--" begins, with its second "-".
-  const u32 closed = m.lastGreater != NO_REF ? r.lastDashes : r.dashesClosed;
-  m.lastCommentClose = Later(m.lastCommentClose, closed);
+  m.lastCommentClose = Later(m.lastCommentClose, r.lastClose);
   m.lastGreater = Later(m.lastGreater, r.lastGreater);
   m.lastDoubleQuote = Later(m.lastDoubleQuote, r.lastDoubleQuote);
   m.lastSingleQuote = Later(m.lastSingleQuote, r.lastSingleQuote);

@@ -5,7 +5,7 @@
 // it is read again as text; markup begun again in that text would run into the end once more,
 // over the same bytes. The first such run therefore learns, in one pass over the bytes from its
 // start to the end of data, where the last ">", the last quote of each kind, the last "[" and the
-// last "--" followed by a ">" lie. A later piece of markup, quoted value or comment that begins
+// last "-->" or "--!>" lie. A later piece of markup, quoted value or comment that begins
 // after the last unit that could end it is known to run into the end of data without reading on.
 //
 // A unit that ends markup (">", a quote, "-") or opens a bracket ("[") is always the byte or
