@@ -58,7 +58,7 @@ TEST(BeginTags, CharacterSetDeclarations) {
       {"<META CHARSET=' ISO-8859-2 '>", latin2},
       {"<meta charset=\"utf-8\">", unicode},
       {"<meta charset=\"utf-16\">", unicode},  // read as UTF-8
-      {"<meta charset=iso-8859-15>", ""},      // a set the filter does not know is no declaration
+      {"<meta charset=iso-8859-17>", ""},      // a set the filter does not know is no declaration
       {"<meta charset=\"\">", ""},
   };
   for (const Case& c : cases) {

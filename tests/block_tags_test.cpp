@@ -205,23 +205,35 @@ TEST(BlockTags, DefinitionLists) {
   EXPECT_EQ(TextOf("<dl compact><dt>t<dd>d</dl>"), "t|d||$");
 }
 
-// A centre block in a table cell centres its own paragraphs only, as it does outside tables;
-// the cell's alignment stays as the cell says (centring the whole cell would centre the text
-// before and after the block too).
-TEST(BlockTags, CenterInsideACellCentresItsOwnParagraphs) {
-  const std::string doc = "<table><tr><td>a<center>b</center>c</td></tr></table>";
-  std::uint32_t align = 0, cellAlign = 0;
-  std::string seen;  // each character with the alignment in force, paragraphs split by '|'
-  for (const vshost::HostCall& call : vshost::ConvertBytes(doc, {}).calls) {
-    if (call.routine == SO_SETATTRIBUTE && call.args[0].value == SO_KEY_ALIGN)
-      align = call.args[1].value;
-    if (call.routine == SO_PUTCHAR)
-      seen += static_cast<char>(call.args[0].value) + std::to_string(align);
-    if (call.routine == SO_PUTBREAK && call.args[0].value == SO_BREAK_PARAGRAPH) seen += '|';
-    if (call.routine == SO_PUTCELLFORMAT) cellAlign = call.args[0].words[11];
+// A centre inside a table cell changes only the cell's alignment bits: the whole cell is
+// centred (word 11 of its format, 3), no paragraph break comes at either end and the paragraph
+// alignment stays; outside a cell it centres its own paragraphs.
+TEST(BlockTags, CenterInsideACellOnlyAlignsTheCell) {
+  struct Row {
+    const char* document;
+    const char* seen;  // each character with the alignment in force, paragraphs split by '|'
+    std::uint32_t cellAlign;
+  } rows[] = {
+      {"<table><tr><td>a<center>b</center>c</td></tr></table>", "a1b1c1", 3},
+      {"<table><tr><td><center>x</center></td></tr></table>", "x1", 3},
+      {"<table><tr><td>x</td></tr></table>", "x1", 1},
+      {"a<center>b</center>c", "a1|b3|c1", 0},
+  };
+  for (const Row& r : rows) {
+    std::uint32_t align = 0, cellAlign = 0;
+    std::string seen;
+    for (const vshost::HostCall& call : vshost::ConvertBytes(r.document, {}).calls) {
+      if (call.routine == SO_SETATTRIBUTE && call.args[0].value == SO_KEY_ALIGN)
+        align = call.args[1].value;
+      if (call.routine == SO_PUTCHAR)
+        seen += static_cast<char>(call.args[0].value) + std::to_string(align);
+      if (call.routine == SO_PUTBREAK && call.args[0].value == SO_BREAK_PARAGRAPH) seen += '|';
+      if (call.routine == SO_PUTCELLFORMAT) cellAlign = call.args[0].words[11];
+    }
+    while (!seen.empty() && seen.back() == '|') seen.pop_back();
+    EXPECT_EQ(seen, r.seen) << r.document;
+    EXPECT_EQ(cellAlign, r.cellAlign) << r.document;
   }
-  EXPECT_EQ(seen, "a1|b3|c1");
-  EXPECT_EQ(cellAlign, 1u);
 }
 
 }  // namespace

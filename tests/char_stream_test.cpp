@@ -161,22 +161,40 @@ TEST_F(Stream, SeekFromTheEndAndBackwardsAcrossBuffers) {
   EXPECT_EQ(CharStreamGetByte(stream), Byte(991));
 }
 
-TEST_F(Stream, HostFailuresAreEndOfDataOrAFailedSeek) {
+// A read that fails before the file's end ends the data and marks the stream failed (the read
+// loop tells the host); nothing is read after it, even when the file would read again.
+TEST_F(Stream, AReadFailurePartWayIsAFailure) {
   Open(Pattern(10));
   file->failReads = true;
   EXPECT_EQ(CharStreamGetByte(stream), -1);
   EXPECT_EQ(VwCharTell(stream), 1u);
+  EXPECT_EQ(stream->failed, 1u);
   file->failReads = false;
+  EXPECT_EQ(VwCharSeek(stream, 0, 0), 0);
+  EXPECT_EQ(CharStreamGetByte(stream), -1);
+}
+
+// A read routine that fails for a read at the end of the file: the end of data, as before.
+TEST_F(Stream, AReadFailureAtTheEndIsTheEnd) {
+  Open(Pattern(10));
+  EXPECT_EQ(VwCharSeek(stream, 9, 0), 0);
+  EXPECT_EQ(CharStreamGetByte(stream), Byte(9));
+  file->failReads = true;
+  EXPECT_EQ(CharStreamGetByte(stream), -1);
+  EXPECT_EQ(stream->failed, 0u);
+}
+
+// A file that cannot be put where the buffer starts would deliver the wrong bytes: nothing is
+// read, and the stream is failed.
+TEST_F(Stream, ARefillThatCannotSeekIsAFailure) {
+  Open(Pattern(10));
   file->failSeeks = true;
   EXPECT_EQ(VwCharSeek(stream, 4, 0), -1);
   EXPECT_EQ(VwCharTell(stream), 4u);  // the buffer is empty and base holds the target
   EXPECT_EQ(VwCharSeek(stream, -1, 2), -1);
-  // The file is at 0 but the buffer starts at 4: the refill cannot position it, and reading
-  // from the wrong place would deliver the wrong bytes, so the read ends the data instead.
+  EXPECT_EQ(stream->failed, 0u);  // a failed seek of its own only answers -1
   EXPECT_EQ(CharStreamGetByte(stream), -1);
-  file->failSeeks = false;
-  EXPECT_EQ(VwCharSeek(stream, 4, 0), 0);
-  EXPECT_EQ(CharStreamGetByte(stream), Byte(4));
+  EXPECT_EQ(stream->failed, 1u);
 }
 
 TEST(BlockOpen, RetriesTheBaseNameBesideTheCurrentFile) {

@@ -56,10 +56,10 @@ constexpr Named kNames[] = {
     {"windows-1250", 0x8001},
     {"x-cp1250", 0x8001},
     {"cp1251", 0x800A},
-    {"cyrillic", 0x800A},
+    {"cyrillic", 0x8010},  // labels of ISO-8859-5 and x-mac-cyrillic before the filter's names
     {"windows-1251", 0x800A},
     {"x-cp1251", 0x800A},
-    {"x-mac-cyrillic", 0x800A},
+    {"x-mac-cyrillic", 0x9048},
     {"cskoi8r", 0x800B},
     {"koi8", 0x800B},
     {"koi8-r", 0x800B},
@@ -80,7 +80,7 @@ constexpr Named kNames[] = {
     {"8859_8", 0x8013},
     {"iso-8859-8", 0x8013},
     {"8859_9", 0x8014},
-    {"iso-8859-9", 0x8014},
+    {"iso-8859-9", 0x8016},  // read as windows-1254, as browsers read it
     {"cp1253", 0x8015},
     {"windows-1253", 0x8015},
     {"x-cp1253", 0x8015},
@@ -120,11 +120,11 @@ TEST(CharsetNames, EveryNameIsFoundInAnyLetterCase) {
 }
 
 TEST(CharsetNames, UnknownAndPartialNamesGiveUnicode) {
-  for (const char* name : {"", "cp125", "cp12500", "x-mac", "\xE9tf-8", "iso-8859-15", "utf-7",
-                           "utf 8", "x-user-defined"})
+  for (const char* name : {"", "cp125", "cp12500", "x-mac", "\xE9tf-8", "utf-7",
+                           "utf 8", "x-user-defined-1", "iso-8859-17"})
     EXPECT_EQ(QueryCharsetTable(name), CS_UNICODE) << name;
   EXPECT_EQ(QueryCharsetTable("sHiFt_JiS"), CS_SHIFT_JIS);
-  EXPECT_EQ(CharsetLabelCode("iso-8859-15", 11), CS_NONE) << "unknown is told apart";
+  EXPECT_EQ(CharsetLabelCode("iso-8859-17", 11), CS_NONE) << "unknown is told apart";
 }
 
 // The labels of the Encoding Standard for the sets the filter decodes, in any letter case and
@@ -160,10 +160,25 @@ TEST(CharsetNames, TheEncodingStandardsLabels) {
       {"utf-16", 0x1000},
       {"UTF-16LE", 0x1000},
       {"unicodefffe", 0x1000},
-      // the filter's own names that are labels of another set keep their codes
-      {"cyrillic", 0x800A},
-      {"iso-8859-9", 0x8014},
       {"unicode-1-1-utf-8", 0x1000},
+      // labels that name another set than the filter's own name of the same spelling
+      {"cyrillic", CS_ISO8859_5},
+      {"iso-8859-9", CS_CP1254},
+      {"x-mac-cyrillic", CS_MAC_CYRILLIC},
+      // the single-byte sets the filter decodes to Unicode itself
+      {"ibm866", CS_IBM866},
+      {"866", CS_IBM866},
+      {"latin6", CS_ISO8859_10},
+      {"iso8859-13", CS_ISO8859_13},
+      {"iso885914", CS_ISO8859_14},
+      {"l9", CS_ISO8859_15},
+      {"ISO-8859-15", CS_ISO8859_15},
+      {"iso-8859-16", CS_ISO8859_16},
+      {"koi8-ru", CS_KOI8_U},
+      {"koi8-u", CS_KOI8_U},
+      {"windows-1258", CS_CP1258},
+      {"x-mac-ukrainian", CS_MAC_CYRILLIC},
+      {"x-user-defined", CS_CP1252},  // as a page's declaration: code page 1252
   };
   for (const Named& n : labels) {
     EXPECT_EQ(QueryCharsetTable(n.name), n.code) << n.name;

@@ -66,6 +66,13 @@ const CharCase kCharCases[] = {
      "\x82\xA0"
      "a\xE0\x40\xA1",
      {0x82A0, 'a', 0xE040, 0xA1, E}},
+    // The lead bytes are 0x81 to 0x9F and 0xE0 to 0xFC: the bytes at both ends of each range
+    // lead, those beside them stand alone.
+    {"Shift-JIS leads at the ends of their ranges",
+     CS_SHIFT_JIS,
+     0,
+     "\x81\x40\x9F\xFC\xE0\x40\xFC\xFC\x80\xA0\xFD",
+     {0x8140, 0x9FFC, 0xE040, 0xFCFC, 0x80, 0xA0, 0xFD, E}},
     {"Shift-JIS lead at the end", CS_SHIFT_JIS, 0, "a\x82", {'a', 0, E}},
     {"Shift-JIS lead before markup", CS_SHIFT_JIS, 0, "\x82<", {0, '<', E}},
     {"EUC-JP to Shift-JIS",
@@ -74,9 +81,33 @@ const CharCase kCharCases[] = {
      "\xB0\xA1\xDF\xA1"
      "a",
      {0x889F, 0xE040, 'a', E}},
-    {"Big5 leads", CS_BIG5, 0, "\xA4\x40\xC7\xC9\xA1", {0xA440, 0xC7, 0xC9A1, E}},
-    {"GB 2312 leads", CS_GB2312, 0, "\xB0\xA1\xAA\xA9\xA1", {0xB0A1, 0xAA, 0xA9A1, E}},
-    {"KS C 5601 leads", CS_KSC5601, 0, "\xB0\xA1\xC9\xCA\xA1\xFE", {0xB0A1, 0xC9, 0xCAA1, 0xFE, E}},
+    {"Big5 leads", CS_BIG5, 0, "\xA4\x40\xC9\xA1\xA1", {0xA440, 0xC9A1, 0, E}},
+    // The index's characters beyond the host's Big5 come as Unicode (marked below U+10000); a
+    // lead outside the base set that makes none is a byte of its own.
+    {"Big5 index beyond the base set",
+     CS_BIG5,
+     0,
+     "\xC7\xC9\x88\x40\x87\x40\x81\x40<\xFA\x40",
+     {UNICODE_MARK | 0x30CD, UNICODE_MARK | 0x31C0, UNICODE_MARK | 0x43F0, 0x81, 0x40, '<',
+      0x20547, E}},
+    {"EUC-JP single shifts",
+     CS_EUC_JP,
+     0,
+     "\x8E\xB1\x8F\xB0\xA1\x8F<\x8E"
+     "a",
+     {0xB1, UNICODE_MARK | 0x4E02, 0x8F, '<', 0x8E, 'a', E}},
+    {"gb18030 four-byte sequences",
+     CS_GB2312,
+     0,
+     "\x81\x30\x81\x30\x84\x31\xA4\x39\x90\x30\x81\x30\xB0\xA1\x81\x30<",
+     {UNICODE_MARK | 0x80, UNICODE_MARK | 0xFFFF, 0x10000, 0xB0A1, 0, '0', '<', E}},
+    {"ISO-8859-15", CS_ISO8859_15, 0, "a\xA4\xBD\xE9", {'a', 0x20AC, 0x0153, 0xE9, E}},
+    {"KOI8-U", CS_KOI8_U, 0, "\xA4\xC1", {0x0454, 0x0430, E}},
+    {"IBM866", CS_IBM866, 0, "\x80\xFF", {0x0410, 0x00A0, E}},
+    // GBK's and the unified Hangul code's leads: every byte of 0x81 to 0xFE.
+    {"GB 2312 leads", CS_GB2312, 0, "\xB0\xA1\xAA\xA9\xA1", {0xB0A1, 0xAAA9, 0, E}},
+    {"KS C 5601 leads", CS_KSC5601, 0, "\xB0\xA1\xC9\xCA\xA1\xFE", {0xB0A1, 0xC9CA, 0xA1FE, E}},
+    {"Unified Hangul code", CS_KSC5601, 0, "\x81\x41\x81<", {0x8141, 0, '<', E}},
     {"JIS X 0208 pairs", CS_JIS_X0208, 0, "\x30\x21\x5F\x21", {0x889F, 0xE040, E}},
     {"JIS X 0208 single bytes outside 0x21-0x7E",
      CS_JIS_X0208,

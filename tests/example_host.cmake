@@ -10,8 +10,12 @@ foreach(var HOST SOURCE)
 endforeach()
 
 set(failures 0)
-foreach(doc welcome shift_jis table)
-  set(html ${SOURCE}/examples/${doc}.html)
+# The bundled examples, and a document whose text holds control characters (only the tab and the
+# line feed may reach the output).
+foreach(path examples/welcome.html examples/shift_jis.html examples/table.html
+             tests/cases/hostile/control_characters.html)
+  set(html ${SOURCE}/${path})
+  get_filename_component(doc ${path} NAME_WE)
   set(expected_file ${SOURCE}/examples/host/expected/${doc}.out)
   execute_process(COMMAND ${HOST} ${html} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)

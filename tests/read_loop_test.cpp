@@ -13,6 +13,7 @@
 #include "host.h"
 #include "host_formatting.h"
 #include "html_proc.h"
+#include "lean_host.h"
 #include "so_routines.h"
 #include "support.h"
 #include "vw_entry.h"
@@ -217,6 +218,28 @@ TEST(ReadLoop, FailureBeforeTheFirstReadEndsTheDocument) {
   VwLocalDown(stream, &back, proc);
   VwFreeProc(proc);
   vshost::CloseBlock(file);
+}
+
+// A read of the host's file that fails part-way ends the document as a failed allocation does:
+// SOEndOfStream(0), then the one document end. A read that fails at the file's end (as some read
+// routines do) is the end of data, as before. Whole and with a stop at every break; the failure
+// also meets the table pre-scan and the markup look-aheads.
+TEST(ReadLoop, AFailedReadIsToldAsAFailure) {
+  std::string doc;
+  for (int i = 0; i < 300; ++i) doc += "<p>paragraph <table><tr><td>cell</table><!-- c --> <a href=x>";
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(doc.data());
+  const auto size = static_cast<std::uint32_t>(doc.size());
+  for (std::uint32_t from : {0u, 1u, 4096u, 4097u, size / 2, size, size + 1}) {
+    for (bool stops : {false, true}) {
+      MemoryFile file(bytes, size);
+      file.failReadsFrom = from;
+      const leanhost::Counts c = leanhost::ConvertFile(file, 1101, stops);
+      SCOPED_TRACE("reads fail from " + std::to_string(from) + (stops ? " with stops" : ""));
+      EXPECT_EQ(c.endOfStreams, from < size ? 1u : 0u);
+      EXPECT_EQ(c.documentEnds, 1u);
+      EXPECT_FALSE(c.stalled);
+    }
+  }
 }
 
 }  // namespace

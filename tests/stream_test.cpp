@@ -16,13 +16,17 @@
 
 namespace {
 
-// An instance opened over a memory document, as the host does up to VwStreamOpen.
+VS_U16 IgnoreBreak(VS_U16, VS_U32, VS_U32, VS_U32) { return 0; }
+
+// An instance opened over a memory document, as the host does up to VwStreamOpen (with one
+// routine of its own installed, unless told not to).
 class Opened {
  public:
-  Opened(const std::string& bytes, u16 formatId) {
+  Opened(const std::string& bytes, u16 formatId, bool installRoutine = true) {
     file_ = vshost::OpenMemoryBlock(bytes.data(), bytes.size());
     proc_ = VwAllocProc();
     VwLocalUp(file_, &stream_, proc_);
+    if (installRoutine) VwSetSoRtn(SO_PUTBREAK, reinterpret_cast<SORoutine>(&IgnoreBreak), proc_);
     info_ = {};
     result_ = VwStreamOpen(stream_, formatId, 0, &info_, proc_);
   }
@@ -78,6 +82,18 @@ TEST(Stream, OpenChoosesTheCharacterSetAndTheTypefaces) {
     EXPECT_EQ(o.info().field1, 0x78u);
     EXPECT_EQ(o.info().charSet, 0x14B00000u);
     EXPECT_STREQ(o.info().name, "Internet HTML") << c.format;
+  }
+}
+
+// Routines installed before VwLocalUp are lost: the open fails with -1, as VwStreamSeek does,
+// whatever the format id, and prepares the instance all the same.
+TEST(Stream, OpenWithoutRoutinesFails) {
+  for (u16 format : {1101, 4242}) {
+    Opened none("<p>x", format, false);
+    EXPECT_EQ(none.result(), -1) << format;
+    EXPECT_EQ(none.info().field1, 0x78u);
+    Opened one("<p>x", format);
+    EXPECT_EQ(one.result(), 0) << format;
   }
 }
 

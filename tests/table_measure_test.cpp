@@ -86,6 +86,12 @@ TEST_F(Measure, TextOfCells) {
       {"image percent", "<table><tr><td><img width=50%></td></tr></table>", {211}},
       // text after br starts a new line; the widest line counts
       {"line break", "<table><tr><td>ab<br>Hello</td></tr></table>", {577}},
+      // a blockquote raises the indent by 2760 units and adds the indent to the line: 2760 + 1256
+      // units; inside another, 2760 + 5520 + 1256
+      {"blockquote", "<table><tr><td><blockquote>Hello</blockquote></td></tr></table>", {1847}},
+      {"blockquote nested",
+       "<table><tr><td><blockquote><blockquote>Hello</blockquote></blockquote></td></tr></table>",
+       {4386}},
       // a nested table's text counts for the enclosing cell, each of its cells ending with the
       // width of a space: 1256 + 310 units
       {"nested", "<table><tr><td><table><tr><td>Hello</td></tr></table></td></tr></table>", {720}},

@@ -168,7 +168,10 @@ TEST(TextRenderDecode, CharacterSets) {
        u"b",
        "a\uFFFD"
        "b"},
-      {"bytes of UTF-8 passed through", SO_CS_UNICODE, u"caf\xC3\xA9 \xE6\x97\xA5", "café 日"},
+      {"units are characters, never the bytes of UTF-8", SO_CS_UNICODE,
+       u"CAF\xC9\xA0! Fu\xDF\xA0"
+       u"ball caf\xC3\xA9",
+       "CAFÉ ! Fuß ball cafÃ©"},
       {"Latin-1 byte that is no UTF-8", SO_CS_UNICODE, u"caf\xE9", "café"},
       {"Shift-JIS codes", SO_CS_SHIFT_JIS,
        u"\x93\xFA\x96\x7B"
@@ -421,6 +424,44 @@ TEST(TextRenderTable, GridFollowsCellWidths) {
             "after\n");
 }
 
+// A table larger than the blocks its text is kept in, whose rows change formats now and then:
+// every cell's text comes back whole and in order, each row with its own alignment.
+TEST(TextRenderTable, LargeTableKeepsEveryCell) {
+  Calls calls;
+  calls.Call(SO_BEGINTABLE, {});
+  const int rows = 3000;
+  auto word = [](int r) {
+    return "row" + std::to_string(r) + std::string(r % 2 == 0 ? 100 : 60, 'x');
+  };
+  for (int r = 0; r < rows; ++r) {
+    calls.Call(SO_SETATTRIBUTE, {12, r % 7 == 0 ? 2u : 1u, 0, 0})
+        .Text(word(r))
+        .Cell()
+        .Text(std::to_string(r))
+        .Cell()
+        .Row(0, {{4680, 0, r % 5 == 0 ? 2u : 1u, 0}, {4680, 0, 1, 0}});
+  }
+  calls.Call(SO_ENDTABLE, {}).End();
+  vshost::TextOptions options;
+  options.width = 200;
+  const std::string text = vshost::RenderText(calls.List(), options);
+  std::istringstream lines(text);
+  std::string line;
+  int r = 0;
+  while (std::getline(lines, line) && r < rows) {
+    const std::string number = std::to_string(r);
+    ASSERT_NE(line.find(word(r)), std::string::npos) << line;
+    // The second column's number follows the first column's text.
+    ASSERT_EQ(line.substr(line.find_last_not_of(' ') + 1 - number.size()), number) << line;
+    // A right-aligned word shorter than its column does not begin the line.
+    const bool right = r % 5 == 0 || r % 7 == 0;
+    const bool shorter = word(r).size() < word(rows - 2).size();
+    EXPECT_EQ(line.rfind(word(r), 0) == 0, !(right && shorter)) << line;
+    ++r;
+  }
+  EXPECT_EQ(r, rows);
+}
+
 TEST(TextRenderTable, SpannedCellsAreMerged) {
   // Three columns: a row with a cell spanning columns 2 and 3, a cell spanning two rows in
   // column 1, and the row it covers (whose first cell is the empty one for the span).
@@ -591,10 +632,10 @@ TEST(TextRenderLinks, ImagesShowTheirAlternativeText) {
       .Record(SO_PUTGRAPHICOBJECT, graphic(calls.LastTagDef(), 0xFFFFFFFF))
       .Para();
   calls.Record(SO_PUTGRAPHICOBJECT, graphic(99, 0xFFFFFFFF)).Para();
-  // An empty alternative text: present, without a reference.
+  // An empty alternative text: no reference, and 1 in the word at offset 144.
   calls.Record(SO_PUTGRAPHICOBJECT, [&] {
     auto rec = graphic(99, 0xFFFFFFFF);
-    rec[1] = 4;
+    rec[36] = 1;
     return rec;
   }());
   calls.Text("decorative").End();

@@ -29,6 +29,7 @@
 typedef struct FileBlock {
   BlockFile ops;
   FILE* file;
+  int readFailed; /* a read failed: the filter ends the document with SOEndOfStream */
 } FileBlock;
 
 static int FileClose(BlockFile* block) {
@@ -42,7 +43,11 @@ static int FileRead(BlockFile* block, void* dest, VS_U16 count, VS_U32* bytesRea
   FileBlock* f = (FileBlock*)block;
   size_t n = fread(dest, 1, count, f->file);
   *bytesRead = (VS_U32)n;
-  return n < count && ferror(f->file) ? 1 : 0; /* 0 bytes and success: the end of the file */
+  if (n < count && ferror(f->file)) {
+    f->readFailed = 1;
+    return 1;
+  }
+  return 0; /* 0 bytes and success: the end of the file */
 }
 
 static int FileSeek(BlockFile* block, VS_U16 origin, VS_I32 offset) {
@@ -90,7 +95,7 @@ typedef struct Host {
   unsigned long calls[SO_ROUTINE_COUNT + 1]; /* by routine id */
   int ended;                                 /* SOPutBreak(2) or SOEndOfStream came */
   int reading;                               /* inside VwStreamRead */
-  int cutShort;                              /* SOEndOfStream during a read: out of memory */
+  int cutShort;                              /* SOEndOfStream during a read: a failure */
   int hidden;                                /* depth of property and hidden ranges */
   VS_U32 charSet;                            /* the host code SOSetCharSet announced last */
   iconv_t converter;                         /* from charSet to UTF-8 */
@@ -105,6 +110,23 @@ static Host* HostOf(VS_U32 user1, VS_U32 user2) {
   return (Host*)(uintptr_t)(((uint64_t)user2 << 32) | user1);
 }
 
+/* Writes UTF-8 text to standard output without its control characters: a terminal would act on
+   them, so only the tab and the line feed are written (C0 controls, DEL and the C1 controls
+   U+0080 to U+009F are dropped). */
+static void WriteText(const char* text, size_t length) {
+  const unsigned char* p = (const unsigned char*)text;
+  size_t start = 0;
+  for (size_t i = 0; i < length; ++i) {
+    int control = (p[i] < 0x20 && p[i] != '\t' && p[i] != '\n') || p[i] == 0x7F;
+    int c1 = p[i] == 0xC2 && i + 1 < length && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F;
+    if (!control && !c1) continue;
+    fwrite(text + start, 1, i - start, stdout);
+    if (c1) ++i;
+    start = i + 1;
+  }
+  fwrite(text + start, 1, length - start, stdout);
+}
+
 /* Converts the pending bytes to UTF-8 on standard output. A sequence iconv cannot read
    becomes U+FFFD. */
 static void Flush(Host* h) {
@@ -117,7 +139,7 @@ static void Flush(Host* h) {
     size_t rc = (size_t)-1;
     errno = EILSEQ; /* without a converter (a set iconv lacks) every unit is unreadable */
     if (h->converter != (iconv_t)-1) rc = iconv(h->converter, &in, &inLeft, &to, &outLeft);
-    fwrite(out, 1, (size_t)(to - out), stdout);
+    WriteText(out, (size_t)(to - out));
     if (rc == (size_t)-1 && errno != E2BIG) {
       /* One unreadable unit: two bytes in UTF-16, else one. */
       size_t skip = h->charSet == SO_CS_UNICODE && inLeft >= 2 ? 2 : 1;
@@ -201,8 +223,9 @@ static VS_U16 EndOfStream(VS_U32 zero, VS_U32 user1, VS_U32 user2) {
   h->calls[SO_ENDOFSTREAM]++;
   Flush(h);
   h->ended = 1;
-  /* From VwStreamOpen: a format the filter does not convert. From a read: memory ran out, and
-     the document ends here (the filter still closes it with SOPutBreak(2)). */
+  /* From VwStreamOpen: a format the filter does not convert. From a read: memory ran out or a
+     read of the file failed, and the document ends here (the filter still closes it with
+     SOPutBreak(2)). */
   if (h->reading) h->cutShort = 1;
   return 0;
 }
@@ -352,37 +375,14 @@ static const SORoutineSet kRoutines = {
     .setAttribute = SetAttribute,
 };
 
-/* The routine names, for the summary. */
+/* The routine names, for the summary: one for each routine of the registry in so_routines.h. */
 static const struct {
   VS_U16 id;
   const char* name;
 } kNames[] = {
-    {SO_PUTCHAR, "SOPutChar"},
-    {SO_PUTSPECIALCHAR, "SOPutSpecialChar"},
-    {SO_SETFONTSIZE, "SOSetFontSize"},
-    {SO_PUTBREAK, "SOPutBreak"},
-    {SO_STARTSECTION, "SOStartSection"},
-    {SO_ENDOFSTREAM, "SOEndOfStream"},
-    {SO_SELECTFONTBYID, "SOSelectFontById"},
-    {SO_SELECTFONTBYNAME, "SOSelectFontByName"},
-    {SO_SETPARASPACING, "SOSetParaSpacing"},
-    {SO_BEGINFONTTABLE, "SOBeginFontTable"},
-    {SO_PUTFONTTABLEENTRY, "SOPutFontTableEntry"},
-    {SO_ENDFONTTABLE, "SOEndFontTable"},
-    {SO_BEGINTABLE, "SOBeginTable"},
-    {SO_ENDTABLE, "SOEndTable"},
-    {SO_PUTGRAPHICOBJECT, "SOPutGraphicObject"},
-    {SO_PUTRULEBORDER, "SOPutRuleBorder"},
-    {SO_BEGINTAGGEDRANGE, "SOBeginTaggedRange"},
-    {SO_ENDTAGGEDRANGE, "SOEndTaggedRange"},
-    {SO_STORESTRING, "SOStoreString"},
-    {SO_BEGINNOTE, "SOBeginNote"},
-    {SO_PUTROWFORMAT, "SOPutRowFormat"},
-    {SO_SETTEXTCOLOR, "SOSetTextColor"},
-    {SO_SETCHARSET, "SOSetCharSet"},
-    {SO_BEGINTAGDEF, "SOBeginTagDef"},
-    {SO_PUTCELLFORMAT, "SOPutCellFormat"},
-    {SO_SETATTRIBUTE, "SOSetAttribute"},
+#define NAME_ROW(ID, Name, member, id, shown, params) {SO_##ID, "SO" #Name},
+    SO_ROUTINES(NAME_ROW)
+#undef NAME_ROW
 };
 
 /* ---- the conversion ---- */
@@ -481,6 +481,7 @@ int main(int argc, char** argv) {
   BlockFile* underlying = NULL;
   localDown(stream, &underlying, proc);
   freeProc(proc);
+  int readFailed = ((FileBlock*)underlying)->readFailed;
   underlying->close(underlying);
 
   Flush(host);
@@ -490,7 +491,9 @@ int main(int argc, char** argv) {
       printf("%s %lu\n", kNames[i].name, host->calls[kNames[i].id]);
   if (host->converter != (iconv_t)-1) iconv_close(host->converter);
   int ok = host->ended && !host->cutShort;
-  if (host->cutShort) fprintf(stderr, "%s: out of memory: the document is cut short\n", argv[0]);
+  if (host->cutShort)
+    fprintf(stderr, "%s: %s: the document is cut short\n", argv[0],
+            readFailed ? "read error" : "out of memory");
   free(host);
   free(checkpoint);
   return ok ? 0 : 1;

@@ -178,8 +178,9 @@ ConvertStatus Convert(BlockFile* file, const ConvertOptions& options, CallConsum
       before = recorder.OutputCount();
       streamRead(stream, proc);
       if (recorder.EndOfStreamSeen()) {
-        // The document ended cleanly but short of its end: the filter had no memory to go on.
-        fail(kOutOfMemory, Failure::OutOfMemory);
+        // The document ended cleanly but short of its end: the filter had no memory to go on,
+        // or a read of the file failed (told below).
+        if (!watched.readFailed) fail(kOutOfMemory, Failure::OutOfMemory);
         break;
       }
       if (recorder.Ended()) break;

@@ -234,40 +234,23 @@ struct RoutineInfo {
   std::size_t args;  // the routine's own arguments as the trace shows them
 };
 
+// A routine of the registry: the recorder's function must have the routine's type.
 template <typename Fn>
 RoutineInfo Entry(std::uint16_t id, Fn fn, const char* name, std::size_t args) {
   return {id, reinterpret_cast<SORoutine>(fn), name, args};
 }
 
+#define ROUTINE_ID_FITS(ID, Name, member, id, shown, params) \
+  static_assert(id < 100, "the recorder keeps a call record for every routine id below 100");
+SO_ROUTINES(ROUTINE_ID_FITS)
+#undef ROUTINE_ID_FITS
+
+// Every routine of SO_ROUTINES, each by the recorder's function of its name above.
 const std::vector<RoutineInfo>& Infos() {
-  static const std::vector<RoutineInfo> infos = {
-      Entry(SO_PUTCHAR, &PutChar, "SOPutChar", 1),
-      Entry(SO_PUTSPECIALCHAR, &PutSpecialChar, "SOPutSpecialChar", 1),
-      Entry(SO_SETFONTSIZE, &SetFontSize, "SOSetFontSize", 1),
-      Entry(SO_PUTBREAK, &PutBreak, "SOPutBreak", 2),
-      Entry(SO_STARTSECTION, &StartSection, "SOStartSection", 3),
-      Entry(SO_ENDOFSTREAM, &EndOfStream, "SOEndOfStream", 1),
-      Entry(SO_SELECTFONTBYID, &SelectFontById, "SOSelectFontById", 1),
-      Entry(SO_SELECTFONTBYNAME, &SelectFontByName, "SOSelectFontByName", 2),
-      Entry(SO_SETPARASPACING, &SetParaSpacing, "SOSetParaSpacing", 4),
-      Entry(SO_BEGINFONTTABLE, &BeginFontTable, "SOBeginFontTable", 0),
-      Entry(SO_PUTFONTTABLEENTRY, &PutFontTableEntry, "SOPutFontTableEntry", 3),
-      Entry(SO_ENDFONTTABLE, &EndFontTable, "SOEndFontTable", 0),
-      Entry(SO_BEGINTABLE, &BeginTable, "SOBeginTable", 0),
-      Entry(SO_ENDTABLE, &EndTable, "SOEndTable", 0),
-      Entry(SO_PUTGRAPHICOBJECT, &PutGraphicObject, "SOPutGraphicObject", 1),
-      Entry(SO_PUTRULEBORDER, &PutRuleBorder, "SOPutRuleBorder", 5),
-      Entry(SO_BEGINTAGGEDRANGE, &BeginTaggedRange, "SOBeginTaggedRange", 3),
-      Entry(SO_ENDTAGGEDRANGE, &EndTaggedRange, "SOEndTaggedRange", 2),
-      Entry(SO_STORESTRING, &StoreString, "SOStoreString", 3),
-      Entry(SO_BEGINNOTE, &BeginNote, "SOBeginNote", 2),
-      Entry(SO_PUTROWFORMAT, &PutRowFormat, "SOPutRowFormat", 1),
-      Entry(SO_SETTEXTCOLOR, &SetTextColor, "SOSetTextColor", 2),
-      Entry(SO_SETCHARSET, &SetCharSet, "SOSetCharSet", 1),
-      Entry(SO_BEGINTAGDEF, &BeginTagDef, "SOBeginTagDef", 0),
-      Entry(SO_PUTCELLFORMAT, &PutCellFormat, "SOPutCellFormat", 1),
-      Entry(SO_SETATTRIBUTE, &SetAttribute, "SOSetAttribute", 4),
-  };
+#define ROUTINE_INFO(ID, Name, member, id, shown, params) \
+  Entry<SO##Name##Fn>(SO_##ID, &Name, "SO" #Name, shown),
+  static const std::vector<RoutineInfo> infos = {SO_ROUTINES(ROUTINE_INFO)};
+#undef ROUTINE_INFO
   return infos;
 }
 

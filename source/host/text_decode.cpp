@@ -140,12 +140,18 @@ std::vector<const char*> IconvNames(std::uint32_t hostCode) {
   return names;
 }
 
-// Drops control characters other than the tab from out, starting at `from`.
+// Drops control characters other than the tab from the UTF-8 of out, starting at `from`: C0
+// controls, DEL and the C1 controls U+0080 to U+009F (0xC2 0x80 to 0xC2 0x9F).
 void DropControls(std::string& out, std::size_t from) {
   std::size_t to = from;
   for (std::size_t i = from; i < out.size(); ++i) {
     const auto b = static_cast<unsigned char>(out[i]);
     if ((b < 0x20 && b != '\t') || b == 0x7F) continue;
+    if (b == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(out[i + 1]) <= 0x9F) {
+      ++i;
+      continue;
+    }
     out[to++] = out[i];
   }
   out.resize(to);
@@ -176,7 +182,7 @@ void Decoder::Decode(const std::u16string& units, std::uint32_t hostCode, std::s
   }
   const std::vector<const char*> names = IconvNames(hostCode);
   if (names.empty()) {
-    DecodeUnicode(units, out);
+    DecodeUnicode(units, false, out);
   } else {
     // Double-byte codes are lead x 256 + trail; single bytes stand for themselves.
     std::string bytes;
@@ -197,26 +203,25 @@ iconv_t Decoder::Open(const char* name) {
   return cd;
 }
 
-// Unicode code units. A run of units 0x80 to 0xFF that forms UTF-8 is the bytes of a UTF-8
-// string the filter passed through unconverted (a string from an attribute, or a page whose
-// character-set name the filter does not know), and is read as UTF-8. Other such runs are
-// read as code page 1252: 0x80 to 0x9F (C1 controls, which real text never holds) are the
-// curly quotes, dashes and euro sign they nearly always stand for, 0xA0 to 0xFF are Latin-1
-// either way. Everything else is UTF-16, surrogate pairs joined.
-void Decoder::DecodeUnicode(const std::u16string& units, std::string& out) {
+// Unicode code units, each a character: U+0080 to U+009F (C1 controls, which real text never
+// holds) are read as code page 1252, the curly quotes, dashes and euro sign they nearly always
+// stand for; U+00A0 to U+00FF are Latin-1 either way. Everything else is UTF-16, surrogate pairs
+// joined. Only with utf8Runs (a stored string) is a run of units 0x80 to 0xFF that forms UTF-8
+// read as UTF-8: in text it would turn "\u00C9\u00A0" (É and a no-break space) into one other
+// letter.
+void Decoder::DecodeUnicode(const std::u16string& units, bool utf8Runs, std::string& out) {
   std::size_t i = 0;
   while (i < units.size()) {
     std::size_t j = i;
+    std::string bytes;
     if (units[i] >= 0x80 && units[i] <= 0xFF) {
-      std::string bytes;
       while (j < units.size() && units[j] >= 0x80 && units[j] <= 0xFF)
         bytes += static_cast<char>(units[j++]);
-      if (IsStrictUtf8(bytes))
+      if (utf8Runs && IsStrictUtf8(bytes))
         out += bytes;
       else
         Convert({"CP1252"}, bytes, 1, out);
     } else {
-      std::string bytes;
       while (j < units.size() && !(units[j] >= 0x80 && units[j] <= 0xFF)) {
         bytes += static_cast<char>(units[j] & 0xFF);
         bytes += static_cast<char>(units[j] >> 8);
@@ -226,6 +231,14 @@ void Decoder::DecodeUnicode(const std::u16string& units, std::string& out) {
     }
     i = j;
   }
+}
+
+std::string Decoder::DecodeStored(const std::u16string& units, std::uint32_t hostCode) {
+  if (!IconvNames(hostCode).empty()) return Decode(units, hostCode);
+  std::string out;
+  DecodeUnicode(units, true, out);
+  DropControls(out, 0);
+  return out;
 }
 
 // Converts bytes with the first converter of names that opens; an invalid or incomplete

@@ -46,10 +46,14 @@ class Decoder {
     Decode(units, hostCode, out);
     return out;
   }
+  // The characters of a stored string. The filter stores an attribute value of a UTF-8 or
+  // UTF-16 document as its UTF-8 bytes, each a unit, under the Unicode code: a run of units
+  // 0x80 to 0xFF that forms UTF-8 is read as UTF-8 there; otherwise as Decode reads them.
+  std::string DecodeStored(const std::u16string& units, std::uint32_t hostCode);
 
  private:
   iconv_t Open(const char* name);
-  void DecodeUnicode(const std::u16string& units, std::string& out);
+  void DecodeUnicode(const std::u16string& units, bool utf8Runs, std::string& out);
   void Convert(const std::vector<const char*>& names, const std::string& bytes, std::size_t step,
                std::string& out);
 

@@ -11,26 +11,10 @@
 namespace vshost::text {
 namespace {
 
-// The paragraphs of the cells first..last of a row: the cell's own for a single column,
-// else joined into `joined`.
-const Block& GroupBlock(const Row& row, std::size_t first, std::size_t last, Block& joined) {
-  static const Block kEmpty;
-  if (first == last) return first < row.cells.size() ? row.cells[first].block : kEmpty;
-  joined.clear();
-  for (std::size_t k = first; k <= last && k < row.cells.size(); ++k)
-    joined.insert(joined.end(), row.cells[k].block.begin(), row.cells[k].block.end());
-  return joined;
-}
-
 // The space between two columns without a line between them.
 constexpr int kGap = 2;
 
 enum Side { kLeft, kRight, kTop, kBottom };
-
-const CellFormat& FormatAt(const Row& row, std::size_t c) {
-  static const CellFormat kPlain;
-  return c < row.formats.size() ? row.formats[c] : kPlain;
-}
 
 // Shares `extra` columns out in proportion to weights; the rounding goes to the largest
 // remainders so that the parts add up exactly.
@@ -59,7 +43,111 @@ std::vector<int> Share(int extra, const std::vector<std::int64_t>& weights) {
   return parts;
 }
 
+// The text of a table is kept in blocks of about this many bytes.
+constexpr std::size_t kChunk = 1 << 18;
+// A paragraph's format is looked for among this many formats met last before a new one is kept.
+constexpr std::size_t kRecentHeads = 8;
+
+// The paragraph without its text: what the layout needs beside the text.
+bool SameHead(const Paragraph& a, const Paragraph& b) {
+  return a.kind == b.kind && a.format.align == b.format.align && a.format.left == b.format.left &&
+         a.format.right == b.format.right && a.format.first == b.format.first &&
+         a.format.pre == b.format.pre && a.formatTaken == b.formatTaken &&
+         a.markOnly == b.markOnly && a.ruleWidth == b.ruleWidth &&
+         a.rulePlacement == b.rulePlacement;
+}
+
+std::uint32_t Index(std::size_t n) { return static_cast<std::uint32_t>(n); }
+
 }  // namespace
+
+std::uint32_t Grid::HeadOf(const Paragraph& p) {
+  for (std::uint32_t h : recentHeads_)
+    if (SameHead(heads_[h], p)) return h;
+  Paragraph head = p;
+  head.text.clear();
+  head.text.shrink_to_fit();
+  heads_.push_back(std::move(head));
+  const std::uint32_t h = Index(heads_.size() - 1);
+  if (recentHeads_.size() == kRecentHeads) recentHeads_.erase(recentHeads_.begin());
+  recentHeads_.push_back(h);
+  return h;
+}
+
+void Grid::AddRow(const Row& row) {
+  StoredRow stored{Index(cells_.size()), 0};
+  for (const Cell& cell : row.cells) {
+    cells_.push_back(Index(paragraphs_.size()));
+    for (const Paragraph& p : cell.block) {
+      if (chunks_.empty() || chunks_.back().size() + p.text.size() > kChunk) {
+        chunks_.emplace_back();
+        chunks_.back().reserve(std::max(kChunk, p.text.size()));
+        chunkBegin_.push_back(textSize_);
+      }
+      chunks_.back() += p.text;
+      paragraphs_.push_back({static_cast<std::uint32_t>(textSize_),
+                             static_cast<std::uint32_t>(textSize_ >> 32), HeadOf(p)});
+      textSize_ += p.text.size();
+    }
+  }
+  // The row's formats, kept once for the rows that share them.
+  RowHead head{Index(formats_.size()), Index(row.formats.size()), row.indent, row.position};
+  bool same = !rowHeads_.empty();
+  if (same) {
+    const RowHead& last = rowHeads_.back();
+    same = last.formatCount == head.formatCount && last.indent == head.indent &&
+           last.position == head.position &&
+           std::equal(row.formats.begin(), row.formats.end(),
+                      formats_.begin() + static_cast<std::ptrdiff_t>(last.formatBegin));
+  }
+  if (!same) {
+    formats_.insert(formats_.end(), row.formats.begin(), row.formats.end());
+    rowHeads_.push_back(head);
+  }
+  stored.head = Index(rowHeads_.size() - 1);
+  rows_.push_back(stored);
+}
+
+std::uint64_t Grid::Offset(std::size_t paragraph) const {
+  if (paragraph >= paragraphs_.size()) return textSize_;
+  const StoredParagraph& p = paragraphs_[paragraph];
+  return (static_cast<std::uint64_t>(p.offsetHigh) << 32) | p.offsetLow;
+}
+
+std::string_view Grid::Text(std::size_t paragraph) const {
+  const std::uint64_t begin = Offset(paragraph);
+  const std::uint64_t end = Offset(paragraph + 1);
+  if (end == begin) return {};
+  // The block that holds it: the last one beginning at or before it.
+  const std::size_t chunk = static_cast<std::size_t>(
+      std::upper_bound(chunkBegin_.begin(), chunkBegin_.end(), begin) - chunkBegin_.begin() - 1);
+  return std::string_view(chunks_[chunk]).substr(
+      static_cast<std::size_t>(begin - chunkBegin_[chunk]), static_cast<std::size_t>(end - begin));
+}
+
+std::size_t Grid::CellCount(std::size_t r) const {
+  const std::size_t end = r + 1 < rows_.size() ? rows_[r + 1].firstCell : cells_.size();
+  return end - rows_[r].firstCell;
+}
+
+const CellFormat& Grid::Format(std::size_t r, std::size_t c) const {
+  static const CellFormat kPlain;
+  const RowHead& head = Head(r);
+  return c < head.formatCount ? formats_[head.formatBegin + c] : kPlain;
+}
+
+void Grid::CellBlock(std::size_t r, std::size_t first, std::size_t last, Block& out) const {
+  const std::size_t cells = CellCount(r);
+  for (std::size_t k = first; k <= last && k < cells; ++k) {
+    const std::size_t cell = rows_[r].firstCell + k;
+    const std::size_t end = cell + 1 < cells_.size() ? cells_[cell + 1] : paragraphs_.size();
+    for (std::size_t p = cells_[cell]; p < end; ++p) {
+      out.push_back(heads_[paragraphs_[p].head]);
+      const std::string_view text = Text(p);
+      out.back().text.assign(text.data(), text.size());
+    }
+  }
+}
 
 CellFormat Grid::ReadCellFormat(const std::vector<std::uint32_t>& words) {
   CellFormat format;
@@ -75,89 +163,70 @@ CellFormat Grid::ReadCellFormat(const std::vector<std::uint32_t>& words) {
   return format;
 }
 
-// Everything the layout of a grid needs: columns, their widths and the lines between them.
+bool Grid::MergedRight(std::size_t r, std::size_t c, std::size_t cols) const {
+  return c + 1 < cols && ((Format(r, c).merge & 2) != 0 || (Format(r, c + 1).merge & 1) != 0);
+}
+
+bool Grid::MergedDown(std::size_t r, std::size_t c) const {
+  return r + 1 < rows_.size() &&
+         ((Format(r, c).merge & 8) != 0 || (Format(r + 1, c).merge & 4) != 0);
+}
+
+bool Grid::Side(std::size_t r, std::size_t c, int side, Borders borders) const {
+  if (borders == Borders::Always) return true;
+  if (borders == Borders::Never) return false;
+  return Format(r, c).line[side];
+}
+
+// Per row, the groups of columns joined by column spans: first and last column.
+void Grid::Groups(std::size_t r, std::size_t cols,
+                  std::vector<std::pair<std::size_t, std::size_t>>& out) const {
+  out.clear();
+  for (std::size_t c = 0; c < cols;) {
+    std::size_t last = c;
+    while (MergedRight(r, last, cols)) ++last;
+    out.push_back({c, last});
+    c = last + 1;
+  }
+}
+
+// A line at boundary b (0..cols) of row r.
+bool Grid::Vertical(std::size_t r, std::size_t b, std::size_t cols, Borders borders) const {
+  if (b == 0) return Side(r, 0, kLeft, borders);
+  if (b == cols) return Side(r, cols - 1, kRight, borders);
+  return !MergedRight(r, b - 1, cols) &&
+         (Side(r, b - 1, kRight, borders) || Side(r, b, kLeft, borders));
+}
+
+// A line above row h (h == rows: below the last) over column c.
+bool Grid::Horizontal(std::size_t h, std::size_t c, std::size_t, Borders borders) const {
+  const std::size_t nrows = rows_.size();
+  if (h == 0) return Side(0, c, kTop, borders);
+  if (h == nrows) return Side(nrows - 1, c, kBottom, borders);
+  return !MergedDown(h - 1, c) && (Side(h - 1, c, kBottom, borders) || Side(h, c, kTop, borders));
+}
+
+// Everything the layout of a grid needs: columns, their widths and the room between them.
 struct Grid::Plan {
   std::size_t cols = 0;
-  std::vector<int> widths;  // content columns of each column
-  // Per row, the groups of columns joined by column spans: first and last column.
-  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> groups;
-  std::vector<std::vector<bool>> vertical;    // [row][boundary 0..cols]: a line there
-  std::vector<std::vector<bool>> horizontal;  // [boundary 0..rows][column]: a line there
-  std::vector<bool> verticalUsed;             // [boundary]: a line in some row
-  std::vector<bool> horizontalUsed;           // [boundary]: a line in some column
-  std::vector<int> separator;                 // [boundary]: its width
+  std::vector<int> widths;        // content columns of each column
+  std::vector<bool> verticalUsed; // [boundary]: a line in some row
+  std::vector<int> separator;     // [boundary]: its width
   int indent = 0;
 };
 
 void Grid::MakePlan(Plan& plan, int width, Borders borders) const {
-  const std::size_t nrows = rows.size();
+  const std::size_t nrows = rows_.size();
   std::size_t cols = 0;
-  for (const Row& row : rows) cols = std::max({cols, row.formats.size(), row.cells.size()});
+  for (std::size_t r = 0; r < nrows; ++r)
+    cols = std::max({cols, static_cast<std::size_t>(Head(r).formatCount), CellCount(r)});
   plan.cols = cols;
-  auto merge = [&](std::size_t r, std::size_t c) { return FormatAt(rows[r], c).merge; };
-  auto mergedRight = [&](std::size_t r, std::size_t c) {
-    return c + 1 < cols && ((merge(r, c) & 2) != 0 || (merge(r, c + 1) & 1) != 0);
-  };
-  auto mergedDown = [&](std::size_t r, std::size_t c) {
-    return r + 1 < nrows && ((merge(r, c) & 8) != 0 || (merge(r + 1, c) & 4) != 0);
-  };
-  auto side = [&](std::size_t r, std::size_t c, Side s) {
-    if (borders == Borders::Always) return true;
-    if (borders == Borders::Never) return false;
-    return FormatAt(rows[r], c).line[s];
-  };
 
-  plan.groups.assign(nrows, {});
-  for (std::size_t r = 0; r < nrows; ++r)
-    for (std::size_t c = 0; c < cols;) {
-      std::size_t last = c;
-      while (mergedRight(r, last)) ++last;
-      plan.groups[r].push_back({c, last});
-      c = last + 1;
-    }
-
-  plan.vertical.assign(nrows, std::vector<bool>(cols + 1, false));
-  plan.verticalUsed.assign(cols + 1, false);
-  for (std::size_t r = 0; r < nrows; ++r)
-    for (std::size_t b = 0; b <= cols; ++b) {
-      bool line;
-      if (b == 0)
-        line = side(r, 0, kLeft);
-      else if (b == cols)
-        line = side(r, cols - 1, kRight);
-      else
-        line = !mergedRight(r, b - 1) && (side(r, b - 1, kRight) || side(r, b, kLeft));
-      plan.vertical[r][b] = line;
-      if (line) plan.verticalUsed[b] = true;
-    }
-  plan.horizontal.assign(nrows + 1, std::vector<bool>(cols, false));
-  plan.horizontalUsed.assign(nrows + 1, false);
-  for (std::size_t h = 0; h <= nrows; ++h)
-    for (std::size_t c = 0; c < cols; ++c) {
-      bool line;
-      if (h == 0)
-        line = side(0, c, kTop);
-      else if (h == nrows)
-        line = side(nrows - 1, c, kBottom);
-      else
-        line = !mergedDown(h - 1, c) && (side(h - 1, c, kBottom) || side(h, c, kTop));
-      plan.horizontal[h][c] = line;
-      if (line) plan.horizontalUsed[h] = true;
-    }
   // A boundary that every row spans over needs no room; one without a line is a gap.
+  std::vector<std::pair<std::size_t, std::size_t>> groups;
   std::vector<bool> split(cols + 1, false);
   split[0] = split[cols] = true;
-  for (std::size_t r = 0; r < nrows; ++r)
-    for (const auto& group : plan.groups[r]) split[group.first] = true;
-  plan.separator.assign(cols + 1, 0);
-  for (std::size_t b = 0; b <= cols; ++b) {
-    if (b == 0 || b == cols)
-      plan.separator[b] = plan.verticalUsed[b] ? 2 : 0;
-    else if (plan.verticalUsed[b])
-      plan.separator[b] = 3;
-    else
-      plan.separator[b] = split[b] ? kGap : 0;
-  }
+  plan.verticalUsed.assign(cols + 1, false);
 
   // Column widths: at least the longest word of every column (a cell spanning columns widens
   // them when theirs are not enough), the rest of the width shared as the filter measured.
@@ -168,10 +237,14 @@ void Grid::MakePlan(Plan& plan, int width, Borders borders) const {
     Extent extent;
   };
   std::vector<Span> spans;
+  Block block;
   for (std::size_t r = 0; r < nrows; ++r) {
-    for (const auto& [first, last] : plan.groups[r]) {
-      Block joined;
-      const Extent e = MeasureBlock(GroupBlock(rows[r], first, last, joined));
+    Groups(r, cols, groups);
+    for (const auto& [first, last] : groups) {
+      split[first] = true;
+      block.clear();
+      CellBlock(r, first, last, block);
+      const Extent e = MeasureBlock(block);
       if (first == last) {
         least[first] = std::max(least[first], e.min);
         natural[first] = std::max(natural[first], e.natural);
@@ -180,8 +253,19 @@ void Grid::MakePlan(Plan& plan, int width, Borders borders) const {
         spans.push_back({first, last, e});
       }
     }
+    for (std::size_t b = 0; b <= cols; ++b)
+      if (!plan.verticalUsed[b] && Vertical(r, b, cols, borders)) plan.verticalUsed[b] = true;
     for (std::size_t c = 0; c < cols; ++c)
-      twips[c] = std::max<std::int64_t>(twips[c], FormatAt(rows[r], c).width);
+      twips[c] = std::max<std::int64_t>(twips[c], Format(r, c).width);
+  }
+  plan.separator.assign(cols + 1, 0);
+  for (std::size_t b = 0; b <= cols; ++b) {
+    if (b == 0 || b == cols)
+      plan.separator[b] = plan.verticalUsed[b] ? 2 : 0;
+    else if (plan.verticalUsed[b])
+      plan.separator[b] = 3;
+    else
+      plan.separator[b] = split[b] ? kGap : 0;
   }
   for (const Span& span : spans) {
     int inner = 0;
@@ -199,7 +283,7 @@ void Grid::MakePlan(Plan& plan, int width, Borders borders) const {
     widen(squeezed, span.extent.squeezed);
   }
 
-  plan.indent = rows.empty() ? 0 : std::min(TwipsToColumns(rows[0].indent), width / 2);
+  plan.indent = nrows == 0 ? 0 : std::min(TwipsToColumns(Head(0).indent), width / 2);
   int overhead = plan.indent;
   for (int s : plan.separator) overhead += s;
   if (overhead + std::accumulate(least.begin(), least.end(), 0) > width) {
@@ -266,19 +350,24 @@ void Grid::MakePlan(Plan& plan, int width, Borders borders) const {
   // A centred or right-aligned table moves into the room it leaves.
   int total = overhead;
   for (int w : plan.widths) total += w;
-  const std::uint32_t position = rows.empty() ? 1 : rows[0].position;
+  const std::uint32_t position = nrows == 0 ? 1 : Head(0).position;
   if (total < width && (position == 2 || position == 3))
     plan.indent += position == 2 ? width - total : (width - total) / 2;
 }
 
 std::vector<std::string> Grid::Layout(int width, Borders borders) const {
   std::vector<std::string> out;
-  if (rows.empty()) return out;
+  Layout(width, borders, [&out](std::string& line) { out.push_back(std::move(line)); });
+  return out;
+}
+
+void Grid::Layout(int width, Borders borders, const LineSink& sink) const {
+  if (rows_.empty()) return;
   Plan plan;
   MakePlan(plan, width, borders);
   const std::size_t cols = plan.cols;
-  if (cols == 0) return out;
-  const std::size_t nrows = rows.size();
+  if (cols == 0) return;
+  const std::size_t nrows = rows_.size();
 
   // Where each column's content starts, and where each boundary's line is drawn (-1 without
   // one).
@@ -294,10 +383,16 @@ std::vector<std::string> Grid::Layout(int width, Borders borders) const {
   }
   const int total = x;
 
-  auto horizontalLine = [&](std::size_t h) {
-    std::string line(static_cast<std::size_t>(total), ' ');
+  // The lines of the row above and of the row below a horizontal line, and the line's own.
+  std::vector<bool> verticalAbove(cols + 1, false), verticalBelow(cols + 1, false);
+  std::vector<bool> horizontal(cols, false);
+  auto verticals = [&](std::size_t r, std::vector<bool>& v) {
+    for (std::size_t b = 0; b <= cols; ++b) v[b] = r < nrows && Vertical(r, b, cols, borders);
+  };
+  auto horizontalLine = [&](std::string& line) {
+    line.assign(static_cast<std::size_t>(total), ' ');
     for (std::size_t c = 0; c < cols; ++c) {
-      if (!plan.horizontal[h][c]) continue;
+      if (!horizontal[c]) continue;
       // From the line on the left (or across the gap before the column) to the line on the
       // right (or the column's end).
       const int from = linePos[c] >= 0 ? linePos[c] + 1 : start[c] - plan.separator[c];
@@ -307,10 +402,10 @@ std::vector<std::string> Grid::Layout(int width, Borders borders) const {
     }
     for (std::size_t b = 0; b <= cols; ++b) {
       if (linePos[b] < 0) continue;
-      const bool above = h > 0 && plan.vertical[h - 1][b];
-      const bool below = h < nrows && plan.vertical[h][b];
-      const bool left = b > 0 && plan.horizontal[h][b - 1];
-      const bool right = b < cols && plan.horizontal[h][b];
+      const bool above = verticalAbove[b];
+      const bool below = verticalBelow[b];
+      const bool left = b > 0 && horizontal[b - 1];
+      const bool right = b < cols && horizontal[b];
       const char mark = (above || below) && (left || right) ? '+'
                         : (above || below)                  ? '|'
                         : (left || right)                   ? '-'
@@ -318,37 +413,50 @@ std::vector<std::string> Grid::Layout(int width, Borders borders) const {
       line[static_cast<std::size_t>(linePos[b])] = mark;
     }
     TrimRight(line);
-    return line;
   };
 
-  std::vector<std::string> lines;
+  struct Content {
+    std::size_t first, last;
+    int width;
+    std::vector<std::string> lines;
+  };
+  std::vector<Content> contents;
+  std::vector<std::pair<std::size_t, std::size_t>> groups;
+  Block block;
+  std::string line;
   for (std::size_t r = 0; r <= nrows; ++r) {
-    if (plan.horizontalUsed[r]) out.push_back(horizontalLine(r));
+    verticalAbove.swap(verticalBelow);
+    verticals(r, verticalBelow);
+    bool anyHorizontal = false;
+    for (std::size_t c = 0; c < cols; ++c) {
+      horizontal[c] = Horizontal(r, c, cols, borders);
+      anyHorizontal = anyHorizontal || horizontal[c];
+    }
+    if (anyHorizontal) {
+      horizontalLine(line);
+      sink(line);
+    }
     if (r == nrows) break;
-    const Row& row = rows[r];
-    struct Content {
-      std::size_t first, last;
-      int width;
-      std::vector<std::string> lines;
-    };
-    std::vector<Content> contents;
+    Groups(r, cols, groups);
+    contents.resize(groups.size());
     std::size_t height = 0;
-    for (const auto& [first, last] : plan.groups[r]) {
-      Content content{first, last, 0, {}};
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const auto [first, last] = groups[g];
+      Content& content = contents[g];
+      content.first = first;
+      content.last = last;
       content.width = start[last] + plan.widths[last] - start[first];
-      Block joined;
-      const std::uint32_t align = FormatAt(row, first).align;
-      LayoutBlock(GroupBlock(row, first, last, joined), content.width, align, true, borders,
-                  content.lines);
+      content.lines.clear();
+      block.clear();
+      CellBlock(r, first, last, block);
+      LayoutBlock(block, content.width, Format(r, first).align, true, borders, content.lines);
       height = std::max(height, content.lines.size());
-      contents.push_back(std::move(content));
     }
     bool anyVertical = false;
-    for (std::size_t b = 0; b <= cols; ++b) anyVertical = anyVertical || plan.vertical[r][b];
+    for (std::size_t b = 0; b <= cols; ++b) anyVertical = anyVertical || verticalBelow[b];
     if (height == 0 && anyVertical) height = 1;
     for (std::size_t i = 0; i < height; ++i) {
-      std::string line;
-      line.reserve(static_cast<std::size_t>(total) + 8);
+      line.clear();
       int at = 0;  // display column reached
       auto pad = [&](int to) {
         if (to > at) {
@@ -360,7 +468,7 @@ std::vector<std::string> Grid::Layout(int width, Borders borders) const {
         if (linePos[b] < 0) return;
         pad(linePos[b]);
         if (at == linePos[b]) {
-          line += plan.vertical[r][b] ? '|' : ' ';
+          line += verticalBelow[b] ? '|' : ' ';
           ++at;
         }
       };
@@ -374,10 +482,9 @@ std::vector<std::string> Grid::Layout(int width, Borders borders) const {
       }
       frame(cols);
       TrimRight(line);
-      out.push_back(std::move(line));
+      sink(line);
     }
   }
-  return out;
 }
 
 Extent Grid::Measure() const {
@@ -389,15 +496,19 @@ Extent Grid::Measure() const {
   // The narrowest: every column at its longest word; the natural: every column as wide as its
   // longest line.
   std::vector<int> least(plan.cols, 1), natural(plan.cols, 0);
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    for (const auto& [first, last] : plan.groups[r]) {
-      if (first != last) continue;
-      if (first < rows[r].cells.size()) {
-        const Extent e = MeasureBlock(rows[r].cells[first].block);
-        least[first] = std::max(least[first], e.min);
-        natural[first] = std::max(natural[first], e.natural);
-      }
+  std::vector<std::pair<std::size_t, std::size_t>> groups;
+  Block block;
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    Groups(r, plan.cols, groups);
+    for (const auto& [first, last] : groups) {
+      if (first != last || first >= CellCount(r)) continue;
+      block.clear();
+      CellBlock(r, first, first, block);
+      const Extent e = MeasureBlock(block);
+      least[first] = std::max(least[first], e.min);
+      natural[first] = std::max(natural[first], e.natural);
     }
+  }
   extent.min = overhead + std::accumulate(least.begin(), least.end(), 0);
   extent.natural = overhead + std::accumulate(natural.begin(), natural.end(), 0);
   extent.natural = std::max(extent.natural, extent.min);
@@ -407,9 +518,10 @@ Extent Grid::Measure() const {
 
 Grid NestedGrid(const Block& block, std::size_t& at) {
   Grid grid;
+  Row row;
   while (at < block.size() && block[at].IsNestedRow()) {
     const Paragraph& p = block[at++];
-    Row row;
+    row.cells.clear();
     std::size_t begin = 1;  // after the separator that begins the row
     while (begin <= p.text.size()) {
       std::size_t end = p.text.find(kCellSeparator, begin);
@@ -423,7 +535,7 @@ Grid NestedGrid(const Block& block, std::size_t& at) {
       row.cells.push_back(std::move(cell));
       begin = end + 1;
     }
-    grid.rows.push_back(std::move(row));
+    grid.AddRow(row);
   }
   return grid;
 }
@@ -447,18 +559,32 @@ void BlockLayout::Add(const Block& block, std::size_t& at) {
   Emit(lines_, p.kind == Paragraph::Text && p.format.pre, p.kind == Paragraph::Lines);
 }
 
-void BlockLayout::Emit(const std::vector<std::string>& lines, bool pre, bool table) {
-  if (lines.empty()) return;
+void BlockLayout::Begin(bool pre, bool table) {
   std::size_t blanks = std::max<std::size_t>(preBlanks_, wrapBlank_ ? 1 : 0);
   // Two tables one after the other are set apart, as a block of pre-formatted text is.
   if (started_ && blanks == 0 && (pre != lastPre_ || (table && lastTable_))) blanks = 1;
   if (started_) out_.insert(out_.end(), blanks, std::string());
-  out_.insert(out_.end(), lines.begin(), lines.end());
   started_ = true;
   lastPre_ = pre;
   lastTable_ = table;
   preBlanks_ = 0;
   wrapBlank_ = false;
+}
+
+void BlockLayout::Emit(const std::vector<std::string>& lines, bool pre, bool table) {
+  if (lines.empty()) return;
+  Begin(pre, table);
+  out_.insert(out_.end(), lines.begin(), lines.end());
+}
+
+void BlockLayout::AddGrid(const Grid& grid, const std::function<void()>& flush) {
+  bool begun = false;
+  grid.Layout(width_, borders_, [&](std::string& line) {
+    if (!begun) Begin(false, true);
+    begun = true;
+    out_.push_back(std::move(line));
+    flush();
+  });
 }
 
 void LayoutBlock(const Block& block, int width, std::uint32_t cellAlign, bool cut, Borders borders,

@@ -6,7 +6,10 @@
 #define VSHOST_TEXT_GRID_H
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host.h"
@@ -21,6 +24,7 @@ struct CellFormat {
   std::uint32_t merge = 0;  // 1 left, 2 right, 4 above, 8 below
   std::uint32_t align = 1;  // 1 left, 2 right, 3 centre
   bool line[4] = {};        // a line is drawn on the left, right, top, bottom side
+  bool operator==(const CellFormat&) const = default;
 };
 
 // Paragraphs, of a cell or of running text.
@@ -30,6 +34,7 @@ struct Cell {
   Block block;
 };
 
+// A row as it is received: its cells, and the formats the filter sent at its end.
 struct Row {
   std::vector<Cell> cells;
   std::vector<CellFormat> formats;
@@ -37,12 +42,20 @@ struct Row {
   std::uint32_t position = 1;  // the table's alignment: 1 left, 2 right, 3 centred
 };
 
+// Receives the lines of a layout one at a time.
+using LineSink = std::function<void(std::string& line)>;
+
+// The rows of a table, held in a compact form: the text of all cells in large blocks, a small
+// record a paragraph, a cell and a row, and the formats of paragraphs and rows kept once each
+// (rows of a table mostly share them).
 class Grid {
  public:
-  std::vector<Row> rows;
+  void AddRow(const Row& row);
+  bool Empty() const { return rows_.empty(); }
 
   // The grid as lines of at most width columns (more only when even its narrowest columns
-  // cannot fit).
+  // cannot fit), given to sink one by one.
+  void Layout(int width, Borders borders, const LineSink& sink) const;
   std::vector<std::string> Layout(int width, Borders borders) const;
   Extent Measure() const;
 
@@ -51,7 +64,49 @@ class Grid {
 
  private:
   struct Plan;
+  struct StoredParagraph {
+    std::uint32_t offsetLow, offsetHigh;  // where its text begins in the text of all cells
+    std::uint32_t head;                   // its paragraph without text, in heads_
+  };
+  struct RowHead {
+    std::uint32_t formatBegin, formatCount;  // its cell formats in formats_
+    std::int32_t indent;
+    std::uint32_t position;
+    bool operator==(const RowHead&) const = default;
+  };
+  struct StoredRow {
+    std::uint32_t firstCell, head;
+  };
+
   void MakePlan(Plan& plan, int width, Borders borders) const;
+  std::size_t CellCount(std::size_t r) const;
+  const CellFormat& Format(std::size_t r, std::size_t c) const;
+  const RowHead& Head(std::size_t r) const { return rowHeads_[rows_[r].head]; }
+  // The paragraphs of the cells first..last of row r, appended to out.
+  void CellBlock(std::size_t r, std::size_t first, std::size_t last, Block& out) const;
+  void Groups(std::size_t r, std::size_t cols,
+              std::vector<std::pair<std::size_t, std::size_t>>& out) const;
+  bool MergedRight(std::size_t r, std::size_t c, std::size_t cols) const;
+  bool MergedDown(std::size_t r, std::size_t c) const;
+  bool Side(std::size_t r, std::size_t c, int side, Borders borders) const;
+  bool Vertical(std::size_t r, std::size_t b, std::size_t cols, Borders borders) const;
+  bool Horizontal(std::size_t h, std::size_t c, std::size_t cols, Borders borders) const;
+  std::uint32_t HeadOf(const Paragraph& p);
+  std::uint64_t Offset(std::size_t paragraph) const;
+  std::string_view Text(std::size_t paragraph) const;
+
+  // The text of the cells: blocks of about kChunk bytes, a paragraph's text never split; the
+  // offset at which each block begins.
+  std::deque<std::string> chunks_;
+  std::vector<std::uint64_t> chunkBegin_;
+  std::uint64_t textSize_ = 0;
+  std::deque<StoredParagraph> paragraphs_;
+  std::deque<std::uint32_t> cells_;  // the first paragraph of each cell
+  std::deque<StoredRow> rows_;
+  std::vector<Paragraph> heads_;     // without text
+  std::vector<std::uint32_t> recentHeads_;
+  std::vector<CellFormat> formats_;
+  std::vector<RowHead> rowHeads_;
 };
 
 // Lays out paragraphs one after another into out, with the empty lines between them: empty
@@ -66,9 +121,13 @@ class BlockLayout {
       : width_(width), cellAlign_(cellAlign), cut_(cut), borders_(borders), out_(out) {}
   // Lays out block[at] (or the rows of a nested table that begin there) and moves at past it.
   void Add(const Block& block, std::size_t& at);
+  // Lays out a table; after each of its lines is added to out, flush is called (it may take
+  // the lines away).
+  void AddGrid(const Grid& grid, const std::function<void()>& flush);
 
  private:
   void Emit(const std::vector<std::string>& lines, bool pre, bool table);
+  void Begin(bool pre, bool table);
 
   int width_;
   std::uint32_t cellAlign_;

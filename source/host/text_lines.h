@@ -59,8 +59,8 @@ struct Paragraph {
 
 // The widths a paragraph needs: its longest unbreakable piece (a word, or a line of
 // pre-formatted text) and its longest line when nothing is wrapped, indents included; and the
-// narrowest it can be squeezed to, where long addresses break after /, ? and &, pre-formatted
-// lines at their blanks, and indents give way.
+// narrowest it can be squeezed to, where long words and addresses are cut (after /, ?, & and
+// the like where they can), pre-formatted lines at their blanks.
 struct Extent {
   int min = 0;
   int natural = 0;

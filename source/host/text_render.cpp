@@ -106,7 +106,7 @@ struct TableBuilder {
   }
   void EndRow() {
     if (!para.Empty() || !cell.block.empty()) EndCell();
-    grid.rows.push_back(std::move(row));
+    grid.AddRow(row);
     row = Row();
   }
 };
@@ -358,7 +358,7 @@ class Renderer {
   std::string StringText(std::uint32_t ref) {
     const StoredString* found = strings_.Find(ref);
     if (found == nullptr) return std::string();
-    return decoder_.Decode(found->units, found->charSet);
+    return decoder_.DecodeStored(found->units, found->charSet);
   }
 
   std::string TagDefTarget(std::uint32_t tagDef) {
@@ -402,6 +402,9 @@ class Renderer {
   std::string FlowString(Flow& flow);
 
   void StreamBody(bool all);
+  void WriteBody();
+  // The body's lines are written when this many are laid out.
+  static constexpr std::size_t kLinesHeld = 256;
   void WriteLines(const std::vector<std::string>& lines);
   void Section(const std::vector<std::string>& lines);
   void PropertiesSection();
@@ -725,11 +728,12 @@ void Renderer::EndFlows(std::size_t keep) {
 }
 
 void Renderer::PutGraphic(const std::vector<std::uint32_t>& rec) {
-  // An image shows its alternative text; one whose alternative text is empty shows nothing.
+  // An image shows its alternative text; one whose alternative text is empty (word 36, at
+  // offset 144) shows nothing.
+  if (Word(rec, 36) == 1) return;
   if (Word(rec, 1) == 4) {
     const std::uint32_t ref = Word(rec, 35);
-    if (ref == kNoRef) return;
-    if (strings_.Find(ref) != nullptr) {
+    if (ref != kNoRef && strings_.Find(ref) != nullptr) {
       std::string alt = StringText(ref);
       for (char& c : alt)
         if (c == kTab || c == kLineBreak || c == kCellSeparator) c = ' ';
@@ -752,14 +756,22 @@ void Renderer::PutRule(std::uint32_t width, std::uint32_t placement) {
   AfterRule() = true;
 }
 
-// Ends what is still open in a flow: its table is laid out into its paragraphs.
+// Ends what is still open in a flow: its table is laid out, the body's written as its lines
+// come, another flow's into its paragraphs.
 void Renderer::CloseFlow(Flow& flow) {
   if (!flow.table) return;
-  TableBuilder& table = *flow.table;
-  if (!table.para.Empty() || !table.cell.block.empty() || !table.row.cells.empty())
-    table.EndRow();
-  const std::vector<std::string> lines = table.grid.Layout(Width(), options_.borders);
-  flow.table.reset();
+  const std::unique_ptr<TableBuilder> table = std::move(flow.table);
+  if (!table->para.Empty() || !table->cell.block.empty() || !table->row.cells.empty())
+    table->EndRow();
+  if (&flow == &body_) {
+    StreamBody(true);
+    bodyLayout_.AddGrid(table->grid, [this] {
+      if (bodyLines_.size() >= kLinesHeld) WriteBody();
+    });
+    WriteBody();
+    return;
+  }
+  const std::vector<std::string> lines = table->grid.Layout(Width(), options_.borders);
   if (lines.empty()) return;
   Paragraph laid;
   laid.kind = Paragraph::Lines;
@@ -814,6 +826,11 @@ void Renderer::StreamBody(bool all) {
   const std::size_t end = block.size() - keep;
   for (std::size_t at = 0; at < end;) bodyLayout_.Add(block, at);
   block.erase(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(end));
+  WriteBody();
+}
+
+// Writes the body's lines laid out so far (the properties first, when they come first).
+void Renderer::WriteBody() {
   if (bodyLines_.empty()) return;
   if (!wroteAny_) PropertiesSection();
   if (wroteAny_ && !bodyBegun_) out_.Write("\n", 1);

@@ -84,13 +84,12 @@ inline VS_U16 TagDef(VS_U32* word, VS_U32 u1, VS_U32 u2) {
 
 // Converts a document whole, or with a stop at every paragraph and row break, each followed by
 // a checkpoint and a resume from it.
-inline Counts Convert(const std::string& document, std::uint16_t formatId = 1101,
-                      bool stopAtBreaks = false) {
+// The same over a file of the caller's.
+inline Counts ConvertFile(MemoryFile& file, std::uint16_t formatId = 1101,
+                          bool stopAtBreaks = false) {
   using namespace detail;
   Host host;
   host.stopAtBreaks = stopAtBreaks;
-  MemoryFile file(reinterpret_cast<const std::uint8_t*>(document.data()),
-                  static_cast<std::uint32_t>(document.size()));
   HtmlProc* proc = VwAllocProc();
   if (proc == nullptr) return host.counts;
   CharStream* stream = nullptr;
@@ -120,6 +119,13 @@ inline Counts Convert(const std::string& document, std::uint16_t formatId = 1101
   host.counts.readToEnd = file.readToEnd;
   host.counts.bytesRead = file.bytesRead;
   return host.counts;
+}
+
+inline Counts Convert(const std::string& document, std::uint16_t formatId = 1101,
+                      bool stopAtBreaks = false) {
+  MemoryFile file(reinterpret_cast<const std::uint8_t*>(document.data()),
+                  static_cast<std::uint32_t>(document.size()));
+  return ConvertFile(file, formatId, stopAtBreaks);
 }
 
 }  // namespace leanhost

@@ -17,6 +17,8 @@ struct MemoryFile {
   std::uint32_t pos;
   std::uint64_t bytesRead = 0;  // every byte handed to the filter, each time it was read
   bool readToEnd = false;       // a read met the end of the data
+  // A read from this position on fails (as a disk that cannot be read there would).
+  std::uint32_t failReadsFrom = 0xFFFFFFFFu;
 
   static MemoryFile* Of(BlockFile* f) { return reinterpret_cast<MemoryFile*>(f); }
 
@@ -24,6 +26,8 @@ struct MemoryFile {
 
   static int Read(BlockFile* f, void* dest, VS_U16 count, VS_U32* got) {
     MemoryFile* m = Of(f);
+    *got = 0;
+    if (m->pos >= m->failReadsFrom) return -1;
     std::uint32_t left = m->pos < m->size ? m->size - m->pos : 0;
     std::uint32_t n = count < left ? count : left;
     if (n != 0) std::memcpy(dest, m->data + m->pos, n);

@@ -17,12 +17,17 @@
             JIS_X0208 those outside 0x21 to 0x7E (UTF-16, after a byte-order mark, passes none
             in any set)
    decoder  how the decoder turns bytes into character codes: BYTES each byte as itself, CP1252
-            code page 1252's table for 0x80 to 0x9F, UTF8, DOUBLE lead x 256 + trail,
-            EUC_JP and JIS_X0208 to Shift-JIS codes, or the name of a generated table of a
-            single-byte set (data/sb_tables.inc), whose bytes 0x80 to 0xFF become Unicode
+            code page 1252's table for 0x80 to 0x9F, UTF8, DOUBLE lead x 256 + trail, BIG5
+            and GB18030 the same with the characters beyond the host's set as Unicode,
+            EUC_JP and JIS_X0208 to Shift-JIS codes, or TABLE_ and the name of a generated
+            table of a single-byte set (tools/gen-charset-tables.js), whose bytes 0x80 to 0xFF
+            become Unicode: such a set is announced as Unicode
    names    the filter's own names of the set, in parentheses, each followed by a comma (the
             exported name table of the filter is made of them)
    labels   the labels of the Encoding Standard that declare the set, written the same way
+
+   A page that declares x-user-defined is read as code page 1252, as the HTML standard has it;
+   a declared UTF-16 label means UTF-8 in a document of bytes (see the declarations' reader).
 
    A name or label appears in one row only; a declaration's name is looked up among the labels
    first, then among the filter's own names. A new set is one row here plus its decoder. */
@@ -45,10 +50,10 @@
       ("csshiftjis", "shift_jis", "sjis", "x-sjis",), \
       ("csshiftjis", "ms932", "ms_kanji", "shift-jis", "shift_jis", "sjis", "windows-31j", \
        "x-sjis",)) \
-  ROW(CS_BIG5, SO_CS_BIG5, 1112, BIG5, DOUBLE, ("big5", "cn-big5", "csbig5", "x-x-big5",), \
+  ROW(CS_BIG5, SO_CS_BIG5, 1112, BIG5, BIG5, ("big5", "cn-big5", "csbig5", "x-x-big5",), \
       ("big5", "big5-hkscs", "cn-big5", "csbig5", "x-x-big5",)) \
   ROW(CS_CHINESE_EUC, SO_CS_UNICODE, 1113, SINGLE, BYTES, (), ()) \
-  ROW(CS_GB2312, SO_CS_GB2312, 1114, GB2312, DOUBLE, \
+  ROW(CS_GB2312, SO_CS_GB2312, 1114, GB2312, GB18030, \
       ("csgb2312", "csiso58gb231280", "gb2312", "gb_2312-80", "x-gb2312-11",), \
       ("chinese", "csgb2312", "csiso58gb231280", "gb18030", "gb2312", "gb_2312", "gb_2312-80", \
        "gbk", "iso-ir-58", "x-gbk",)) \
@@ -70,7 +75,7 @@
       ("cp1250", "windows-1250", "x-cp1250",)) \
   ROW(CS_CP1251, SO_CS_CP1251, 1116, SINGLE, BYTES, \
       ("cp1251", "cyrillic", "windows-1251", "x-cp1251", "x-mac-cyrillic",), \
-      ("cp1251", "cyrillic", "windows-1251", "x-cp1251",)) \
+      ("cp1251", "windows-1251", "x-cp1251",)) \
   ROW(CS_KOI8_R, SO_CS_KOI8_R, 1117, SINGLE, BYTES, ("cskoi8r", "koi8", "koi8-r",), \
       ("cskoi8r", "koi", "koi8", "koi8-r", "koi8_r",)) \
   ROW(CS_ISO8859_1, SO_CS_ISO8859_BASE + 1u, 0, SINGLE, BYTES, ("8859_1", "iso-8859-1",), ()) \
@@ -84,7 +89,7 @@
       ("csisolatin4", "iso-8859-4", "iso-ir-110", "iso8859-4", "iso88594", "iso_8859-4", \
        "iso_8859-4:1988", "l4", "latin4",)) \
   ROW(CS_ISO8859_5, SO_CS_ISO8859_BASE + 5u, 0, SINGLE, BYTES, ("8859_5", "iso-8859-5",), \
-      ("csisolatincyrillic", "iso-8859-5", "iso-ir-144", "iso8859-5", "iso88595", \
+      ("csisolatincyrillic", "cyrillic", "iso-8859-5", "iso-ir-144", "iso8859-5", "iso88595", \
        "iso_8859-5", "iso_8859-5:1988",)) \
   ROW(CS_ISO8859_6, SO_CS_ISO8859_BASE + 6u, 0, SINGLE, BYTES, ("8859_6", "iso-8859-6",), \
       ("arabic", "asmo-708", "csiso88596e", "csiso88596i", "csisolatinarabic", "ecma-114", \
@@ -98,12 +103,11 @@
       ("csiso88598e", "csiso88598i", "csisolatinhebrew", "hebrew", "iso-8859-8", \
        "iso-8859-8-e", "iso-8859-8-i", "iso-ir-138", "iso8859-8", "iso88598", "iso_8859-8", \
        "iso_8859-8:1988", "logical", "visual",)) \
-  ROW(CS_ISO8859_9, SO_CS_ISO8859_BASE + 9u, 0, SINGLE, BYTES, ("8859_9", "iso-8859-9",), \
-      ("iso-8859-9",)) \
+  ROW(CS_ISO8859_9, SO_CS_ISO8859_BASE + 9u, 0, SINGLE, BYTES, ("8859_9", "iso-8859-9",), ()) \
   ROW(CS_CP1253, SO_CS_CP1253, 0, SINGLE, BYTES, ("cp1253", "windows-1253", "x-cp1253",), \
       ("cp1253", "windows-1253", "x-cp1253",)) \
   ROW(CS_CP1254, SO_CS_CP1253 + 0x10000u, 0, SINGLE, BYTES, ("cp1254", "windows-1254",), \
-      ("cp1254", "csisolatin5", "iso-ir-148", "iso8859-9", "iso88599", "iso_8859-9", \
+      ("cp1254", "csisolatin5", "iso-8859-9", "iso-ir-148", "iso8859-9", "iso88599", "iso_8859-9", \
        "iso_8859-9:1989", "l5", "latin5", "windows-1254", "x-cp1254",)) \
   ROW(CS_CP1255, SO_CS_CP1253 + 0x20000u, 0, SINGLE, BYTES, ("cp1255", "windows-1255",), \
       ("cp1255", "windows-1255", "x-cp1255",)) \
@@ -126,8 +130,25 @@
   ROW(CS_CP1252, SO_CS_UNICODE, 1101, CP1252, CP1252, ("cp1252", "us-ascii",), \
       ("ansi_x3.4-1968", "ascii", "cp1252", "cp819", "csisolatin1", "ibm819", "iso-8859-1", \
        "iso-ir-100", "iso8859-1", "iso88591", "iso_8859-1", "iso_8859-1:1987", "l1", "latin1", \
-       "us-ascii", "windows-1252", "x-cp1252",)) \
-  ROW(CS_JIS_X0201, SO_CS_UNICODE, 0, SINGLE, BYTES, ("jis_x0201", "x0201",), ())
+       "us-ascii", "windows-1252", "x-cp1252", "x-user-defined",)) \
+  ROW(CS_JIS_X0201, SO_CS_UNICODE, 0, SINGLE, BYTES, ("jis_x0201", "x0201",), ()) \
+  ROW(CS_IBM866, SO_CS_UNICODE, 0, ASCII, TABLE_IBM866, (), \
+      ("866", "cp866", "csibm866", "ibm866",)) \
+  ROW(CS_ISO8859_10, SO_CS_UNICODE, 0, ASCII, TABLE_ISO8859_10, (), \
+      ("csisolatin6", "iso-8859-10", "iso-ir-157", "iso8859-10", "iso885910", "l6", \
+       "latin6",)) \
+  ROW(CS_ISO8859_13, SO_CS_UNICODE, 0, ASCII, TABLE_ISO8859_13, (), \
+      ("iso-8859-13", "iso8859-13", "iso885913",)) \
+  ROW(CS_ISO8859_14, SO_CS_UNICODE, 0, ASCII, TABLE_ISO8859_14, (), \
+      ("iso-8859-14", "iso8859-14", "iso885914",)) \
+  ROW(CS_ISO8859_15, SO_CS_UNICODE, 0, ASCII, TABLE_ISO8859_15, (), \
+      ("csisolatin9", "iso-8859-15", "iso8859-15", "iso885915", "iso_8859-15", "l9",)) \
+  ROW(CS_ISO8859_16, SO_CS_UNICODE, 0, ASCII, TABLE_ISO8859_16, (), ("iso-8859-16",)) \
+  ROW(CS_KOI8_U, SO_CS_UNICODE, 0, ASCII, TABLE_KOI8_U, (), ("koi8-ru", "koi8-u",)) \
+  ROW(CS_CP1258, SO_CS_UNICODE, 0, ASCII, TABLE_CP1258, (), \
+      ("cp1258", "windows-1258", "x-cp1258",)) \
+  ROW(CS_MAC_CYRILLIC, SO_CS_UNICODE, 0, ASCII, TABLE_MAC_CYRILLIC, (), \
+      ("x-mac-cyrillic", "x-mac-ukrainian",))
 /* clang-format on */
 
 #endif

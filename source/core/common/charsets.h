@@ -53,6 +53,16 @@
 #define CS_THAI 0x8027
 #define CS_CP1252 0x9000
 #define CS_JIS_X0201 0x9002
+/* The single-byte sets that the filter decodes to Unicode itself (from generated tables). */
+#define CS_IBM866 0x9040
+#define CS_ISO8859_10 0x9041
+#define CS_ISO8859_13 0x9042
+#define CS_ISO8859_14 0x9043
+#define CS_ISO8859_15 0x9044
+#define CS_ISO8859_16 0x9045
+#define CS_KOI8_U 0x9046
+#define CS_CP1258 0x9047
+#define CS_MAC_CYRILLIC 0x9048
 
 /* Host codes */
 #define SO_CS_UNICODE 0x14B00000u

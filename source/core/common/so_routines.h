@@ -12,33 +12,51 @@ VS_BEGIN_C
 /* Number of output-routine slots (ids 1 to SO_ROUTINE_COUNT). */
 #define SO_ROUTINE_COUNT 118
 
+/* The output routines, one row each; the ids, the function types, the members of SORoutineSet
+   (vw_host.h) and the hosts' routine tables are made from this list:
+
+     R(ID, Name, member, id, shown, (parameters))
+
+   ID      SO_<ID> is the routine's id (1 to SO_ROUTINE_COUNT)
+   Name    SO<Name> is its name, SO<Name>Fn its function type
+   member  its member of SORoutineSet
+   shown   how many of its arguments a trace shows: those before the user values, less a last
+           pointer through which the host answers (SOStoreString, SOBeginTagDef)
+   params  the parameter list of its type, the user values last */
+#define SO_ROUTINES(R) \
+  R(PUTCHAR, PutChar, putChar, 1, 1, (VS_U16 ch, VS_U32 user1, VS_U32 user2)) \
+  R(PUTSPECIALCHAR, PutSpecialChar, putSpecialChar, 2, 1, (VS_U16 kind, VS_U32 user1, VS_U32 user2)) \
+  R(SETFONTSIZE, SetFontSize, setFontSize, 3, 1, (VS_U16 halfPoints, VS_U32 user1, VS_U32 user2)) \
+  R(PUTBREAK, PutBreak, putBreak, 5, 2, (VS_U16 type, VS_U32 zero, VS_U32 user1, VS_U32 user2)) \
+  R(STARTSECTION, StartSection, startSection, 18, 3, (VS_U32 a, VS_U32 b, VS_U32 c, VS_U32 user1, VS_U32 user2)) \
+  R(ENDOFSTREAM, EndOfStream, endOfStream, 20, 1, (VS_U32 zero, VS_U32 user1, VS_U32 user2)) \
+  R(SELECTFONTBYID, SelectFontById, selectFontById, 31, 1, (VS_U32 number, VS_U32 user1, VS_U32 user2)) \
+  R(SELECTFONTBYNAME, SelectFontByName, selectFontByName, 32, 2, (VS_U32 one, const char* face, VS_U32 user1, VS_U32 user2)) \
+  R(SETPARASPACING, SetParaSpacing, setParaSpacing, 33, 4, (VS_U32 mode, VS_U32 value, VS_U32 before, VS_U32 after, VS_U32 user1, VS_U32 user2)) \
+  R(BEGINFONTTABLE, BeginFontTable, beginFontTable, 34, 0, (VS_U32 user1, VS_U32 user2)) \
+  R(PUTFONTTABLEENTRY, PutFontTableEntry, putFontTableEntry, 35, 3, (VS_U32 number, VS_U32 family, const char* face, VS_U32 user1, VS_U32 user2)) \
+  R(ENDFONTTABLE, EndFontTable, endFontTable, 36, 0, (VS_U32 user1, VS_U32 user2)) \
+  R(BEGINTABLE, BeginTable, beginTable, 40, 0, (VS_U32 user1, VS_U32 user2)) \
+  R(ENDTABLE, EndTable, endTable, 41, 0, (VS_U32 user1, VS_U32 user2)) \
+  R(PUTGRAPHICOBJECT, PutGraphicObject, putGraphicObject, 45, 1, (const void* graphic, VS_U32 user1, VS_U32 user2)) \
+  R(PUTRULEBORDER, PutRuleBorder, putRuleBorder, 47, 5, (const void* rule, VS_U32 colour, VS_U32 shade, VS_U32 width, VS_U32 height, VS_U32 user1, VS_U32 user2)) \
+  R(BEGINTAGGEDRANGE, BeginTaggedRange, beginTaggedRange, 49, 3, (VS_U32 classCode, VS_U32 number, const void* record, VS_U32 user1, VS_U32 user2)) \
+  R(ENDTAGGEDRANGE, EndTaggedRange, endTaggedRange, 50, 2, (VS_U32 classCode, VS_U32 number, VS_U32 user1, VS_U32 user2)) \
+  R(STORESTRING, StoreString, storeString, 51, 3, (const VS_U16* text, VS_U32 format, VS_U32 length, VS_U32* reference, VS_U32 user1, VS_U32 user2)) \
+  R(BEGINNOTE, BeginNote, beginNote, 74, 2, (VS_U32 kind, VS_U32 number, VS_U32 user1, VS_U32 user2)) \
+  R(PUTROWFORMAT, PutRowFormat, putRowFormat, 85, 1, (const void* row, VS_U32 user1, VS_U32 user2)) \
+  R(SETTEXTCOLOR, SetTextColor, setTextColor, 88, 2, (VS_U32 mode, VS_U32 colour, VS_U32 user1, VS_U32 user2)) \
+  R(SETCHARSET, SetCharSet, setCharSet, 90, 1, (VS_U32 hostCode, VS_U32 user1, VS_U32 user2)) \
+  R(BEGINTAGDEF, BeginTagDef, beginTagDef, 96, 0, (VS_U32* word, VS_U32 user1, VS_U32 user2)) \
+  R(PUTCELLFORMAT, PutCellFormat, putCellFormat, 98, 1, (const void* cell, VS_U32 user1, VS_U32 user2)) \
+  R(SETATTRIBUTE, SetAttribute, setAttribute, 99, 4, (VS_U32 key, VS_U32 value1, VS_U32 value2, VS_U32 value3, VS_U32 user1, VS_U32 user2))
+
 /* Output routine ids */
-#define SO_PUTCHAR 1
-#define SO_PUTSPECIALCHAR 2
-#define SO_SETFONTSIZE 3
-#define SO_PUTBREAK 5
-#define SO_STARTSECTION 18
-#define SO_ENDOFSTREAM 20
-#define SO_SELECTFONTBYID 31
-#define SO_SELECTFONTBYNAME 32
-#define SO_SETPARASPACING 33
-#define SO_BEGINFONTTABLE 34
-#define SO_PUTFONTTABLEENTRY 35
-#define SO_ENDFONTTABLE 36
-#define SO_BEGINTABLE 40
-#define SO_ENDTABLE 41
-#define SO_PUTGRAPHICOBJECT 45
-#define SO_PUTRULEBORDER 47
-#define SO_BEGINTAGGEDRANGE 49
-#define SO_ENDTAGGEDRANGE 50
-#define SO_STORESTRING 51
-#define SO_BEGINNOTE 74
-#define SO_PUTROWFORMAT 85
-#define SO_SETTEXTCOLOR 88
-#define SO_SETCHARSET 90
-#define SO_BEGINTAGDEF 96
-#define SO_PUTCELLFORMAT 98
-#define SO_SETATTRIBUTE 99
+enum SORoutineId {
+#define SO_ROUTINE_ID(ID, Name, member, id, shown, params) SO_##ID = id,
+  SO_ROUTINES(SO_ROUTINE_ID)
+#undef SO_ROUTINE_ID
+};
 
 /* Special characters (SOPutSpecialChar) */
 #define SO_SPECIAL_TAB 1
@@ -94,38 +112,10 @@ VS_BEGIN_C
 /* The generic type in which routines are stored; each is called through its own type below. */
 typedef void (*SORoutine)(void);
 
-typedef VS_U16 (*SOPutCharFn)(VS_U16 ch, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOPutSpecialCharFn)(VS_U16 kind, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOSetFontSizeFn)(VS_U16 halfPoints, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOPutBreakFn)(VS_U16 type, VS_U32 zero, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOStartSectionFn)(VS_U32 a, VS_U32 b, VS_U32 c, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOEndOfStreamFn)(VS_U32 zero, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOSelectFontByIdFn)(VS_U32 number, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOSelectFontByNameFn)(VS_U32 one, const char* face, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOSetParaSpacingFn)(VS_U32 mode, VS_U32 value, VS_U32 before, VS_U32 after,
-                                     VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOBeginFontTableFn)(VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOPutFontTableEntryFn)(VS_U32 number, VS_U32 family, const char* face,
-                                        VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOEndFontTableFn)(VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOBeginTableFn)(VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOEndTableFn)(VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOPutGraphicObjectFn)(const void* graphic, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOPutRuleBorderFn)(const void* rule, VS_U32 colour, VS_U32 shade, VS_U32 width,
-                                    VS_U32 height, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOBeginTaggedRangeFn)(VS_U32 classCode, VS_U32 number, const void* record,
-                                       VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOEndTaggedRangeFn)(VS_U32 classCode, VS_U32 number, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOStoreStringFn)(const VS_U16* text, VS_U32 format, VS_U32 length,
-                                  VS_U32* reference, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOBeginNoteFn)(VS_U32 kind, VS_U32 number, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOPutRowFormatFn)(const void* row, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOSetTextColorFn)(VS_U32 mode, VS_U32 colour, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOSetCharSetFn)(VS_U32 hostCode, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOBeginTagDefFn)(VS_U32* word, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOPutCellFormatFn)(const void* cell, VS_U32 user1, VS_U32 user2);
-typedef VS_U16 (*SOSetAttributeFn)(VS_U32 key, VS_U32 value1, VS_U32 value2, VS_U32 value3,
-                                   VS_U32 user1, VS_U32 user2);
+/* The function type of each routine: SO<Name>Fn. */
+#define SO_ROUTINE_TYPE(ID, Name, member, id, shown, params) typedef VS_U16(*SO##Name##Fn) params;
+SO_ROUTINES(SO_ROUTINE_TYPE)
+#undef SO_ROUTINE_TYPE
 
 /* Records passed by pointer. All fields are 32-bit words. */
 
@@ -199,7 +189,11 @@ typedef struct SOGraphicRec {
   VS_U32 tagDef;          /* 132: the word written by the host through SOBeginTagDef */
   VS_U32 field136;        /* 136: 0xFFFFFFFF */
   VS_U32 altRef;          /* 140: reference of the alternative text, 0xFFFFFFFF when none */
-  VS_U32 reserved144[4];
+  /* 144: 1 when the element's alternative text is given and empty (a decorative image: nothing
+     to show), else 0. An addition in a word that is otherwise reserved (0); word 4 and the
+     reference at 140 are the same for an empty and a missing alternative text. */
+  VS_U32 altEmpty;
+  VS_U32 reserved148[3];
 } SOGraphicRec;
 
 #ifdef __cplusplus

@@ -28,8 +28,11 @@ inline constexpr u16 RS_END_OF_DATA = 0x0001;
 inline constexpr u16 RS_STOP = 0x0002;
 inline constexpr u16 RS_NO_MEMORY = 0x0100;
 inline constexpr u16 RS_LOCK_FAILED = 0x0200;
+inline constexpr u16 RS_READ_FAILED = 0x0400;  // a read of the host's file failed (CharStream)
+// The failures: the read that meets one ends the document and tells the host (SOEndOfStream).
+inline constexpr u16 RS_FAILURES = RS_NO_MEMORY | RS_LOCK_FAILED | RS_READ_FAILED;
 // The bits that stop reading: the end of data and the failures. The stop request does not.
-inline constexpr u16 RS_READ_STOPPERS = RS_END_OF_DATA | RS_NO_MEMORY | RS_LOCK_FAILED;
+inline constexpr u16 RS_READ_STOPPERS = RS_END_OF_DATA | RS_FAILURES;
 
 // ---- run flags (HtmlSave::runFlags) ----
 // The low bits mirror the block flags of the current style; the others are modes set and
@@ -83,6 +86,9 @@ struct CharStream {
   u32 base;    // absolute position of the buffer's first byte
   const u8* next;
   BlockFile* blockFile;
+  // 1 once a read of the host's file failed before the file's end, or the file could not be put
+  // where the next bytes lie: no byte is read after that (the end of data, told as a failure).
+  u32 failed;
   u8 buffer[CHARSTREAM_BUFFER];
 };
 
@@ -237,32 +243,15 @@ struct DecoderSets {
 };
 
 // Facts about the bytes from `from` to the end of the document: the position of the last
-// ">" unit, of the last double and single quote, of the last "[", and of the last "--" that a
+// ">" unit, of the last double and single quote, and of the last "--" that a
 // ">" follows (at least two units after its start); NO_REF where there is none. known is 0 until
 // the first fact was learnt. doomed: positions (+ 1, 0 empty), with the decoder's sets there, from
 // which a tag's attribute list or a declaration is known to run into the end of data, by the kind
 // of the position in the low bit of the slot's index; trail: such positions of the markup being
 // read.
-// stretches: the first stretches of the settled course of the declaration that ran out last
-// (lexing/markup_ends.h); own: those of the declaration being read.
 inline constexpr int DOOMED_SLOTS = 1024;
 inline constexpr int DOOM_TRAIL = 16;
-inline constexpr int STRETCH_TRAIL = 16;
 
-// Positions from to to (both included) at which a declaration's course read one unit as one
-// character, with no string open, in the sets given.
-struct SettledStretch {
-  u32 from;
-  u32 to;
-  DecoderSets sets;
-};
-
-struct StretchList {
-  u16 count;
-  u8 complete;  // the list reaches the end of its course: no stretch of it was left out
-  u8 spare;
-  SettledStretch list[STRETCH_TRAIL];
-};
 struct MarkupEnds {
   u32 known;
   u32 from;
@@ -270,7 +259,6 @@ struct MarkupEnds {
   u32 lastDoubleQuote;
   u32 lastSingleQuote;
   u32 lastCommentClose;
-  u32 lastOpenBracket;
   u16 trailCount;
   u8 trailKind;    // bit 1 << kind for each kind of position on the trail
   u8 trailDoomed;  // the trail has come to a position known to run out
@@ -278,12 +266,6 @@ struct MarkupEnds {
   DecoderSets trailSets[DOOM_TRAIL];
   u32 doomed[DOOMED_SLOTS];
   DecoderSets doomedSets[DOOMED_SLOTS];
-  StretchList stretches;
-  StretchList ownStretches;
-  u32 ownNext;      // where the open own stretch goes on (NO_REF: none is open)
-  u16 stretchHit;   // the first kept stretch that can still hold the course's position
-  u8 stretchDoomed; // the course came to a kept stretch
-  u8 spare;
 };
 
 // While markup is read on trial (input/decoder.h): the host codes of the sets that the shift and

@@ -129,6 +129,68 @@ void HandleChar(u32 ch, HtmlProc* proc) {
   PutSurvivingChar(ch, proc);
 }
 
+// A character of a script written without spaces between words (Han, kana, full-width forms,
+// Yi; not Hangul, which spaces its words): a line break between two of them in the source is
+// no blank. ch is the last character sent, in the code of the set: a Unicode code point, or a
+// double-byte code.
+bool WrittenWithoutSpaces(u16 set, u32 ch) {
+  switch (set) {
+    case CS_UTF8:
+    case CS_UNICODE:
+      return (ch >= 0x2E80 && ch <= 0xA4CF) || (ch >= 0xF900 && ch <= 0xFAFF) ||
+             (ch >= 0xFE30 && ch <= 0xFE4F) || (ch >= 0xFF00 && ch <= 0xFF60) ||
+             (ch >= 0xFFE0 && ch <= 0xFFE6);
+    case CS_SHIFT_JIS:
+    case CS_EUC_JP:
+    case CS_BIG5:
+    case CS_CHINESE_EUC:
+    case CS_GB2312:
+      return ch > 0xFF;
+    default:
+      return false;
+  }
+}
+
+// True when the bytes at p begin such a character in the set (as far as the bytes before end
+// tell).
+bool BeginsWithoutSpaces(u16 set, const u8* p, const u8* end) {
+  const u8 b = p[0];
+  const u8 b2 = p + 1 < end ? p[1] : 0;
+  switch (set) {
+    case CS_UTF8:
+      // U+2E80 to U+A4CF, U+F900 to U+FAFF, U+FF00 to U+FF60, U+20000 to U+3FFFF.
+      return (b == 0xE2 && b2 >= 0xBA) || (b >= 0xE3 && b <= 0xE9) ||
+             (b == 0xEA && b2 >= 0x80 && b2 <= 0x92) ||
+             (b == 0xEF && ((b2 >= 0xA4 && b2 <= 0xAB) || b2 == 0xBC ||
+                            (b2 == 0xBD && p + 2 < end && p[2] <= 0xA0))) ||
+             (b == 0xF0 && b2 >= 0xA0 && b2 <= 0xBF);
+    case CS_SHIFT_JIS:
+      return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case CS_EUC_JP:
+      return (b >= 0xA1 && b <= 0xFE) || b == 0x8F;
+    case CS_BIG5:
+    case CS_CHINESE_EUC:
+    case CS_GB2312:
+      return b >= 0x81 && b <= 0xFE;
+    default:
+      return false;
+  }
+}
+
+// The blanks from p on, when they hold a line break and lie between two characters of scripts
+// written without spaces: where they end (the next character's first byte); else null. Blanks
+// that run to the end of the buffer are kept, as their end is not known.
+const u8* DroppedSegmentBreak(const HtmlProc* proc, const u8* p, const u8* end) {
+  const HtmlSave& s = proc->save;
+  if (!WrittenWithoutSpaces(s.currentCharSet, s.lastChar)) return nullptr;
+  bool lineBreak = false;
+  const u8* q = p;
+  for (; q < end && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r'); ++q)
+    lineBreak = lineBreak || *q == '\n' || *q == '\r';
+  if (!lineBreak || q >= end || !BeginsWithoutSpaces(s.currentCharSet, q, end)) return nullptr;
+  return q;
+}
+
 // A run of text taken straight from the reader's buffer: every byte that reads as itself and is
 // neither "<" nor "&" is the character token the tokenizer would give, and goes through the same
 // character rules. The run ends before any other byte, and after a character that may end a
@@ -159,6 +221,10 @@ bool TextRun(HtmlProc* proc) {
       if (k != TEXT_PRINT) {
         if (k == TEXT_STOP) break;
         if (k == TEXT_CONTROL || s.lastChar == 0 || s.lastChar == ' ') continue;
+        if (const u8* after = DroppedSegmentBreak(proc, p, end)) {
+          p = after - 1;
+          continue;
+        }
         b = ' ';
       }
       s.textFlags |= TF_HAS_TEXT;
@@ -206,7 +272,7 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
   TableRestartCells(proc);
   // A failure before this call (storing the base style, adding the typefaces, or the buffers of
   // an earlier call) ends the document at once.
-  const u16 failedBefore = proc->readState & (RS_NO_MEMORY | RS_LOCK_FAILED);
+  const u16 failedBefore = proc->readState & RS_FAILURES;
   proc->readState = failedBefore;
   proc->sentIndents[0] = proc->sentIndents[1] = proc->sentIndents[2] = NO_REF;
 
@@ -241,7 +307,9 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
     }
   }
 
-  constexpr u16 kFailed = RS_NO_MEMORY | RS_LOCK_FAILED;
+  // A read of the host's file that failed part-way ended the data early: a failure, not the end.
+  if (charStream != nullptr && charStream->failed != 0) proc->readState |= RS_READ_FAILED;
+  constexpr u16 kFailed = RS_FAILURES;
   const bool told = (proc->readState & kFailed) != 0;
   if (told) SOEndOfStream(0, proc);
   // The stop request alone leaves everything open for the next call.

@@ -13,6 +13,7 @@
 #include "charsets.h"
 #include "base/containers.h"
 #include "input/charset_names.h"
+#include "input/charset_prescan.h"
 #include "input/decoder.h"
 #include "data/html_tables.h"
 #include "base/so_calls.h"
@@ -105,6 +106,16 @@ u16 XmlDeclaredCharset(CharStream* stream) {
   return CharsetLabelCode(p + 1, static_cast<u32>(end - p - 1));
 }
 
+// Every output routine is still the one VwLocalUp installed: routines set before it were lost,
+// and nothing the conversion finds would reach the host.
+bool NoRoutineInstalled(const HtmlProc* proc) {
+  const SORoutine dummy = reinterpret_cast<SORoutine>(&SODummy);
+  for (int id = 1; id <= SO_ROUTINE_COUNT; ++id) {
+    if (proc->SoRoutineTable[id] != dummy) return false;
+  }
+  return true;
+}
+
 bool HasExtraTypeface(u16 formatId) {
   const FormatRec* f = FindFormat(formatId);
   return f != nullptr && f->extraTypeface != 0;
@@ -150,10 +161,13 @@ VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*
   VACreate(32, 1, &proc->typefacesArray);
   proc->formatId = formatId;
 
+  // Without a routine of the host's the open fails (as a seek that cannot be done does), after
+  // preparing the instance all the same.
+  const VS_I16 result = NoRoutineInstalled(proc) ? -1 : 0;
   const FormatRec* format = FindFormat(formatId);
   if (format == nullptr) {
     SOEndOfStream(0, proc);
-    return 0;
+    return result;
   }
 
   u16 set = format->charSet;
@@ -174,7 +188,16 @@ VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*
     proc->byteOrderMark = 1;
   } else if (proc->utf16ByteOrder == 0) {
     const u16 declared = XmlDeclaredCharset(charStream);
-    if (declared != CS_NONE) set = declared == CS_UNICODE ? static_cast<u16>(CS_UTF8) : declared;
+    if (declared != CS_NONE) {
+      set = declared == CS_UNICODE ? static_cast<u16>(CS_UTF8) : declared;
+    } else {
+      // A declaration among the first bytes that the tokenizer will not read and no head's
+      // look-ahead will meet (a meta tag in a script's text, say, with no head before it)
+      // holds from the start, as one in an XML declaration does.
+      PrescanFacts facts{};
+      const u16 prescanned = PrescanDocument(proc, &facts);
+      if (prescanned != CS_NONE && facts.hidden && !facts.afterHead) set = prescanned;
+    }
   }
   proc->documentCharSet = set;
   s.currentCharSet = set;
@@ -184,7 +207,7 @@ VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*
   AddTypeface(KeywordName(KW_HELVETICA), proc);
   AddTypeface(KeywordName(KW_COURIER), proc);
   HTMLUnlockAll(proc);
-  return 0;
+  return result;
 }
 
 VS_EXPORT VS_I16 VwStreamSection(CharStream* charStream, HtmlProc* proc) {

@@ -184,11 +184,12 @@ void BeginImg(HtmlProc* proc) {
   u32 border = DEFAULT_IMAGE_BORDER;
   if (ReadAttr(ATTR_BORDER, 31, proc))
     border = static_cast<u16>(StrToLong(proc->attrValueBuffer, UNIT_PIXELS, proc));
-  // An empty alternative text is stored as no string, but the record still says that the
-  // image has one: it is decorative, unlike an image without any.
+  // An empty alternative text is stored as no string; the record tells it from a missing one
+  // in a word of its own (a decorative image, unlike one without any).
   const bool altGiven = ReadAttr(ATTR_ALT, 1022, proc);
-  u32 alt = altGiven ? HTMLPutPropertyString(proc->attrValueBuffer, proc) : NO_REF;
-  IncludeGraphic(source, alt, border, width, height, proc, altGiven);
+  const bool altEmpty = altGiven && proc->attrValueBuffer[0] == 0;
+  u32 alt = altGiven && !altEmpty ? HTMLPutPropertyString(proc->attrValueBuffer, proc) : NO_REF;
+  IncludeGraphic(source, alt, border, width, height, proc, altEmpty);
 }
 
 // image and fig: a graphic without alternative text and with the default border.
@@ -257,10 +258,20 @@ void BeginListHeader(HtmlProc* proc) {
   proc->save.textFlags &= static_cast<u16>(~TF_LIST_ITEM_BEGUN);
 }
 
-// A centred block, in a table cell as elsewhere: its own paragraphs are centred, and the pop
-// at its end restores the alignment around it. (Turning the whole cell's alignment to centre
-// instead would centre the cell's text before and after the block too.)
+// A centred block. Inside a table cell it centres the cell: it changes only the cell's
+// alignment bits (the calls have no alignment for a part of a cell's text), and its end does
+// nothing there. Elsewhere its own paragraphs are centred, and the pop at its end restores the
+// alignment around it.
 void BeginCenter(Token* token, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  if ((s.runFlags & RF_CELL_OPEN) && s.CellCount >= 1) {
+    const u16 cell = static_cast<u16>(s.CellCount - 1);
+    if (cell < MAX_COLUMNS) {
+      proc->CellFlags[cell] &= static_cast<u16>(~CF_ALIGN_LEFT);
+      proc->CellFlags[cell] |= CF_ALIGN_CENTER;
+    }
+    return;
+  }
   BreakIfText(proc);
   SelectAlignedRow(token, ROW_PLAIN, ALIGN_CENTER, proc);
   SetParaAlign(ALIGN_CENTER, proc);

@@ -95,8 +95,9 @@ i16 ProcessEndTag(TagStackEntry* t, HtmlProc* proc) {
     case EndCase::Anchor:
       EndAnchorRanges(proc);
       break;
-    case EndCase::Division:  // centre too: a centred block, in a table cell as elsewhere
-      EndDivision(proc);
+    case EndCase::Division:
+      // A centre inside a table cell only set the cell's alignment: its end does nothing.
+      if (tag != TAG_CENTER || (s.runFlags & RF_CELL_OPEN) == 0) EndDivision(proc);
       break;
     case EndCase::Blockquote:
       if (s.quoteDepth >= 1) {

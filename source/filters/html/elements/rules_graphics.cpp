@@ -90,7 +90,7 @@ i16 ProcessBeginHR(TagStackEntry* /*token*/, HtmlProc* proc) {
 }
 
 void IncludeGraphic(u32 source, u32 alt, u32 border, u32 width, u32 height, HtmlProc* proc,
-                    bool altGiven) {
+                    bool altEmpty) {
   SOGraphicRec g;
   std::memset(&g, 0, sizeof g);
   SOBeginTagDef(&g.tagDef, proc);
@@ -98,10 +98,11 @@ void IncludeGraphic(u32 source, u32 alt, u32 border, u32 width, u32 height, Html
   SOSetAttribute(SO_KEY_TAGDEF_END, 0, 0, 0, proc);
 
   g.size = sizeof(SOGraphicRec);
-  g.hasAlt = alt != NO_REF || altGiven ? 4 : 0;
+  g.hasAlt = alt != NO_REF ? 4 : 0;
   g.field8 = 1;
   g.field136 = NO_REF;
   g.altRef = alt;
+  g.altEmpty = altEmpty ? 1 : 0;
   if (width != 0 && height != 0) {
     g.height = g.height2 = height;
     g.width = g.width2 = width;

@@ -6,10 +6,10 @@
 #include "html_proc.h"
 
 i16 ProcessBeginHR(TagStackEntry* token, HtmlProc* proc);
-// altGiven: the element has an alternative text that is empty (so it has no reference); the
-// record then says that an alternative text is present, without a reference.
+// altEmpty: the element's alternative text is given and empty (so it has no reference); the
+// record says so in its word at 144, and only there.
 void IncludeGraphic(u32 source, u32 alt, u32 border, u32 width, u32 height, HtmlProc* proc,
-                    bool altGiven = false);
+                    bool altEmpty = false);
 
 // The rule that opens and closes a note: thickness 1, 36 or 72.
 void PutNoteRule(u32 thickness, HtmlProc* proc);

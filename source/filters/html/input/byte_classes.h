@@ -27,6 +27,29 @@ enum PassKind : u8 {
   PASS_KINDS
 };
 
+// The lead bytes of the double-byte sets' two-byte codes (of the 8-bit forms for GB 2312 and
+// KS C 5601, with the extensions that pages labelled so use: GBK, the unified Hangul code).
+constexpr bool IsDoubleByteLead(PassKind k, unsigned b) {
+  switch (k) {
+    case PASS_SHIFT_JIS:
+      return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case PASS_BIG5:
+      return (b >= 0xA1 && b <= 0xC6) || (b >= 0xC9 && b <= 0xF9);
+    case PASS_GB2312:  // GBK and gb18030 (their two-byte codes)
+    case PASS_GB2312_SO:
+    case PASS_KSC5601:  // and the unified Hangul code's
+    case PASS_KSC5601_SO:
+      return b >= 0x81 && b <= 0xFE;
+    case PASS_EUC_JP:
+      return b >= 0xA1 && b <= 0xFE;
+    default:
+      return false;
+  }
+}
+
+// Big5 and gb18030 read every byte of 0x81 to 0xFE in the decoder (the Big5 index's
+// characters beyond the base set, gb18030's four-byte sequences), and EUC-JP its single shifts
+// 0x8E (half-width katakana) and 0x8F (JIS X 0212).
 constexpr bool PassesIn(PassKind k, unsigned b) {
   if (b == 0x0E || b == 0x0F || b == 0x1B) return false;
   switch (k) {
@@ -36,22 +59,21 @@ constexpr bool PassesIn(PassKind k, unsigned b) {
       return b < 0x80 || b > 0x9F;
     case PASS_ASCII:
       return b < 0x80;
-    case PASS_SHIFT_JIS:
-      return !((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC));
     case PASS_BIG5:
-      return !((b >= 0xA1 && b <= 0xC6) || (b >= 0xC9 && b <= 0xF9));
+      return b < 0x81 || b == 0xFF;
     case PASS_GB2312_SO:
       if (b >= 0x21 && b <= 0x7E) return false;
       [[fallthrough]];
     case PASS_GB2312:
-      return !((b >= 0xA1 && b <= 0xA9) || (b >= 0xB0 && b <= 0xF7));
+      return b < 0x81 || b == 0xFF;
     case PASS_KSC5601_SO:
       if (b >= 0x21 && b <= 0x7E) return false;
       [[fallthrough]];
+    case PASS_SHIFT_JIS:
     case PASS_KSC5601:
-      return !((b >= 0xA1 && b <= 0xAC) || (b >= 0xB0 && b <= 0xC8) || (b >= 0xCA && b <= 0xFD));
+      return !IsDoubleByteLead(k, b);
     case PASS_EUC_JP:
-      return b < 0xA1 || b > 0xFE;
+      return !IsDoubleByteLead(k, b) && b != 0x8E && b != 0x8F;
     case PASS_JIS_X0208:
       return b < 0x21 || b > 0x7E;
     default:

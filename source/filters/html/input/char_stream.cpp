@@ -22,6 +22,7 @@ CharStream* NewCharStream(BlockFile* blockFile, HtmlProc* proc) {
   s->base = 0;
   s->next = s->buffer;
   s->blockFile = blockFile;
+  s->failed = 0;
   return s;
 }
 
@@ -32,19 +33,37 @@ BlockFile* VwCharToBlock(CharStream* stream) {
   return file;
 }
 
+namespace {
+
+// A file operation failed at pos: a failure unless pos is at or past the file's end (a read
+// routine may fail for a read at the end; that is the end of data). A file whose size cannot be
+// learnt failed.
+void FailedAt(CharStream* s, u32 pos) {
+  BlockFile* f = s->blockFile;
+  u32 end = 0;
+  if (f->seek(f, BLOCK_SEEK_END, 0) != 0 || f->tell(f, &end) != 0 || pos < end) s->failed = 1;
+}
+
+}  // namespace
+
 i32 vxfilbuf(CharStream* s) {
   s->base += s->filled;
+  s->filled = 0;
+  if (s->failed != 0) return -1;  // nothing is read after a failure
   BlockFile* f = s->blockFile;
   u32 at = 0;
   bool positioned = f->tell(f, &at) == 0 && at == s->base;
   // A file that cannot be put at the buffer's new base would deliver bytes from the wrong
-  // place: that is read as the end of data instead.
+  // place: nothing is read.
   if (!positioned && f->seek(f, BLOCK_SEEK_SET, static_cast<i32>(s->base)) != 0) {
-    s->filled = 0;
+    FailedAt(s, s->base);
     return -1;
   }
   u32 got = 0;
-  if (f->read(f, s->buffer, static_cast<u16>(CHARSTREAM_BUFFER), &got) != 0) got = 0;
+  if (f->read(f, s->buffer, static_cast<u16>(CHARSTREAM_BUFFER), &got) != 0) {
+    got = 0;
+    FailedAt(s, s->base);
+  }
   if (got > CHARSTREAM_BUFFER) got = CHARSTREAM_BUFFER;  // never trust a count past the buffer
   s->filled = got;
   if (got == 0) return -1;  // remaining stays as the caller left it (negative)

@@ -21,7 +21,14 @@ enum DecodeKind : u8 {
   DEC_DOUBLE,     // lead x 256 + trail
   DEC_EUC_JP,     // to Shift-JIS codes
   DEC_JIS_X0208,  // to Shift-JIS codes
+  DEC_BIG5,       // lead x 256 + trail; what the host's Big5 lacks as Unicode
+  DEC_GB18030,    // lead x 256 + trail; four-byte sequences as Unicode
+  DEC_FIRST_TABLE  // the generated tables of single-byte sets (data/charset_tables.h)
 };
+#include "data/charset_tables.h"
+
+// The set's bytes 0x80 to 0xFF are decoded to Unicode by a table of its own.
+constexpr bool DecodedByTable(DecodeKind kind) { return kind >= DEC_FIRST_TABLE; }
 
 struct CharsetRow {
   u16 code;
@@ -85,6 +92,13 @@ constexpr const CharsetRow* CharsetRowOf(u16 code) {
   if (slot == 0) return nullptr;
   const CharsetRow* row = &charset_rows::kRows[slot - 1];
   return row->code == code ? row : nullptr;
+}
+
+// The set decodes its bytes 0x80 to 0xFF to Unicode by a generated table (it is announced as
+// Unicode, and its stored strings are UTF-8).
+constexpr bool DecodesByTable(u16 set) {
+  const CharsetRow* row = CharsetRowOf(set);
+  return row != nullptr && DecodedByTable(row->decoder);
 }
 
 // The kind of a filter character-set code; shiftedOut: a shift-out made this set current (the

@@ -152,6 +152,102 @@ u16 JisToShiftJis(u32 j1, u32 j2) {
 // of the double-byte sets.
 constexpr i32 kLowestTrail = 0x40;
 
+#include "data/charset_indexes.inc"
+
+// A character of an index: a code point beyond U+FFFF as it is, one below it marked.
+constexpr i32 Marked(u32 cp) {
+  return cp > 0xFFFF ? static_cast<i32>(cp) : static_cast<i32>(cp) | UNICODE_MARK;
+}
+
+// Big5: a lead byte of 0x81 to 0xFE and a trail of 0x40 to 0x7E or 0xA1 to 0xFE. The characters
+// that the host's Big5 reads from their codes come as lead x 256 + trail, every other character
+// of the index as Unicode. A lead of the base set (0xA1 to 0xC6, 0xC9 to 0xF9) takes any trail
+// from 0x40 as before; another lead that makes no character of the index is a byte of its own.
+i32 Big5(HtmlProc* proc, i32 b) {
+  const bool base = IsDoubleByteLead(PASS_BIG5, static_cast<unsigned>(b));
+  i32 t = GetByte(proc);
+  if (t < 0) {
+    if (base) return CutShort(proc, 1);
+    StepBack(proc, 1);
+    return b;
+  }
+  const bool trail = (t >= 0x40 && t <= 0x7E) || (t >= 0xA1 && t <= 0xFE);
+  u32 cp = 0;
+  u32 pointer = 0;
+  if (trail) {
+    pointer = static_cast<u32>(b - 0x81) * 157 + static_cast<u32>(t - (t < 0x7F ? 0x40 : 0x62));
+    cp = pointer < BIG5_POINTERS ? kBig5[pointer] : 0;
+  }
+  if (!base) {
+    if (cp == 0) {
+      StepBack(proc, 1);
+      return b;
+    }
+    proc->lastCharBytes = 2;
+    return Marked(cp);
+  }
+  if (t < kLowestTrail) return Broken(proc, 1);
+  proc->lastCharBytes = 2;
+  if (cp != 0 && (kBig5HostReads[pointer >> 3] & (1u << (pointer & 7))) == 0) return Marked(cp);
+  return (b << 8) | t;
+}
+
+// gb18030's four-byte sequence after its first byte b (0x81 to 0xFE): a digit, a byte of 0x81
+// to 0xFE and a digit. Gives its character, or -1 with nothing consumed when the bytes after b
+// make no such sequence.
+i32 Gb18030FourBytes(HtmlProc* proc, i32 b) {
+  i32 bytes[3];
+  for (int i = 0; i < 3; ++i) {
+    bytes[i] = GetByte(proc);
+    const bool fits = (i == 1) ? (bytes[i] >= 0x81 && bytes[i] <= 0xFE)
+                               : (bytes[i] >= 0x30 && bytes[i] <= 0x39);
+    if (!fits) {
+      StepBack(proc, static_cast<u32>(i + 1));
+      return -1;
+    }
+  }
+  proc->lastCharBytes = 4;
+  const u32 pointer = static_cast<u32>(b - 0x81) * 12600 + static_cast<u32>(bytes[0] - 0x30) * 1260 +
+                      static_cast<u32>(bytes[1] - 0x81) * 10 + static_cast<u32>(bytes[2] - 0x30);
+  if (pointer == 7457) return Marked(0xE7C7);
+  if (pointer >= 189000 && pointer <= 1237575) return static_cast<i32>(0x10000 + pointer - 189000);
+  if (pointer > 39419) return Marked(kReplacement);
+  int lo = 0;
+  int hi = GB18030_RANGES - 1;
+  while (lo < hi) {  // the last range that starts at or before the pointer
+    const int mid = (lo + hi + 1) / 2;
+    if (kGb18030Ranges[mid][0] <= pointer)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return Marked(kGb18030Ranges[lo][1] + pointer - kGb18030Ranges[lo][0]);
+}
+
+// EUC-JP after 0x8E: a half-width katakana (0xA1 to 0xDF), given as its Shift-JIS byte; after
+// 0x8F: a character of JIS X 0212 (two bytes of 0xA1 to 0xFE), given as Unicode. Anything else
+// leaves the shift byte as a byte of its own.
+i32 EucJpShift(HtmlProc* proc, i32 b) {
+  i32 t = GetByte(proc);
+  if (b == 0x8E) {
+    if (t >= 0xA1 && t <= 0xDF) {
+      proc->lastCharBytes = 2;
+      return t;
+    }
+    StepBack(proc, 1);
+    return b;
+  }
+  i32 t2 = t >= 0xA1 && t <= 0xFE ? GetByte(proc) : -1;
+  if (t2 < 0xA1 || t2 > 0xFE) {
+    StepBack(proc, t >= 0xA1 && t <= 0xFE ? 2 : 1);
+    return b;
+  }
+  proc->lastCharBytes = 3;
+  const u32 cp = kJis0212[static_cast<u32>(t - 0xA1) * 94 + static_cast<u32>(t2 - 0xA1)];
+  return Marked(cp != 0 ? cp : kReplacement);
+}
+
+
 // A UTF-8 sequence gives its code point (up to U+10FFFF). A sequence that is cut short or broken,
 // an overlong form, a surrogate code point and a value above U+10FFFF give U+FFFD; so no
 // character below 0x80 ever comes from more than one byte, and markup delimiters are always the
@@ -237,8 +333,7 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
       if (b < 0x80) return b;
       return Utf8(proc, b);
     case DEC_DOUBLE: {
-      if (s.shiftedOutSet == set && (set == CS_GB2312 || set == CS_KSC5601) && b >= 0x21 &&
-          b <= 0x7E) {
+      if (s.shiftedOutSet == set && set == CS_KSC5601 && b >= 0x21 && b <= 0x7E) {
         // Shifted out: the 7-bit form of the set. The host is given the usual 8-bit codes.
         i32 t = GetByte(proc);
         if (t < 0) return CutShort(proc, 1);
@@ -246,8 +341,30 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
         proc->lastCharBytes = 2;
         return ((b | 0x80) << 8) | (t | 0x80);
       }
-      // A byte that does not pass as itself is a lead byte (shifts and escapes are read above).
-      if (kPassBytes[row->bytes][b]) return b;
+      if (!IsDoubleByteLead(row->bytes, static_cast<unsigned>(b))) return b;
+      i32 t = GetByte(proc);
+      if (t < 0) return CutShort(proc, 1);
+      if (t < kLowestTrail) return Broken(proc, 1);
+      proc->lastCharBytes = 2;
+      return (b << 8) | t;
+    }
+    case DEC_BIG5:
+      if (b < 0x81 || b == 0xFF) return b;
+      return Big5(proc, b);
+    case DEC_GB18030: {
+      if (s.shiftedOutSet != set && b >= 0x81 && b <= 0xFE) {
+        const i32 c = Gb18030FourBytes(proc, b);
+        if (c >= 0) return c;
+      }
+      if (s.shiftedOutSet == set && b >= 0x21 && b <= 0x7E) {
+        // Shifted out: the 7-bit form of the set. The host is given the usual 8-bit codes.
+        i32 t = GetByte(proc);
+        if (t < 0) return CutShort(proc, 1);
+        if (t < 0x21 || t > 0x7E) return Broken(proc, 1);
+        proc->lastCharBytes = 2;
+        return ((b | 0x80) << 8) | (t | 0x80);
+      }
+      if (!IsDoubleByteLead(PASS_GB2312, static_cast<unsigned>(b))) return b;
       i32 t = GetByte(proc);
       if (t < 0) return CutShort(proc, 1);
       if (t < kLowestTrail) return Broken(proc, 1);
@@ -255,6 +372,7 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
       return (b << 8) | t;
     }
     case DEC_EUC_JP: {
+      if (b == 0x8E || b == 0x8F) return EucJpShift(proc, b);
       if (b < 0xA1 || b > 0xFE) return b;
       i32 t = GetByte(proc);
       if (t < 0) return CutShort(proc, 1);
@@ -272,8 +390,12 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
       proc->lastCharBytes = 2;
       return JisToShiftJis(static_cast<u32>(b), static_cast<u32>(j2));
     }
+    default:
+      if (b < 0x80) return b;
+      return kSingleByteTables[row->decoder - DEC_FIRST_TABLE][b - 0x80] != 0
+                 ? kSingleByteTables[row->decoder - DEC_FIRST_TABLE][b - 0x80]
+                 : kReplacement;
   }
-  return b;
 }
 
 i32 HTMLPeekCharGeneral(u16 n, HtmlProc* proc) {

@@ -17,6 +17,14 @@
 inline constexpr u16 TF_SINGLE_SHIFT = 0x0020;            // in force for one character
 inline constexpr u16 TF_RETURN_TO_DOCUMENT_SET = 0x0040;  // at the next paragraph break
 
+// A decoded character that the current set's host code cannot carry (a character of the Big5
+// index beyond the host's Big5, of JIS X 0212 in EUC-JP, of a gb18030 four-byte sequence): its
+// Unicode value plus this mark. It goes to the host as Unicode (PutUnicodeCharacter takes the
+// mark off); everywhere else it counts as a character beyond U+FFFF does. Such characters
+// beyond U+FFFF need no mark: no code of a set reaches them.
+inline constexpr i32 UNICODE_MARK = 0x1000000;
+inline constexpr u32 UnmarkedCharacter(u32 ch) { return ch & ~static_cast<u32>(UNICODE_MARK); }
+
 // The general forms of the functions below; callers use the inline ones.
 i32 HTMLGetCharGeneral(HtmlProc* proc);
 i32 HTMLPeekCharGeneral(u16 n, HtmlProc* proc);

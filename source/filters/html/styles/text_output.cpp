@@ -21,6 +21,7 @@ constexpr u32 MAX_STORED_CHARS = WIDE_BUFFER_BYTES / 2 - 1;
 }  // namespace
 
 void PutUnicodeCharacter(u32 ch, HtmlProc* proc) {
+  ch = UnmarkedCharacter(ch);
   proc->save.textFlags |= TF_HAS_TEXT;
   const u32 host = MapCSToSO(proc->save.currentCharSet);
   if (host != SO_CS_UNICODE) SOSetCharSet(SO_CS_UNICODE, proc);
@@ -34,13 +35,43 @@ void PutUnicodeCharacter(u32 ch, HtmlProc* proc) {
   if (host != SO_CS_UNICODE) SOSetCharSet(host, proc);
 }
 
+namespace {
+
+// The character of well-formed UTF-8 at p (shortest form, no surrogate, at most U+10FFFF) and
+// its length in bytes; U+FFFD and 1 for a byte that begins none.
+u32 Utf8At(const char* p, u32* length) {
+  const u8 b = static_cast<u8>(p[0]);
+  const u32 n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+  *length = 1;
+  if (n == 0) return 0xFFFD;
+  u32 value = b & (0x7Fu >> n);
+  for (u32 i = 1; i < n; ++i) {
+    const u8 c = static_cast<u8>(p[i]);
+    if ((c & 0xC0) != 0x80) return 0xFFFD;
+    value = (value << 6) | (c & 0x3Fu);
+  }
+  constexpr u32 kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kShortest[n] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    return 0xFFFD;
+  *length = n;
+  return value;
+}
+
+}  // namespace
+
 void HtmlPutString(const char* text, HtmlProc* proc) {
   proc->save.textFlags |= TF_HAS_TEXT;
   if (text != nullptr) {
+    // The bytes of a UTF-8 document are its characters, which the host is given as Unicode.
+    const bool utf8 = proc->save.currentCharSet == CS_UTF8;
     for (const char* p = text; *p != 0; ++p) {
       const u8 byte = static_cast<u8>(*p);
       if (byte == 0x0A) {
         SOPutBreak(SO_BREAK_PARAGRAPH, 0, proc);
+      } else if (utf8 && byte >= 0x80) {
+        u32 length = 1;
+        PutUnicodeCharacter(Utf8At(p, &length), proc);
+        p += length - 1;
       } else {
         SOPutChar(byte, proc);
       }

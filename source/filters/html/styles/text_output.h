@@ -14,6 +14,8 @@ inline constexpr u16 TF_CONTENT = 0x3000;
 
 // ch is a Unicode code point; one beyond U+FFFF goes to the host as a UTF-16 surrogate pair.
 void PutUnicodeCharacter(u32 ch, HtmlProc* proc);
+// Text of the document's own bytes (an attribute value): a line feed is a paragraph break; in a
+// UTF-8 document each character goes out as Unicode, in any other set each byte as it is.
 void HtmlPutString(const char* text, HtmlProc* proc);
 u16 LeaveContentWithParaBreak(HtmlProc* proc);
 

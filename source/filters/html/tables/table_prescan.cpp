@@ -77,7 +77,7 @@ struct Snapshot {
     proc->lastCharBytes = lastCharBytes;
     // A failure met by the scan stays: the read ends as after any failed allocation.
     proc->readState =
-        static_cast<u16>(readState | (proc->readState & (RS_NO_MEMORY | RS_LOCK_FAILED)));
+        static_cast<u16>(readState | (proc->readState & RS_FAILURES));
   }
 };
 

@@ -1,0 +1,41 @@
+# SPDX-License-Identifier: MIT
+"""Threads: eight converting the bundled documents together get what one gets alone, and a
+conversion does not hold the interpreter lock."""
+
+import threading
+from concurrent.futures import ThreadPoolExecutor
+
+import vs_html
+from conftest import DOCUMENTS
+
+
+def convert_all():
+    return [(vs_html.text(d, links=True), [str(c) for c in vs_html.calls(d)]) for d in DOCUMENTS]
+
+
+def test_eight_threads_give_the_same_results():
+    expected = convert_all()
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        results = list(pool.map(lambda _: convert_all(), range(8)))
+    for result in results:
+        assert result == expected
+
+
+def test_a_conversion_lets_other_threads_run():
+    document = b"<p>" + b"many words in a long paragraph " * 600000
+    done = threading.Event()
+    result = []
+
+    def convert():
+        result.append(vs_html.text(document))
+        done.set()
+
+    worker = threading.Thread(target=convert)
+    steps = 0
+    worker.start()
+    while not done.is_set():
+        steps += 1
+    worker.join()
+    assert result and result[0].startswith("many words")
+    # With the lock held through the conversion, this thread would not have run meanwhile.
+    assert steps > 1000
