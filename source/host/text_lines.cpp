@@ -394,7 +394,8 @@ Extent Measure(const Paragraph& p) {
     return extent;
   }
   const int indent =
-      std::max(IndentColumns(p.format.first) - p.markShift, IndentColumns(p.format.left));
+      std::max(std::max(0, IndentColumns(p.format.first) - p.markShift) + p.markColumns,
+               IndentColumns(p.format.left));
   int squeezed = 0;  // the widest part where addresses and pre-formatted lines are cut
   std::size_t begin = 0;
   while (begin <= p.text.size()) {
@@ -485,6 +486,7 @@ struct Indents {
     right = std::min(IndentColumns(f.right), most / 2);
     left = std::min(IndentColumns(f.left), most - right);
     first = std::min(std::max(0, IndentColumns(f.first) - p.markShift), most - right);
+    left = std::max(left, std::min(first + p.markColumns, most - right));
   }
 };
 

@@ -352,6 +352,8 @@ class Renderer {
       const std::size_t digits = markText.find_first_not_of("0123456789");
       if (cell == std::string::npos && digits > 1 && markText.compare(digits, 1, ".") == 0)
         p.markShift = static_cast<int>(digits) - 1;
+      // The item's other lines begin under its text.
+      if (cell == std::string::npos) p.markColumns = DisplayWidth(markText);
     }
   }
 
