@@ -35,6 +35,7 @@ struct ParaFormat {
   std::uint32_t align = 1;                      // 1 left, 2 right, 3 centre, 4 justify
   std::int32_t left = 0, right = 0, first = 0;  // indents in twips
   bool pre = false;                             // pre-formatted: kept as it is, not wrapped
+  bool operator==(const ParaFormat&) const = default;
 };
 
 struct Paragraph {
@@ -55,6 +56,7 @@ struct Paragraph {
 
   bool Empty() const { return kind == Text && text.empty(); }
   bool IsNestedRow() const { return kind == Text && !text.empty() && text[0] == kCellSeparator; }
+  bool operator==(const Paragraph&) const = default;
 };
 
 // The widths a paragraph needs: its longest unbreakable piece (a word, or a line of
