@@ -163,8 +163,8 @@ const Option kOptions[] = {
        return !v.empty();
      }},
     {"jobs", 'j', "N",
-     "convert on N worker processes, each document in one of its own\n"
-     "(default: one per core); -j, -O, --glob, --timeout, --max-memory,\n"
+     "convert on N worker processes, one document at a time each (default:\n"
+     "one per core); -j, -O, --glob, --timeout, --max-memory,\n"
      "--jsonl or a folder among the inputs make a batch",
      [](const std::string& v, Settings& s, std::string* e) {
        std::uint64_t n = 0;
