@@ -86,12 +86,14 @@ TEST_F(Batch, EachFailureEndsItsDocumentAloneAndARerunConvertsNothingNew) {
   EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
   EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
 
-  // A document changed since is converted again.
-  Write("tree/b.HTM", "<p>beta again</p>");
-  vstest::ToolOutcome changed = Hooked(run);
+  // A document changed since is converted again, here by the one worker that follows the one
+  // that crashed and the one that hung.
+  Write("tree/sub/deep/c.xhtml", "<p>gamma again</p>");
+  vstest::ToolOutcome changed =
+      Hooked("text -j 1 --timeout 0.5 -O " + tmp + "/out " + tmp + "/tree");
   EXPECT_NE(changed.err.find("1 converted, 3 up to date, 3 failed"), std::string::npos)
       << changed.err;
-  EXPECT_EQ(Slurp(tmp + "/out/b.txt"), "beta again\n");
+  EXPECT_EQ(Slurp(tmp + "/out/sub/deep/c.txt"), "gamma again\n");
 }
 
 TEST_F(Batch, WithoutAnOutputFolderTheOutputsComeInInputOrder) {

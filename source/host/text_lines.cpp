@@ -132,14 +132,19 @@ void SplitPieces(const std::string& text, std::size_t begin, std::size_t end,
   }
 }
 
-// A word that is a long address: a location with a scheme or on the web, or a path of several
-// steps. Where it must be cut, it breaks after /, ? and &.
+// A word that may break after the marks that join its parts: a long address (a location with
+// a scheme or on the web, or a path of several steps), or any word of more than kLongWord
+// bytes (a list of alternatives, a name in code). It breaks after /, ?, &, |, "," and ";", and
+// where that is not enough, anywhere.
+constexpr std::size_t kLongWord = 20;
 bool IsAddress(const std::string& text, std::size_t begin, std::size_t end) {
   const std::string_view word(text.data() + begin, end - begin);
-  return word.find("://") != std::string_view::npos || word.substr(0, 4) == "www." ||
-         std::count(word.begin(), word.end(), '/') >= 2;
+  return word.size() > kLongWord || word.find("://") != std::string_view::npos ||
+         word.substr(0, 4) == "www." || std::count(word.begin(), word.end(), '/') >= 2;
 }
-bool BreaksAfter(char c) { return c == '/' || c == '?' || c == '&'; }
+bool BreaksAfter(char c) {
+  return c == '/' || c == '?' || c == '&' || c == '|' || c == ',' || c == ';';
+}
 
 // Where a piece too wide for its line is cut: anywhere, after the marks of an address, or (a
 // line of pre-formatted text) at a blank.
@@ -410,9 +415,11 @@ Extent Measure(const Paragraph& p) {
       thread_local std::vector<Piece> pieces;
       SplitPieces(p.text, begin, end, pieces);
       for (const Piece& piece : pieces)
+        // Squeezed, a long word is cut: after its marks, and into parts of at most kLongWord.
         squeezed = std::max(squeezed, IsAddress(p.text, piece.begin, piece.end)
-                                          ? WidestPart(p.text, piece.begin, piece.end,
-                                                       CutRule::AfterMarks)
+                                          ? std::min(WidestPart(p.text, piece.begin, piece.end,
+                                                                CutRule::AfterMarks),
+                                                     static_cast<int>(kLongWord))
                                           : piece.width);
       // The longest word and the whole line, in one pass: a wide character stands alone.
       int word = 0, line = 0, pendingSpace = 0, lastAlone = 0;

@@ -153,6 +153,13 @@ const Option kOptions[] = {
      [](const std::string&, Settings& s, std::string*) { return s.text.properties = true; }},
     {"links", 0, nullptr, "text: number the links and list their targets at the end",
      [](const std::string&, Settings& s, std::string*) { return s.text.links = true; }},
+    {"base", 0, "URL",
+     "text: resolve relative link targets against URL (and a document's\n"
+     "own <base href> against it)",
+     [](const std::string& v, Settings& s, std::string*) {
+       s.text.base = v;
+       return true;
+     }},
     {"output", 'o', "FILE", "write the output to FILE instead of standard output",
      [](const std::string& v, Settings& s, std::string* e) {
        if (v.empty()) *e = "empty output file name";
@@ -160,8 +167,8 @@ const Option kOptions[] = {
        return !v.empty();
      }},
     {"jobs", 'j', "N",
-     "convert on N worker processes, each document in one of its own\n"
-     "(default: one per core); -j, -O, --glob, --timeout, --max-memory,\n"
+     "convert on N worker processes, one document at a time each (default:\n"
+     "one per core); -j, -O, --glob, --timeout, --max-memory,\n"
      "--jsonl or a folder among the inputs make a batch",
      [](const std::string& v, Settings& s, std::string* e) {
        std::uint64_t n = 0;
@@ -552,7 +559,14 @@ int Run(const std::vector<std::string>& args) {
     } else if (s.command == Command::Info) {
       out.Write(vshost::FilterInfoText(vshost::QueryFilterInfo()) + KnownNamesText());
     } else {
-      for (const std::string& input : s.inputs) {
+      // Several documents in text, one after another: each after a line with its name, as
+      // head(1) writes them.
+      const bool named = s.command == Command::Text && s.inputs.size() > 1;
+      for (std::size_t i = 0; i < s.inputs.size(); ++i) {
+        const std::string& input = s.inputs[i];
+        if (named)
+          out.Write(std::string(i > 0 ? "\n" : "") + "==> " +
+                    (input == "-" ? std::string("standard input") : input) + " <==\n");
         if (!ConvertOne(s, input, out)) status = kExitFailed;
         if (out.Failed()) break;
       }
