@@ -398,8 +398,9 @@ Extent Measure(const Paragraph& p) {
     extent.squeezed = extent.natural;
     return extent;
   }
-  const int indent =
-      std::max(IndentColumns(p.format.first) - p.markShift, IndentColumns(p.format.left));
+  // The widest indent of the lines (a list mark before the left indent, or longer).
+  const int indent = std::max({IndentColumns(p.format.first), IndentColumns(p.format.left),
+                               p.markColumns});
   int squeezed = 0;  // the widest part where addresses and pre-formatted lines are cut
   std::size_t begin = 0;
   while (begin <= p.text.size()) {
@@ -491,7 +492,11 @@ struct Indents {
     const int most = std::max(0, width - kLeastText);
     right = std::min(IndentColumns(f.right), most / 2);
     left = std::min(IndentColumns(f.left), most - right);
-    first = std::min(std::max(0, IndentColumns(f.first) - p.markShift), most - right);
+    first = std::min(IndentColumns(f.first), most - right);
+    if (p.markColumns > 0) {
+      first = std::max(0, std::min(first, left - p.markColumns));
+      left = std::max(left, std::min(first + p.markColumns, most - right));
+    }
   }
 };
 
