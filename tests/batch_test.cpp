@@ -134,6 +134,13 @@ TEST_F(Batch, TracesAndPatterns) {
   // A pattern with a slash is matched against the path below the folder.
   r = Vshtml("text --glob 'sub/*' " + tmp + "/t");
   EXPECT_EQ(r.out, "3\n");
+  // An output folder inside the folder converted is not searched: the outputs of one run are
+  // not the documents of the next.
+  r = Vshtml("text --glob '*' -O " + tmp + "/t/o " + tmp + "/t");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  r = Vshtml("text --glob '*' -O " + tmp + "/t/o " + tmp + "/t");
+  EXPECT_NE(r.err.find("3 documents"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(tmp + "/t/o/o"));
   // An output that would be its own input is refused, and the input kept.
   Write("same/x.txt", "<p>x</p>");
   r = Vshtml("text --glob '*.txt' -O " + tmp + "/same " + tmp + "/same");
@@ -184,6 +191,22 @@ TEST_F(Batch, AMemoryLimitEndsTheDocumentThatPassesIt) {
   EXPECT_NE(r.err.find("greedy.html: out of memory (over --max-memory 64 MB)"), std::string::npos)
       << r.err;
 #endif
+}
+
+// On a terminal a progress line is written, and cleared before the summary.
+TEST_F(Batch, AProgressLineOnATerminal) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  Write("p/slow.html", "<!-- vshtml-test-hook: hang -->");
+  Write("p/quick.html", "<p>q</p>");
+  const std::string cmd = "script -qfec \"'" + std::string(VSHTML_BINARY_DIR) +
+                          "/vshtml_test_hooks' text -j 2 --timeout 0.6 -O " + tmp + "/o " + tmp +
+                          "/p\" /dev/null >" + tmp + "/typescript 2>&1";
+  std::system(cmd.c_str());
+  const std::string shown = Slurp(tmp + "/typescript");
+  EXPECT_NE(shown.find("\r\033[K1/2 documents, "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" left, 0 failed"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\r\033[Kvshtml: " + tmp + "/p/slow.html: timed out"), std::string::npos)
+      << shown;
 }
 
 TEST_F(Batch, OptionsThatDoNotGoTogether) {

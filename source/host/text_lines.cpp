@@ -413,21 +413,24 @@ Extent Measure(const Paragraph& p) {
       extent.natural = std::max(extent.natural, width);
       squeezed = std::max(squeezed, WidestPart(line, 0, line.size(), CutRule::AtBlanks));
     } else {
-      thread_local std::vector<Piece> pieces;
-      SplitPieces(p.text, begin, end, pieces);
-      for (const Piece& piece : pieces)
-        // Squeezed, a long word is cut: after its marks, and into parts of at most kLongWord.
-        squeezed = std::max(squeezed, IsAddress(p.text, piece.begin, piece.end)
-                                          ? std::min(WidestPart(p.text, piece.begin, piece.end,
-                                                                CutRule::AfterMarks),
-                                                     static_cast<int>(kLongWord))
-                                          : piece.width);
       // The longest word and the whole line, in one pass: a wide character stands alone.
       int word = 0, line = 0, pendingSpace = 0, lastAlone = 0;
+      std::size_t wordBegin = begin;  // where the word being measured begins
+      // Squeezed, a long word is cut: after its marks, and into parts of at most kLongWord.
+      auto endWord = [&](std::size_t at) {
+        if (word == 0) return;
+        squeezed = std::max(
+            squeezed, IsAddress(p.text, wordBegin, at)
+                          ? std::min(WidestPart(p.text, wordBegin, at, CutRule::AfterMarks),
+                                     static_cast<int>(kLongWord))
+                          : word);
+      };
       for (std::size_t i = begin; i < end;) {
         const char c = p.text[i];
+        const std::size_t at = i;
         if (c == ' ' || c == kTab || c == kCellSeparator) {
           if (line > 0) pendingSpace = 1;
+          endWord(at);
           word = 0;
           lastAlone = 0;
           ++i;
@@ -448,6 +451,7 @@ Extent Measure(const Paragraph& p) {
           if (alone && ClosesPhrase(cp) && pendingSpace == 0) {
             word = (lastAlone > 0 ? lastAlone : word) + w;
             extent.min = std::max(extent.min, word);
+            squeezed = std::max(squeezed, word);
             line += w;
             lastAlone = 0;
             word = 0;
@@ -458,14 +462,18 @@ Extent Measure(const Paragraph& p) {
         pendingSpace = 0;
         lastAlone = 0;
         if (alone) {
+          endWord(at);
           extent.min = std::max(extent.min, w);
+          squeezed = std::max(squeezed, w);
           lastAlone = w;
           word = 0;
         } else {
+          if (word == 0) wordBegin = at;
           word += w;
           extent.min = std::max(extent.min, word);
         }
       }
+      endWord(end);
       extent.natural = std::max(extent.natural, line);
     }
     begin = end + 1;
