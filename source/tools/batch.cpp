@@ -676,8 +676,16 @@ class Batch {
             CopySpool(o.spool, Records());
           else if (o.state == Outcome::Failed)
             WriteRecords(FailedRecord(emitted_));
-        } else if (s_.outputDir.empty() && o.state == Outcome::Converted) {
-          CopySpool(o.spool, sink_);
+        } else if (s_.outputDir.empty()) {
+          // Several texts, one after another: each after a line with its name, as without a
+          // batch.
+          if (!s_.trace && docs_.size() > 1) {
+            const Document& d = docs_[emitted_];
+            sink_.Write(std::string(emitted_ > 0 ? "\n" : "") + "==> " +
+                        (d.path == "-" ? std::string("standard input") : d.path) + " <==\n");
+          }
+          if (o.state == Outcome::Converted) CopySpool(o.spool, sink_);
+          if (sink_.Failed()) WriteFailedNow(sink_.Error());
         }
       }
       if (o.spool >= 0) ::close(o.spool);
