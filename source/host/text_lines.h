@@ -46,8 +46,9 @@ struct Paragraph {
   std::string text;             // UTF-8, with the characters above
   bool formatTaken = false;     // the format was taken, at the first text
   bool markOnly = false;        // the text so far is a list mark and the space after it
-  int markShift = 0;            // a list number wider than one digit starts this many columns
-                                // before the first-line indent, so that numbers end in line
+  int markColumns = 0;          // a list mark and the space after it begin the text: the mark
+                                // stands in the columns before the left indent, where the text
+                                // of every line begins
   bool continued = false;       // the lines before this text were written already: its first
                                 // line is not the paragraph's first
   bool laidOut = false;         // the text is lines laid out already, each ended by a line break

@@ -104,8 +104,17 @@ void Failed(const std::string& path, const std::string& why, std::vector<Documen
 
 // The documents below a folder, in the order of their names, folders followed (not through
 // links to folders, which could make loops).
-void Walk(const std::string& root, const std::string& below, const std::string& glob,
+// What a walk looks for, and the folder it leaves out: the output folder, whose outputs
+// would otherwise be found again (with --glob) by a folder that holds it.
+struct Search {
+  std::string glob;
+  bool skip = false;
+  struct stat outputDir {};
+};
+
+void Walk(const std::string& root, const std::string& below, const Search& search,
           std::vector<Document>& docs) {
+  const std::string& glob = search.glob;
   const std::string dir = below.empty() ? root : root + "/" + below;
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
@@ -127,7 +136,9 @@ void Walk(const std::string& root, const std::string& below, const std::string& 
     struct stat st {};
     if (::lstat(path.c_str(), &link) != 0) continue;  // gone meanwhile
     if (S_ISDIR(link.st_mode)) {
-      Walk(root, relative, glob, docs);
+      if (!(search.skip && link.st_dev == search.outputDir.st_dev &&
+            link.st_ino == search.outputDir.st_ino))
+        Walk(root, relative, search, docs);
       continue;
     }
     if (!Wanted(relative, glob)) continue;
@@ -141,8 +152,11 @@ void Walk(const std::string& root, const std::string& below, const std::string& 
 }
 
 std::vector<Document> FindDocuments(const std::vector<std::string>& inputs,
-                                    const std::string& glob) {
+                                    const std::string& glob, const std::string& outputDir) {
   std::vector<Document> docs;
+  Search search;
+  search.glob = glob;
+  search.skip = !outputDir.empty() && ::stat(outputDir.c_str(), &search.outputDir) == 0;
   for (const std::string& input : inputs) {
     struct stat st {};
     if (input == "-") {
@@ -155,7 +169,7 @@ std::vector<Document> FindDocuments(const std::vector<std::string>& inputs,
     } else if (S_ISDIR(st.st_mode)) {
       std::string root = input;
       while (root.size() > 1 && root.back() == '/') root.pop_back();
-      Walk(root, "", glob, docs);
+      Walk(root, "", search, docs);
     } else {
       AddFile(input, fs::path(input).filename().string(), st, docs);
     }
@@ -398,7 +412,7 @@ class Batch {
       : s_(settings), convert_(convert), record_(record), sink_(outFd) {}
 
   int Run(const std::vector<std::string>& inputs) {
-    docs_ = FindDocuments(inputs, s_.glob);
+    docs_ = FindDocuments(inputs, s_.glob, s_.outputDir);
     if (!s_.outputDir.empty())
       NameOutputs(docs_, s_.outputDir, s_.trace ? ".trace" : ".txt");
     outcomes_.assign(docs_.size(), Outcome());
@@ -662,8 +676,16 @@ class Batch {
             CopySpool(o.spool, Records());
           else if (o.state == Outcome::Failed)
             WriteRecords(FailedRecord(emitted_));
-        } else if (s_.outputDir.empty() && o.state == Outcome::Converted) {
-          CopySpool(o.spool, sink_);
+        } else if (s_.outputDir.empty()) {
+          // Several texts, one after another: each after a line with its name, as without a
+          // batch.
+          if (!s_.trace && docs_.size() > 1) {
+            const Document& d = docs_[emitted_];
+            sink_.Write(std::string(emitted_ > 0 ? "\n" : "") + "==> " +
+                        (d.path == "-" ? std::string("standard input") : d.path) + " <==\n");
+          }
+          if (o.state == Outcome::Converted) CopySpool(o.spool, sink_);
+          if (sink_.Failed()) WriteFailedNow(sink_.Error());
         }
       }
       if (o.spool >= 0) ::close(o.spool);
@@ -728,9 +750,13 @@ class Batch {
     return 1;
   }
 
+  // The progress line, at most five times a second.
   void ShowProgress() {
     if (!progress_) return;
-    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    const Clock::time_point now = Clock::now();
+    if (now - shown_ < std::chrono::milliseconds(200)) return;
+    shown_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
     const double rate = seconds > 0 ? static_cast<double>(doneBytes_) / 1e6 / seconds : 0;
     char left[32] = "?";
     if (rate > 0) {
@@ -817,6 +843,7 @@ class Batch {
   std::uint64_t total_ = 0;
   std::uint64_t doneBytes_ = 0;
   Clock::time_point start_;
+  Clock::time_point shown_;  // when the progress line was last written
   vshost::SafeOutput recordsFile_;
   int recordsFd_ = -1;
   std::unique_ptr<vshost::FdOutput> recordsOut_;
