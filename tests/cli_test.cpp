@@ -86,6 +86,10 @@ TEST_F(Cli, InfoShowsTheQueriesAndTheFormatTable) {
         "formats that convert: 1101 1109 1110 1111 1153 1112 1113 1114 1115 1116 1117 1182 "
         "1181\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  // The labels and elements the filter knows, each list sorted.
+  for (const char* part : {"\ncharacter-set labels: 866 ansi_x3.4-1968 ", " iso-8859-15 ",
+                           " koi8-u ", " x-mac-ukrainian ", "\nelements: a ", " table "})
+    EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 
 TEST_F(Cli, TraceFromAFileStandardInputOrIntoAFileIsTheSame) {

@@ -398,8 +398,9 @@ Extent Measure(const Paragraph& p) {
     extent.squeezed = extent.natural;
     return extent;
   }
-  const int indent =
-      std::max(IndentColumns(p.format.first) - p.markShift, IndentColumns(p.format.left));
+  // The widest indent of the lines (a list mark before the left indent, or longer).
+  const int indent = std::max({IndentColumns(p.format.first), IndentColumns(p.format.left),
+                               p.markColumns});
   int squeezed = 0;  // the widest part where addresses and pre-formatted lines are cut
   std::size_t begin = 0;
   while (begin <= p.text.size()) {
@@ -412,21 +413,24 @@ Extent Measure(const Paragraph& p) {
       extent.natural = std::max(extent.natural, width);
       squeezed = std::max(squeezed, WidestPart(line, 0, line.size(), CutRule::AtBlanks));
     } else {
-      thread_local std::vector<Piece> pieces;
-      SplitPieces(p.text, begin, end, pieces);
-      for (const Piece& piece : pieces)
-        // Squeezed, a long word is cut: after its marks, and into parts of at most kLongWord.
-        squeezed = std::max(squeezed, IsAddress(p.text, piece.begin, piece.end)
-                                          ? std::min(WidestPart(p.text, piece.begin, piece.end,
-                                                                CutRule::AfterMarks),
-                                                     static_cast<int>(kLongWord))
-                                          : piece.width);
       // The longest word and the whole line, in one pass: a wide character stands alone.
       int word = 0, line = 0, pendingSpace = 0, lastAlone = 0;
+      std::size_t wordBegin = begin;  // where the word being measured begins
+      // Squeezed, a long word is cut: after its marks, and into parts of at most kLongWord.
+      auto endWord = [&](std::size_t at) {
+        if (word == 0) return;
+        squeezed = std::max(
+            squeezed, IsAddress(p.text, wordBegin, at)
+                          ? std::min(WidestPart(p.text, wordBegin, at, CutRule::AfterMarks),
+                                     static_cast<int>(kLongWord))
+                          : word);
+      };
       for (std::size_t i = begin; i < end;) {
         const char c = p.text[i];
+        const std::size_t at = i;
         if (c == ' ' || c == kTab || c == kCellSeparator) {
           if (line > 0) pendingSpace = 1;
+          endWord(at);
           word = 0;
           lastAlone = 0;
           ++i;
@@ -447,6 +451,7 @@ Extent Measure(const Paragraph& p) {
           if (alone && ClosesPhrase(cp) && pendingSpace == 0) {
             word = (lastAlone > 0 ? lastAlone : word) + w;
             extent.min = std::max(extent.min, word);
+            squeezed = std::max(squeezed, word);
             line += w;
             lastAlone = 0;
             word = 0;
@@ -457,14 +462,18 @@ Extent Measure(const Paragraph& p) {
         pendingSpace = 0;
         lastAlone = 0;
         if (alone) {
+          endWord(at);
           extent.min = std::max(extent.min, w);
+          squeezed = std::max(squeezed, w);
           lastAlone = w;
           word = 0;
         } else {
+          if (word == 0) wordBegin = at;
           word += w;
           extent.min = std::max(extent.min, word);
         }
       }
+      endWord(end);
       extent.natural = std::max(extent.natural, line);
     }
     begin = end + 1;
@@ -491,7 +500,11 @@ struct Indents {
     const int most = std::max(0, width - kLeastText);
     right = std::min(IndentColumns(f.right), most / 2);
     left = std::min(IndentColumns(f.left), most - right);
-    first = std::min(std::max(0, IndentColumns(f.first) - p.markShift), most - right);
+    first = std::min(IndentColumns(f.first), most - right);
+    if (p.markColumns > 0) {
+      first = std::max(0, std::min(first, left - p.markColumns));
+      left = std::max(left, std::min(first + p.markColumns, most - right));
+    }
   }
 };
 
