@@ -412,6 +412,16 @@ class Batch {
       : s_(settings), convert_(convert), record_(record), sink_(outFd) {}
 
   int Run(const std::vector<std::string>& inputs) {
+    if (!s_.outputDir.empty()) {
+      // The folder is made, or found to be one, before any work.
+      std::error_code ec;
+      fs::create_directories(s_.outputDir, ec);
+      if (!fs::is_directory(s_.outputDir)) {
+        std::fprintf(stderr, "vshtml: cannot write under %s: %s\n", s_.outputDir.c_str(),
+                     (ec ? ec : std::make_error_code(std::errc::not_a_directory)).message().c_str());
+        return 1;
+      }
+    }
     docs_ = FindDocuments(inputs, s_.glob, s_.outputDir);
     if (!s_.outputDir.empty())
       NameOutputs(docs_, s_.outputDir, s_.trace ? ".trace" : ".txt");
@@ -420,6 +430,7 @@ class Batch {
     records_ = !s_.jsonlPath.empty();
     jobs_ = s_.jobs > 0 ? s_.jobs : Cores();
     progress_ = ::isatty(STDERR_FILENO) == 1;
+    window_ = ComputeWindow();
     for (const Document& d : docs_) total_ += d.size;
 
     if (records_ && !OpenRecords()) return 1;
@@ -487,7 +498,7 @@ class Batch {
     for (;;) {
       Emit();  // first: what it writes opens the window for more
       skip();
-      while (!writeFailed_ && at < order.size() && (!ordered_ || order[at] < emitted_ + Window())) {
+      while (!writeFailed_ && at < order.size() && (!ordered_ || order[at] < emitted_ + window_)) {
         const std::size_t next = order[at];
         Worker* idle = IdleWorker();
         if (idle == nullptr) {
@@ -519,7 +530,19 @@ class Batch {
     Emit();
   }
 
-  std::size_t Window() const { return 4 * static_cast<std::size_t>(jobs_) + 16; }
+  // How far past the first document not yet written the workers may go when the order is kept:
+  // each document finished meanwhile holds a spool file open, so the window is kept well
+  // within the descriptors the process may have, and wide enough that a long document does
+  // not leave the workers idle for long.
+  std::size_t ComputeWindow() const {
+    struct rlimit files {};
+    std::size_t most = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+      most = static_cast<std::size_t>(files.rlim_cur);
+    const std::size_t jobs = static_cast<std::size_t>(jobs_);
+    const std::size_t room = most > 2 * jobs + 64 ? (most - 2 * jobs - 64) / 2 : 0;
+    return std::max<std::size_t>(4 * jobs + 16, std::min<std::size_t>(room, 4096));
+  }
 
   bool AnyBusy() const {
     for (const Worker& w : workers_)
@@ -551,6 +574,7 @@ class Batch {
     w.pid = pid;
     w.socket = pair[0];
     workers_.push_back(w);
+    mostWorkers_ = std::max(mostWorkers_, workers_.size());
     return &workers_.back();
   }
 
@@ -821,7 +845,8 @@ class Batch {
     std::fprintf(stderr,
                  "vshtml: %zu documents (%s) in %.1f s on %d workers: %zu converted, %zu up to "
                  "date, %zu failed%s\n",
-                 docs_.size(), Megabytes(total_).c_str(), seconds, jobs_, converted, upToDate,
+                 docs_.size(), Megabytes(total_).c_str(), seconds,
+                 static_cast<int>(mostWorkers_), converted, upToDate,
                  failed_, failed_ > 0 && !tablePath.empty() ? (" (" + tablePath + ")").c_str() : "");
     return failed_ == 0 && tableOk ? 0 : 1;
   }
@@ -837,6 +862,8 @@ class Batch {
   bool records_ = false;
   bool progress_ = false;
   int jobs_ = 1;
+  std::size_t mostWorkers_ = 0;  // the most workers that ran at once
+  std::size_t window_ = 0;       // see ComputeWindow
   std::size_t emitted_ = 0;
   std::size_t done_ = 0;
   std::size_t failed_ = 0;

@@ -400,9 +400,13 @@ struct HtmlProc {
   u16 byteOrderMark;   // 1: the document begins with a UTF-8 byte-order mark
   u16 formatId;
   u16 lastCharBytes;  // bytes of the last decoded character (rewinding a whole character)
-  // The kind of the current set for the reader's fast paths, and what it was found for
-  // (input/decoder.h, DecoderPassKind).
+  // The kind of the current set for the reader's fast paths and its decoder's kind, and what
+  // they were found for (input/decoder.h, DecoderPassKind).
   u8 passKind;
+  u8 decodeKind;
+  // The set the prescan of the document's first bytes found declared, 0 none (input/
+  // charset_prescan.h): found once, when the stream is opened.
+  u16 prescanCharSet;
   u32 passKindKey;
   // The double-byte set whose codes the value last read by GetAttributeString holds, 0 when
   // it holds none: an ISO-2022 escape inside the value may have made another set current.

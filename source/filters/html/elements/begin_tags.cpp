@@ -105,8 +105,8 @@ void BeginBody(Token* token, HtmlProc* proc) {
 
 // Reads ahead through the head so that a character-set declaration anywhere in it takes effect
 // before the head's text is decoded, then goes back. Where the head's tags declare none, the
-// prescan of the document's first bytes may still find one (a meta tag in a script's text, or
-// after an attribute the tokenizer reads otherwise).
+// prescan of the document's first bytes (made when the stream was opened) may still have found
+// one (a meta tag in a script's text, or after an attribute the tokenizer reads otherwise).
 void HeadLookAhead(HtmlProc* proc) {
   proc->save.runFlags |= RF_HEAD;
   const ReadAhead mark = BeginReadAhead(proc);
@@ -127,10 +127,9 @@ void HeadLookAhead(HtmlProc* proc) {
   }
   StringDestroy(handle, proc);
   EndReadAhead(mark, proc);
-  if (!declared && (proc->readState & RS_READ_STOPPERS) == 0) {
-    const u16 cs = PrescanDocument(proc);
-    if (cs != proc->save.currentCharSet) DeclareCharset(cs, proc);
-  }
+  if (!declared && (proc->readState & RS_READ_STOPPERS) == 0 &&
+      proc->prescanCharSet != proc->save.currentCharSet)
+    DeclareCharset(proc->prescanCharSet, proc);
 }
 
 u32 MetaKind(const char* name) {

@@ -321,9 +321,8 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
 
   proc->lastCharBytes = 1;
   const u16 set = s.currentCharSet;
-  const CharsetRow* row = CharsetRowOf(set);
-  if (row == nullptr) return b;
-  switch (row->decoder) {
+  const PassKind pass = DecoderPassKind(proc);  // also finds the decoder's kind of the set
+  switch (static_cast<DecodeKind>(proc->decodeKind)) {
     case DEC_BYTES:
       return b;
     case DEC_CP1252:
@@ -341,7 +340,7 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
         proc->lastCharBytes = 2;
         return ((b | 0x80) << 8) | (t | 0x80);
       }
-      if (!IsDoubleByteLead(row->bytes, static_cast<unsigned>(b))) return b;
+      if (!IsDoubleByteLead(pass, static_cast<unsigned>(b))) return b;
       i32 t = GetByte(proc);
       if (t < 0) return CutShort(proc, 1);
       if (t < kLowestTrail) return Broken(proc, 1);
@@ -352,7 +351,11 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
       if (b < 0x81 || b == 0xFF) return b;
       return Big5(proc, b);
     case DEC_GB18030: {
-      if (s.shiftedOutSet != set && b >= 0x81 && b <= 0xFE) {
+      // A four-byte sequence has a digit second; the buffer tells at once in nearly every case.
+      const CharStream* cs = proc->charStream;
+      const bool digitNext =
+          cs->remaining <= 0 || (cs->next[0] >= 0x30 && cs->next[0] <= 0x39);
+      if (digitNext && s.shiftedOutSet != set && b >= 0x81 && b <= 0xFE) {
         const i32 c = Gb18030FourBytes(proc, b);
         if (c >= 0) return c;
       }
@@ -390,11 +393,11 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
       proc->lastCharBytes = 2;
       return JisToShiftJis(static_cast<u32>(b), static_cast<u32>(j2));
     }
-    default:
+    default: {
       if (b < 0x80) return b;
-      return kSingleByteTables[row->decoder - DEC_FIRST_TABLE][b - 0x80] != 0
-                 ? kSingleByteTables[row->decoder - DEC_FIRST_TABLE][b - 0x80]
-                 : kReplacement;
+      const u16 c = kSingleByteTables[proc->decodeKind - DEC_FIRST_TABLE][b - 0x80];
+      return c != 0 ? c : kReplacement;
+    }
   }
 }
 
