@@ -231,6 +231,11 @@ TEST_F(Batch, OptionsThatDoNotGoTogether) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
+  // An output folder that cannot be one fails before any document is read.
+  vstest::ToolOutcome r = Vshtml("text -O " + doc + " " + doc);
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "vshtml: cannot write under " + doc + ": Not a directory\n");
+  EXPECT_EQ(Slurp(doc), "<p>x</p>");
 }
 
 }  // namespace

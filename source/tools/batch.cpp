@@ -412,6 +412,16 @@ class Batch {
       : s_(settings), convert_(convert), record_(record), sink_(outFd) {}
 
   int Run(const std::vector<std::string>& inputs) {
+    if (!s_.outputDir.empty()) {
+      // The folder is made, or found to be one, before any work.
+      std::error_code ec;
+      fs::create_directories(s_.outputDir, ec);
+      if (!fs::is_directory(s_.outputDir)) {
+        std::fprintf(stderr, "vshtml: cannot write under %s: %s\n", s_.outputDir.c_str(),
+                     (ec ? ec : std::make_error_code(std::errc::not_a_directory)).message().c_str());
+        return 1;
+      }
+    }
     docs_ = FindDocuments(inputs, s_.glob, s_.outputDir);
     if (!s_.outputDir.empty())
       NameOutputs(docs_, s_.outputDir, s_.trace ? ".trace" : ".txt");
@@ -551,6 +561,7 @@ class Batch {
     w.pid = pid;
     w.socket = pair[0];
     workers_.push_back(w);
+    mostWorkers_ = std::max(mostWorkers_, workers_.size());
     return &workers_.back();
   }
 
@@ -821,7 +832,8 @@ class Batch {
     std::fprintf(stderr,
                  "vshtml: %zu documents (%s) in %.1f s on %d workers: %zu converted, %zu up to "
                  "date, %zu failed%s\n",
-                 docs_.size(), Megabytes(total_).c_str(), seconds, jobs_, converted, upToDate,
+                 docs_.size(), Megabytes(total_).c_str(), seconds,
+                 static_cast<int>(mostWorkers_), converted, upToDate,
                  failed_, failed_ > 0 && !tablePath.empty() ? (" (" + tablePath + ")").c_str() : "");
     return failed_ == 0 && tableOk ? 0 : 1;
   }
@@ -837,6 +849,7 @@ class Batch {
   bool records_ = false;
   bool progress_ = false;
   int jobs_ = 1;
+  std::size_t mostWorkers_ = 0;  // the most workers that ran at once
   std::size_t emitted_ = 0;
   std::size_t done_ = 0;
   std::size_t failed_ = 0;
