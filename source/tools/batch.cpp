@@ -430,6 +430,7 @@ class Batch {
     records_ = !s_.jsonlPath.empty();
     jobs_ = s_.jobs > 0 ? s_.jobs : Cores();
     progress_ = ::isatty(STDERR_FILENO) == 1;
+    window_ = ComputeWindow();
     for (const Document& d : docs_) total_ += d.size;
 
     if (records_ && !OpenRecords()) return 1;
@@ -497,7 +498,7 @@ class Batch {
     for (;;) {
       Emit();  // first: what it writes opens the window for more
       skip();
-      while (!writeFailed_ && at < order.size() && (!ordered_ || order[at] < emitted_ + Window())) {
+      while (!writeFailed_ && at < order.size() && (!ordered_ || order[at] < emitted_ + window_)) {
         const std::size_t next = order[at];
         Worker* idle = IdleWorker();
         if (idle == nullptr) {
@@ -529,7 +530,19 @@ class Batch {
     Emit();
   }
 
-  std::size_t Window() const { return 4 * static_cast<std::size_t>(jobs_) + 16; }
+  // How far past the first document not yet written the workers may go when the order is kept:
+  // each document finished meanwhile holds a spool file open, so the window is kept well
+  // within the descriptors the process may have, and wide enough that a long document does
+  // not leave the workers idle for long.
+  std::size_t ComputeWindow() const {
+    struct rlimit files {};
+    std::size_t most = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+      most = static_cast<std::size_t>(files.rlim_cur);
+    const std::size_t jobs = static_cast<std::size_t>(jobs_);
+    const std::size_t room = most > 2 * jobs + 64 ? (most - 2 * jobs - 64) / 2 : 0;
+    return std::max<std::size_t>(4 * jobs + 16, std::min<std::size_t>(room, 4096));
+  }
 
   bool AnyBusy() const {
     for (const Worker& w : workers_)
@@ -850,6 +863,7 @@ class Batch {
   bool progress_ = false;
   int jobs_ = 1;
   std::size_t mostWorkers_ = 0;  // the most workers that ran at once
+  std::size_t window_ = 0;       // see ComputeWindow
   std::size_t emitted_ = 0;
   std::size_t done_ = 0;
   std::size_t failed_ = 0;
