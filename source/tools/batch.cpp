@@ -447,6 +447,7 @@ class Batch {
       }
     }
     start_ = Clock::now();
+    WarmUp();
     Loop();
     if (progress_) std::fputs("\r\033[K", stderr);
     if (writeFailed_) return WriteFailed();
@@ -530,6 +531,23 @@ class Batch {
     }
     workers_.clear();
     Emit();
+  }
+
+  // A small document converted once before the workers are forked, so that what the first
+  // conversion of a process sets up (tables made on first use, character-set converters) is
+  // set up once for all of them.
+  static void WarmUp() {
+    static const char kDocument[] = "<title>t</title><p>caf&eacute; \xC3\xA9 <a href=x>x</a></p>";
+    BlockFile* file = vshost::OpenMemoryBlock(kDocument, sizeof kDocument - 1);
+    if (file == nullptr) return;
+    try {
+      vshost::StringOutput out;
+      vshost::TextWriter writer(out, vshost::TextOptions{});
+      vshost::Convert(file, vshost::ConvertOptions{}, writer);
+      writer.Finish();
+    } catch (const std::bad_alloc&) {
+    }
+    vshost::CloseBlock(file);
   }
 
   // How far past the first document not yet written the workers may go when the order is kept:
