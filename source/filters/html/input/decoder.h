@@ -42,6 +42,8 @@ inline PassKind DecoderPassKind(HtmlProc* proc) {
   const u32 key = (s.currentCharSet | (static_cast<u32>(s.shiftedOutSet) << 16)) + 1;
   if (key != proc->passKindKey) {
     proc->passKind = PassKindOf(s.currentCharSet, s.shiftedOutSet == s.currentCharSet);
+    const CharsetRow* row = CharsetRowOf(s.currentCharSet);
+    proc->decodeKind = row != nullptr ? row->decoder : DEC_BYTES;
     proc->passKindKey = key;
   }
   return static_cast<PassKind>(proc->passKind);
