@@ -97,7 +97,9 @@ bool StrayText(const Scan& sc, const HtmlProc* proc) {
   return sc.betweenCells && sc.captionDepth == 0 && proc->save.TableDepth == 1;
 }
 
-inline bool IsTextBlank(u32 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+inline bool IsTextBlank(u32 c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
 // A character of text outside the cells, sent in front of the table: blanks between characters
 // are one space, blanks alone send nothing. reference: c is a Unicode value (with the second code
