@@ -99,6 +99,30 @@ bool IsBlank(u32 ch, bool tabIsBlank) {
   return ch == ' ' || ch == '\r' || ch == '\n' || (tabIsBlank && ch == '\t');
 }
 
+bool WrittenWithoutSpaces(u16 set, u32 ch);
+
+// The blank ch and the blanks after it, when they hold a line break and lie between two
+// characters of scripts written without spaces, are dropped as TextRun drops them from the
+// reader's buffer: here for the characters the decoder reads one by one (UTF-16), looking ahead
+// through the reader. True when they were dropped (and the blanks after ch consumed).
+bool DroppedSegmentBreakAhead(u32 ch, HtmlProc* proc) {
+  const HtmlSave& s = proc->save;
+  if (!WrittenWithoutSpaces(s.currentCharSet, s.lastChar)) return false;
+  constexpr u16 kReach = 256;  // blanks looked through; a longer run is kept
+  bool lineBreak = ch == '\n' || ch == '\r';
+  u16 n = 1;
+  i32 next = HTMLPeekChar(n, proc);
+  while (n < kReach && (next == ' ' || next == '\t' || next == '\n' || next == '\r')) {
+    lineBreak = lineBreak || next == '\n' || next == '\r';
+    next = HTMLPeekChar(++n, proc);
+  }
+  proc->readState = static_cast<u16>(proc->readState & ~RS_END_OF_DATA);
+  if (!lineBreak || next <= 0 || !WrittenWithoutSpaces(s.currentCharSet, static_cast<u32>(next)))
+    return false;
+  for (u16 k = 1; k < n; ++k) HTMLGetChar(proc);
+  return true;
+}
+
 void HandleChar(u32 ch, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   u32 rf = s.runFlags;
@@ -122,6 +146,7 @@ void HandleChar(u32 ch, HtmlProc* proc) {
   if (cellText && (rf & RF_CELL_OPEN) == 0) return;
   if (IsBlank(ch, !cellText)) {
     if (s.lastChar == 0 || s.lastChar == ' ') return;
+    if (proc->utf16ByteOrder != 0 && DroppedSegmentBreakAhead(ch, proc)) return;
     ch = ' ';
   } else if (ch < 32) {
     return;

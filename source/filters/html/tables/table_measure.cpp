@@ -675,6 +675,9 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
     i32 v = consumeNextToken(&token, buffer, 1022, proc);
     if (v == HTML_EOF || (proc->readState & RS_READ_STOPPERS) != 0) break;
     if (token.TokenKind & TOKEN_CHAR) {
+      // UTF-16 gives a character beyond U+FFFF as two units: it is measured once, as the
+      // code point that UTF-8 gives (U+FFFD here), at its first unit.
+      if (proc->utf16ByteOrder != 0 && v >= 0xD800 && v <= 0xDFFF) v = v <= 0xDBFF ? 0x10000 : 0;
       if (sc.cell != nullptr && sc.inCell && v != 0) MeasureText(sc, Bmp(v), proc);
     } else if (token.TokenKind & TOKEN_ENTITY) {
       if (sc.cell != nullptr && sc.inCell) {
