@@ -8,10 +8,14 @@ A GROUP is a folder of .html files or @LIST (one file a line, relative to the li
 a folder holding *.list files, such as the corpus, stands for one group per list. A line wider
 than the width is allowed in two cases: it belongs to a table some of whose words cannot fit
 (a table line, between the table's top and bottom, where a word of the table is wider than its
-share; here: the table as a whole is wider than the width), or it is a line of pre-formatted
-text without a blank where it could be cut. Prints per group the documents, the lines, the lines
-wider than the width, how many of them are allowed and how many are not; --show N prints the
-first N lines that are not allowed. Exit status 0 when no line is wider without a reason.
+share; here: a bordered table as a whole is wider than the width), or it is a line of
+pre-formatted text without a blank where it could be cut. A table without borders cannot be
+told from the text: the wider lines of a block (between empty lines) of which a wider line has a
+gap of two blanks or more between words (columns side by side, or aligned pre-formatted text)
+are counted apart. Prints per group the documents, the lines, the
+lines wider than the width, how many of them are allowed, how many have such gaps and how many
+are neither; --show N prints the first N of those. Exit status 0 when every wider line is
+allowed or has gaps.
 """
 import argparse
 import concurrent.futures
@@ -25,6 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_VSHTML = os.path.join(HERE, "..", "build", "vshtml")
 # A table's border line: lines and corners, with gaps where columns have none or tables stand
 # side by side in a cell.
+GAP = re.compile(r"\S {2,}\S")
 BORDER = re.compile(r"^\s*\+[-+ |]*[-+|]\s*$")
 
 
@@ -59,9 +64,9 @@ def groups(args):
 
 
 def classify(text, width):
-    """(lines, wide, allowed, [not allowed lines]) of one output."""
+    """(lines, wide, allowed, gapped, [other lines]) of one output."""
     lines = text.split("\n")
-    wide = allowed = 0
+    wide = allowed = gapped = 0
     bad = []
     # The bordered tables: runs of lines between two border lines; one wider than the width
     # runs past it because its words do not fit.
@@ -79,6 +84,16 @@ def classify(text, width):
             i = j
         else:
             i += 1
+    # Blocks of lines between empty lines: a block with a wider line that has gaps is taken
+    # as a table without borders, all of whose wider lines have gaps.
+    gap_block = [False] * len(lines)
+    start = 0
+    for n in range(len(lines) + 1):
+        if n == len(lines) or not lines[n].strip():
+            if any(width_of(l) > width and GAP.search(l.strip()) for l in lines[start:n]):
+                for k in range(start, n):
+                    gap_block[k] = True
+            start = n + 1
     for n, line in enumerate(lines):
         w = width_of(line)
         if w <= width:
@@ -88,9 +103,11 @@ def classify(text, width):
             allowed += 1
         elif " " not in line.strip():
             allowed += 1  # nothing to cut at: a long word or a pre-formatted line without blanks
+        elif gap_block[n]:
+            gapped += 1
         else:
             bad.append(line)
-    return len(lines), wide, allowed, bad
+    return len(lines), wide, allowed, gapped, bad
 
 
 def run(vshtml, path, width):
@@ -110,16 +127,18 @@ def main():
     status = 0
     print("--width %d; allowed: lines of a table that runs past the width, lines without a blank"
           % args.width)
-    print("%-14s %6s %9s %7s %8s %8s" % ("group", "docs", "lines", "wider", "allowed", "other"))
+    print("%-14s %6s %9s %7s %8s %8s %8s" % ("group", "docs", "lines", "wider", "allowed", "gaps",
+                                             "other"))
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for name, files in groups(args.groups):
             results = list(pool.map(lambda f: (f, run(args.vshtml, f, args.width)), files))
             lines = sum(r[0] for _, r in results)
             wide = sum(r[1] for _, r in results)
             allowed = sum(r[2] for _, r in results)
-            other = [(f, l) for f, r in results for l in r[3]]
-            print("%-14s %6d %9d %7d %8d %8d" % (name, len(files), lines, wide, allowed,
-                                                 len(other)))
+            gapped = sum(r[3] for _, r in results)
+            other = [(f, l) for f, r in results for l in r[4]]
+            print("%-14s %6d %9d %7d %8d %8d %8d" % (name, len(files), lines, wide, allowed,
+                                                     gapped, len(other)))
             for f, l in other[:args.show]:
                 print("  %s: %s" % (os.path.basename(f), l))
             if other:

@@ -86,16 +86,18 @@ TEST_F(Batch, EachFailureEndsItsDocumentAloneAndARerunConvertsNothingNew) {
   EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
   EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
 
-  // A document changed since is converted again.
-  Write("tree/b.HTM", "<p>beta again</p>");
-  vstest::ToolOutcome changed = Hooked(run);
+  // A document changed since is converted again, here by the one worker that follows the one
+  // that crashed and the one that hung.
+  Write("tree/sub/deep/c.xhtml", "<p>gamma again</p>");
+  vstest::ToolOutcome changed =
+      Hooked("text -j 1 --timeout 0.5 -O " + tmp + "/out " + tmp + "/tree");
   EXPECT_NE(changed.err.find("1 converted, 3 up to date, 3 failed"), std::string::npos)
       << changed.err;
-  EXPECT_EQ(Slurp(tmp + "/out/b.txt"), "beta again\n");
+  EXPECT_EQ(Slurp(tmp + "/out/sub/deep/c.txt"), "gamma again\n");
 }
 
 TEST_F(Batch, WithoutAnOutputFolderTheOutputsComeInInputOrder) {
-  std::string expected, traces;
+  std::string traces;
   std::vector<std::string> paths;
   for (int i = 0; i < 40; ++i) {
     char name[32];
@@ -104,10 +106,10 @@ TEST_F(Batch, WithoutAnOutputFolderTheOutputsComeInInputOrder) {
     for (int k = 0; k < (i % 7) * 300; ++k) body += "<p>filler words for a while</p>";
     paths.push_back(Write(name, body));
   }
-  for (const std::string& p : paths) {
-    expected += Vshtml("text " + p).out;
-    traces += Vshtml("trace " + p).out;
-  }
+  for (const std::string& p : paths) traces += Vshtml("trace " + p).out;
+  std::string all;
+  for (const std::string& p : paths) all += " " + p;
+  const std::string expected = Vshtml("text" + all).out;  // the texts after their names
   vstest::ToolOutcome r = Vshtml("text -j 6 " + tmp + "/docs");
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out, expected);
@@ -117,7 +119,7 @@ TEST_F(Batch, WithoutAnOutputFolderTheOutputsComeInInputOrder) {
   vstest::ToolOutcome mixed =
       Vshtml("text -j 3 " + paths[5] + " " + tmp + "/docs -o " + tmp + "/all.txt");
   EXPECT_EQ(mixed.exit, 0) << mixed.err;
-  EXPECT_EQ(Slurp(tmp + "/all.txt"), Vshtml("text " + paths[5]).out + expected);
+  EXPECT_EQ(Slurp(tmp + "/all.txt"), Vshtml("text " + paths[5] + all).out);
 }
 
 TEST_F(Batch, TracesAndPatterns) {
@@ -131,7 +133,14 @@ TEST_F(Batch, TracesAndPatterns) {
   EXPECT_EQ(Slurp(tmp + "/o/failures.tsv"), "path\terror\n");
   // A pattern with a slash is matched against the path below the folder.
   r = Vshtml("text --glob 'sub/*' " + tmp + "/t");
-  EXPECT_EQ(r.out, "3\n");
+  EXPECT_EQ(r.out, "3\n") << "one document: no name before it";
+  // An output folder inside the folder converted is not searched: the outputs of one run are
+  // not the documents of the next.
+  r = Vshtml("text --glob '*' -O " + tmp + "/t/o " + tmp + "/t");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  r = Vshtml("text --glob '*' -O " + tmp + "/t/o " + tmp + "/t");
+  EXPECT_NE(r.err.find("3 documents"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(tmp + "/t/o/o"));
   // An output that would be its own input is refused, and the input kept.
   Write("same/x.txt", "<p>x</p>");
   r = Vshtml("text --glob '*.txt' -O " + tmp + "/same " + tmp + "/same");
@@ -178,10 +187,26 @@ TEST_F(Batch, AMemoryLimitEndsTheDocumentThatPassesIt) {
   Write("m/fine.html", "<p>fine</p>");
   vstest::ToolOutcome r = Hooked("text --max-memory 64 " + tmp + "/m");
   EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.out, "fine\n");
+  EXPECT_EQ(r.out, "==> " + tmp + "/m/fine.html <==\nfine\n\n==> " + tmp + "/m/greedy.html <==\n");
   EXPECT_NE(r.err.find("greedy.html: out of memory (over --max-memory 64 MB)"), std::string::npos)
       << r.err;
 #endif
+}
+
+// On a terminal a progress line is written, and cleared before the summary.
+TEST_F(Batch, AProgressLineOnATerminal) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  Write("p/slow.html", "<!-- vshtml-test-hook: hang -->");
+  Write("p/quick.html", "<p>q</p>");
+  const std::string cmd = "script -qfec \"'" + std::string(VSHTML_BINARY_DIR) +
+                          "/vshtml_test_hooks' text -j 2 --timeout 0.6 -O " + tmp + "/o " + tmp +
+                          "/p\" /dev/null >" + tmp + "/typescript 2>&1";
+  std::system(cmd.c_str());
+  const std::string shown = Slurp(tmp + "/typescript");
+  EXPECT_NE(shown.find("\r\033[K1/2 documents, "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" left, 0 failed"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\r\033[Kvshtml: " + tmp + "/p/slow.html: timed out"), std::string::npos)
+      << shown;
 }
 
 TEST_F(Batch, OptionsThatDoNotGoTogether) {

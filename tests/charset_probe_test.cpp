@@ -73,8 +73,9 @@ Applied Apply(const std::string& document, const char* name, bool formatGiven = 
   VS_U32 got = 0;
   file->read(file, buffer, sizeof buffer, &got);
   Applied out{std::string(buffer, got), format};
-  EXPECT_EQ(vshost::BlockSize(file),
-            document.size() + (out.first.size() > document.size() ? 3 : 0));
+  EXPECT_EQ(vshost::BlockSize(file), document.size() + (out.first.size() > document.size()
+                                                             ? out.first.size() - document.size()
+                                                             : 0));
   vshost::CloseBlock(file);
   return out;
 }
@@ -94,11 +95,15 @@ TEST(CharsetChoice, PresentsAMarkOrPicksAFormat) {
   EXPECT_EQ(Apply("<p>x</p>", "gb18030").format, 1114);
   EXPECT_EQ(Apply("<p>x</p>", "iso-2022-jp").format, 1101) << "its escapes switch the sets";
   EXPECT_EQ(Apply("<p>x</p>", "latin1").format, 1101);
+  // A set that no format reads: an XML declaration that names it is presented.
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"iso-8859-15\"?>";
+  EXPECT_EQ(Apply("<p>\xA4</p>", "ISO-8859-15").first, declaration + "<p>\xA4</p>");
+  EXPECT_EQ(Apply(declared, "koi8-u").first, declared) << "a document that says keeps its set";
 }
 
 TEST(CharsetChoice, UnknownNames) {
   vshost::CharsetChoice choice;
-  for (const char* name : {"", "iso-8859-2", "utf-16", "utf 8", "autox"})
+  for (const char* name : {"", "iso-8859-17", "utf-16", "utf 8", "autox"})
     EXPECT_FALSE(vshost::ParseCharsetChoice(name, &choice)) << name;
 }
 

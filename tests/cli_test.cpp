@@ -86,6 +86,10 @@ TEST_F(Cli, InfoShowsTheQueriesAndTheFormatTable) {
         "formats that convert: 1101 1109 1110 1111 1153 1112 1113 1114 1115 1116 1117 1182 "
         "1181\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  // The labels and elements the filter knows, each list sorted.
+  for (const char* part : {"\ncharacter-set labels: 866 ansi_x3.4-1968 ", " iso-8859-15 ",
+                           " koi8-u ", " x-mac-ukrainian ", "\nelements: a ", " table "})
+    EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 
 TEST_F(Cli, TraceFromAFileStandardInputOrIntoAFileIsTheSame) {
@@ -111,7 +115,12 @@ TEST_F(Cli, SeveralFilesGoIntoOneOutputAndAFailingOneIsReported) {
   std::string b = Write("b.htm", "<p>second</p>");
   Outcome r = Vshtml("text " + a + " " + tmp + "/missing.htm " + b);
   EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.out, "first\nsecond\n");
+  // Each text after a line with its name, as head writes several files.
+  EXPECT_EQ(r.out, "==> " + a + " <==\nfirst\n\n==> " + tmp + "/missing.htm <==\n\n==> " + b +
+                       " <==\nsecond\n");
+  EXPECT_EQ(Vshtml("text " + a).out, "first\n");
+  EXPECT_EQ(Vshtml("text " + a + " -", "<p>in</p>").out,
+            "==> " + a + " <==\nfirst\n\n==> standard input <==\nin\n");
   EXPECT_NE(r.err.find("missing.htm"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 
@@ -218,6 +227,17 @@ TEST_F(Cli, AClosedPipeEndsQuietly) {
                           "' 2>'" + tmp + "/err' | head -n 1 >/dev/null";
   std::system(cmd.c_str());
   EXPECT_EQ(Slurp(tmp + "/err"), "");
+}
+
+TEST_F(Cli, LinkTargetsResolvedAgainstTheBaseGiven) {
+  std::string doc = Write("links.htm", "<a href=\"b/c.html\">c</a> <a href=\"/d\">d</a>");
+  EXPECT_EQ(Vshtml("text --links --base http://example.org/a/ " + doc).out,
+            "c[1] d[2]\n\nLinks:\n[1] http://example.org/a/b/c.html\n[2] http://example.org/d\n");
+  // The document's own base is resolved against the one given.
+  std::string based = Write("based.htm", "<base href=\"../x/\"><a href=\"y\">y</a>");
+  EXPECT_EQ(Vshtml("text --links --base=http://example.org/a/b/ " + based).out,
+            "y[1]\n\nLinks:\n[1] http://example.org/a/x/y\n");
+  EXPECT_EQ(Vshtml("text --links " + doc).out, "c[1] d[2]\n\nLinks:\n[1] b/c.html\n[2] /d\n");
 }
 
 TEST_F(Cli, WidthSetsTheLineLength) {

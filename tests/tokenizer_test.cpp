@@ -52,10 +52,15 @@ const TokenCase kTokenCases[] = {
     {"</td x=1>", {">111:</td x=1>"}},
     // markup that is no tag
     {"<!-- x -->y", {"!0:<!-- x -->", "c:y"}},
-    {"<!-- a -- b > c -->", {"!0:<!-- a -- b >", "c: ", "c:c", "c: ", "c:-", "c:-", "c:>"}},
+    // a comment ends at "-->" or "--!>", or at once as "<!-->" or "<!--->"
+    {"<!-- a -- b > c -->", {"!0:<!-- a -- b > c -->"}},
     {"<!---->", {"!0:<!---->"}},
-    {"<!DOCTYPE html [ <!ENTITY a 'b>c'> ]>z", {"!0:<!DOCTYPE html [ <!ENTITY a 'b>c'> ]>", "c:z"}},
-    {"<!x a=\"]>\">", {"!0:<!x a=\"]>\">"}},
+    {"<!-->x<!--->y<!-- -- --!>z", {"!0:<!-->", "c:x", "!0:<!--->", "c:y", "!0:<!-- -- --!>", "c:z"}},
+    {"<!-- a --!- b --->c", {"!0:<!-- a --!- b --->", "c:c"}},
+    // any other declaration ends at its first ">"
+    {"<!DOCTYPE html [ <!ENTITY a 'b>c'> ]>z",
+     {"!0:<!DOCTYPE html [ <!ENTITY a 'b>", "c:c", "c:'", "c:>", "c: ", "c:]", "c:>", "c:z"}},
+    {"<!x a=\"]>\">", {"!0:<!x a=\"]>", "c:\"", "c:>"}},
     {"<?xml version='1.0'?>", {"!0:<?xml version='1.0'?>"}},
     // markup cut off by the end of data is text
     {"<!-- no end", {"c:<", "c:!", "c:-", "c:-", "c: ", "c:n", "c:o", "c: ", "c:e", "c:n", "c:d"}},
@@ -82,6 +87,21 @@ const TokenCase kTokenCases[] = {
     {"&#x41ZOO", {"e:0041/&#x41", "c:Z", "c:O", "c:O"}},
     {"&#x4g;", {"e:0004/&#x4", "c:g", "c:;"}},
     {"&#x;", {"&/&", "c:#", "c:x", "c:;"}},
+    {"&#000000000000000065;", {"e:0041/&#000000000000000065;"}},
+    // the longest name that the rules of the standard's names allow: the ones that may stand
+    // without ";" also before a letter or digit; the others only with their ";"
+    {"&copy2027", {"e:00A9/&copy", "c:2", "c:0", "c:2", "c:7"}},
+    {"&notit;", {"e:00AC/&not", "c:i", "c:t", "c:;"}},
+    {"&notin;&notin", {"e:2209/&notin;", "e:00AC/&not", "c:i", "c:n"}},
+    {"&lang=", {"&/&", "c:l", "c:a", "c:n", "c:g", "c:="}},
+    {"&CounterClockwiseContourIntegral;", {"e:2233/&CounterClockwiseContourIntegral;"}},
+    {"&ampXy", {"&/&amp", "c:X", "c:y"}},
+    {"&a:b;&Aelig;&Aelig", {"&/&", "c:a", "c::", "c:b", "c:;", "e:00C6/&Aelig;", "&/&", "c:A", "c:e",
+                             "c:l", "c:i", "c:g"}},
+    // numeric references: 0 and beyond the code points the replacement character, 0x80 to 0x9F
+    // as code page 1252 has them where it has a character there
+    {"&#0;&#150;&#x80;&#x9f;&#x81;", {"e:FFFD/&#0;", "e:2013/&#150;", "e:20AC/&#x80;",
+                                       "e:0178/&#x9f;", "e:0081/&#x81;"}},
     // script and style content is text up to its own end tag, never markup
     {"<script>for(i=0;i<n;i++){}</script >x", {"<98:<script>", ">98:</script >", "c:x"}},
     {"<SCRIPT>a='<!'</scripty></ScRiPt>", {"<98:<SCRIPT>", ">98:</ScRiPt>"}},
@@ -104,7 +124,7 @@ const TokenCase kTokenCases[] = {
      CS_UTF8},
     {"&#x110000;&#xD83D;", {"e:FFFD/&#x110000;", "e:FFFD/&#xD83D;"}},
     {"<p title='\xF0\x9F\x98\x80&#x1F600;'>",
-     {"<87:<p title='\xF0\x9F\x98\x80&#x1F600'>"},
+     {"<87:<p title='\xF0\x9F\x98\x80&#x1F600;'>"},
      CS_UTF8},
 };
 
@@ -174,6 +194,20 @@ TEST(Attributes, AreRecordedAndReadBack) {
                "bogus=1 align=a&foo;b>")
       << "the text keeps the markup as written, without line ends inside quotes";
   EXPECT_EQ(in.Token(), "c:t") << "reading values leaves the reader where it was";
+}
+
+// In a value a name that may stand without ";" is text before "=", a letter or a digit; every
+// name counts with its ";", and a name of two code points gives both.
+TEST(Attributes, ReferencesInValues) {
+  Instance in(
+      "<a href=\"/q?id=7&lang=en&copy=2&copy2&copy;&notin&amp&NotEqualTilde;&#150;&#0\" "
+      "title=&lt&gt>",
+      CS_UTF8);
+  in.Token();
+  EXPECT_EQ(Value(in, ATTR_HREF),
+            "/q?id=7&lang=en&copy=2&copy2\xC2\xA9&notin&\xE2\x89\x82\xCC\xB8\xE2\x80\x93"
+            "\xEF\xBF\xBD");
+  EXPECT_EQ(Value(in, ATTR_TITLE), "<>");
 }
 
 TEST(Attributes, ValuesKeepTheBytesOfTheDocument) {
@@ -300,12 +334,14 @@ TEST(Limits, TextBeyondTheLimitIsDroppedAndTheTokenComplete) {
   EXPECT_EQ(consumeNextToken(&t, small, 16, in.proc), 'z');
 }
 
-TEST(Limits, LongEntityNamesInsideValuesAreNotRecognised) {
-  Instance in("<a title='&epsilon;&vepsilon;'>");
+TEST(Limits, EveryNameIsRecognisedInsideValues) {
+  Instance in("<a title='&epsilon;&vepsilon;&CounterClockwiseContourIntegral;&#0000000000169;'>",
+              CS_UTF8);
   in.Token();
-  char buffer[16];
+  char buffer[32];
   GetAttributeString(ATTR_TITLE, buffer, sizeof buffer, in.proc);
-  EXPECT_STREQ(buffer, "\xCE\xB5&vepsilon;") << "a seven-letter name (U+03B5, as UTF-8)";
+  EXPECT_STREQ(buffer, "\xCE\xB5\xCE\xAD\xE2\x88\xB3\xC2\xA9")
+      << "U+03B5, U+03AD, U+2233, U+00A9 as UTF-8";
 }
 
 // ---- whole documents ----

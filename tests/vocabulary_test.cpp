@@ -12,6 +12,23 @@
 
 namespace {
 
+// The HTML standard's references as the filter's generated rows hold them.
+struct StandardRow {
+  const char* name;
+  std::uint32_t first;
+  std::uint16_t second;
+  std::uint16_t bare;
+};
+constexpr StandardRow kStandard[] = {
+#include "data/html5_entities.inc"
+};
+
+const StandardRow* StandardName(const char* name) {
+  for (const StandardRow& row : kStandard)
+    if (std::strcmp(row.name, name) == 0) return &row;
+  return nullptr;
+}
+
 TEST(Tables, EveryTagRowIsFoundByItsNameInAnyCase) {
   for (int i = 1; i < TAG_COUNT; ++i) {
     const ElementRow& row = kElements[i];
@@ -81,12 +98,20 @@ TEST(Tables, WordFoldingFoldsEveryByteAlone) {
   }
 }
 
+// A row of the filter's own table is found by its name; where the HTML standard has the name,
+// its value is the standard's.
 TEST(Tables, EveryEntityRowIsFoundByItsName) {
+  int standard = 0;
   for (const EntityRec& row : HtmlInit.entities) {
-    if (row.code != 0) {
+    const StandardRow* known = StandardName(row.name);
+    if (known != nullptr) {
+      EXPECT_EQ(IDEntity(row.name), known->first) << row.name;
+      ++standard;
+    } else if (row.code != 0) {
       EXPECT_EQ(IDEntity(row.name), row.code) << row.name;
     }
   }
+  EXPECT_GT(standard, 250);
 }
 
 // The exported tag table is the first rows of the table of elements, as the lookups and the
@@ -124,7 +149,13 @@ TEST(Tables, RowsThatShowTheContent) {
   } entities[] = {{"nbsp", 0x00A0},  {"emsp", 0x0020},   {"and", 0x00B7},      {"lowbar", 0x0097},
                   {"image", 0x0069}, {"prop", 0x007E},   {"Prime", 0x0022},    {"prime", 0x0027},
                   {"lang", 0x003C},  {"verbar", 0x00A6}, {"vepsilon", 0x03AD}, {"zwnj", 0x200C}};
-  for (const auto& e : entities) EXPECT_EQ(IDEntity(e.name), e.code) << e.name;
+  for (const auto& e : entities) {
+    const EntityRec* row = nullptr;
+    for (const EntityRec& r : HtmlInit.entities)
+      if (std::strcmp(r.name, e.name) == 0) row = &r;
+    ASSERT_NE(row, nullptr) << e.name;
+    EXPECT_EQ(row->code, e.code) << e.name;
+  }
 
   EXPECT_EQ(IDAttrib("pluginspage"), 115);
   EXPECT_EQ(IDAttrib("rel"), 73);
@@ -148,18 +179,24 @@ TEST(Lookup, NamesThatAreNotInTheTables) {
   for (const char* zero : {"cos", "tanh", "sinh", "log", ""}) EXPECT_EQ(IDEntity(zero), 0) << zero;
 }
 
-// The filter's own rows keep their values; a name they have no value for is looked up among the
-// HTML standard's references, of which most count only with their ";".
-TEST(Lookup, TheStandardsReferencesWhereTheFilterHasNone) {
+// A name is the HTML standard's reference, of which most count only with their ";"; the filter's
+// own rows give the names the standard lacks.
+TEST(Lookup, TheStandardsReferencesFirst) {
   struct {
     const char* name;
     bool semicolon;
     u32 first;
     u16 second;
   } cases[] = {
-      {"lang", true, 0x003C, 0},
-      {"lowbar", true, 0x0097, 0},
-      {"prime", true, 0x0027, 0},
+      {"lang", true, 0x27E8, 0},
+      {"lowbar", true, 0x005F, 0},
+      {"prime", true, 0x2032, 0},
+      {"and", true, 0x2227, 0},
+      {"Dstrok", true, 0x0110, 0},
+      {"emdash", true, 0x2014, 0},
+      {"emdash", false, 0, 0},
+      {"not", false, 0x00AC, 0},
+      {"notin", false, 0, 0},
       {"euro", true, 0x20AC, 0},
       {"OElig", true, 0x0152, 0},
       {"Scaron", true, 0x0160, 0},
@@ -192,7 +229,7 @@ TEST(Lookup, NumericReferences) {
     u16 code;
   } cases[] = {{"#65", 0x41},      {"#x41", 0x41},      {"#X41", 0x41},     {"#x4g", 0x04},
                {"#65536", 0xFFFD}, {"#xFFFFF", 0xFFFD}, {"#xffff", 0xFFFF}, {"#", 0},
-               {"#x", 0},          {"#0", 0},           {"#a1", 0},         {"#169;", 0xA9},
+               {"#x", 0},          {"#0", 0xFFFD},           {"#a1", 0},         {"#169;", 0xA9},
                {"#00065", 0x41}};
   for (const auto& c : cases) EXPECT_EQ(IDEntity(c.name), c.code) << c.name;
   // The whole range of code points; beyond it, and surrogates, the replacement character.
@@ -201,7 +238,9 @@ TEST(Lookup, NumericReferences) {
     u32 code;
   } wide[] = {{"#x1F600", 0x1F600}, {"#128512", 0x1F600}, {"#x10FFFF", 0x10FFFF},
               {"#65536", 0x10000},  {"#x110000", 0xFFFD}, {"#99999999999999", 0xFFFD},
-              {"#xD800", 0xFFFD},   {"#57343", 0xFFFD},   {"#x000000041", 0x41}};
+              {"#xD800", 0xFFFD},   {"#57343", 0xFFFD},   {"#x000000041", 0x41},
+              {"#x80", 0x20AC},     {"#150", 0x2013},     {"#x9F", 0x0178},
+              {"#x81", 0x81},       {"#x9D", 0x9D},       {"#xA0", 0xA0}};
   for (const auto& c : wide) EXPECT_EQ(EntityCodePoints(c.name, true).first, c.code) << c.name;
 }
 

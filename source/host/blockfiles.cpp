@@ -29,10 +29,9 @@ struct BlockState {
   std::uint64_t pos = 0;
   std::string directory;   // where files opened "beside" this one are looked for; empty: nowhere
   int readError = 0;       // errno of the first read that failed
-  std::uint64_t mark = 0;  // bytes of a presented UTF-8 byte-order mark before the data
+  std::uint64_t mark = 0;  // bytes presented before the data (a byte-order mark, a declaration)
+  std::string presented;   // those bytes
 };
-
-constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 // A BlockFile* handed out by this host points at a HostBlock.
 struct HostBlock {
@@ -62,10 +61,10 @@ int OpRead(BlockFile* file, void* dest, VS_U16 count, VS_U32* bytesRead) {
   BlockState* s = StateOf(file);
   if (bytesRead != nullptr) *bytesRead = 0;
   if (s == nullptr || bytesRead == nullptr) return -1;
-  // A presented byte-order mark, then the data from `at`.
+  // The presented bytes, then the data from `at`.
   char* out = static_cast<char*>(dest);
   VS_U32 marked = 0;
-  while (s->pos < s->mark && marked < count) out[marked++] = kUtf8Mark[s->pos++];
+  while (s->pos < s->mark && marked < count) out[marked++] = s->presented[s->pos++];
   *bytesRead = marked;
   const std::uint64_t at = s->pos - s->mark;
   count = static_cast<VS_U16>(count - marked);
@@ -320,12 +319,15 @@ std::uint64_t BlockSize(BlockFile* file) {
   return s != nullptr ? s->size + s->mark : 0;
 }
 
-void PresentUtf8Mark(BlockFile* file) {
+void PresentBytes(BlockFile* file, const std::string& bytes) {
   BlockState* s = file != nullptr ? StateOf(file) : nullptr;
   if (s != nullptr && s->mark == 0) {
-    s->mark = 3;
+    s->presented = bytes;
+    s->mark = bytes.size();
     s->pos = 0;
   }
 }
+
+void PresentUtf8Mark(BlockFile* file) { PresentBytes(file, "\xEF\xBB\xBF"); }
 
 }  // namespace vshost

@@ -7,56 +7,35 @@
 #include <vector>
 
 #include "charset_probe.h"
+#include "charset_registry.h"
 #include "host.h"
 
 namespace vshost {
 namespace {
-
-constexpr std::uint16_t kUtf8 = 0;  // not a format: the presented byte-order mark
 
 // How much of a document the automatic choice reads to decide whether it is UTF-8.
 constexpr std::uint64_t kProbeBytes = std::uint64_t{8} << 20;
 // A document this large cannot be converted (positions are 32-bit): nothing of it is read.
 constexpr std::uint64_t kAddressable = 0x100000000ull;
 
-struct Names {
-  std::uint16_t format;  // kUtf8 for UTF-8
-  const char* shown;     // the name messages give
-  std::vector<const char*> labels;
+// A label of the registry with its set's code and the format that reads it (0 none).
+struct LabelledSet {
+  std::uint16_t code;
+  std::uint16_t format;
+  const char* label;
 };
 
-// The Encoding Standard's labels of each set, by the format that reads it. ISO-2022-JP is
-// read by the ordinary format: its escape sequences switch the sets as the text goes.
-const std::vector<Names>& Table() {
-  static const std::vector<Names> table = {
-      {kUtf8,
-       "utf-8",
-       {"unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8", "utf8", "x-unicode20utf8"}},
-      {1101,
-       "windows-1252",
-       {"ansi_x3.4-1968", "ascii", "cp1252", "cp819", "csisolatin1", "ibm819", "iso-8859-1",
-        "iso-ir-100", "iso8859-1", "iso88591", "iso_8859-1", "iso_8859-1:1987", "l1", "latin1",
-        "us-ascii", "windows-1252", "x-cp1252"}},
-      {1101, "iso-2022-jp", {"csiso2022jp", "iso-2022-jp"}},
-      {1109, "windows-1250", {"cp1250", "windows-1250", "x-cp1250"}},
-      {1116, "windows-1251", {"cp1251", "windows-1251", "x-cp1251"}},
-      {1117, "koi8-r", {"cskoi8r", "koi", "koi8", "koi8-r", "koi8_r"}},
-      {1110,
-       "shift_jis",
-       {"csshiftjis", "ms932", "ms_kanji", "shift-jis", "shift_jis", "sjis", "windows-31j",
-        "x-sjis"}},
-      {1111, "euc-jp", {"cseucpkdfmtjapanese", "euc-jp", "x-euc-jp"}},
-      {1112, "big5", {"big5", "big5-hkscs", "cn-big5", "csbig5", "x-x-big5"}},
-      {1114,
-       "gbk",
-       {"chinese", "csgb2312", "csiso58gb231280", "gb2312", "gb_2312", "gb_2312-80", "gbk",
-        "iso-ir-58", "x-gbk", "gb18030"}},
-      {1115,
-       "euc-kr",
-       {"cseuckr", "csksc56011987", "euc-kr", "iso-ir-149", "korean", "ks_c_5601-1987",
-        "ks_c_5601-1989", "ksc5601", "ksc_5601", "windows-949"}},
-  };
-  return table;
+const std::vector<LabelledSet>& Labels() {
+  static const std::vector<LabelledSet> labels = [] {
+    std::vector<LabelledSet> out;
+#define VSHOST_LABELS(code, host, format, bytes, decoder, names, labelList) \
+  for (const char* label : {"", VS_CHARSET_LIST labelList})                \
+    if (*label != 0) out.push_back({code, format, label});
+    VS_CHARSET_REGISTRY(VSHOST_LABELS)
+#undef VSHOST_LABELS
+    return out;
+  }();
+  return labels;
 }
 
 // Reads up to n bytes from the file's current position into out; false on a read error.
@@ -100,22 +79,27 @@ bool ParseCharsetChoice(const std::string& name, CharsetChoice* choice) {
     *choice = CharsetChoice{};
     return true;
   }
-  for (const Names& names : Table()) {
-    for (const char* label : names.labels) {
-      if (folded != label) continue;
-      choice->kind =
-          names.format == kUtf8 ? CharsetChoice::Kind::Utf8 : CharsetChoice::Kind::Format;
-      choice->formatId = names.format;
-      return true;
+  for (const LabelledSet& set : Labels()) {
+    if (folded != set.label) continue;
+    if (set.code == CS_UNICODE) return false;
+    *choice = CharsetChoice{};
+    if (set.code == CS_UTF8) {
+      choice->kind = CharsetChoice::Kind::Utf8;
+    } else if (set.format != 0) {
+      choice->kind = CharsetChoice::Kind::Format;
+      choice->formatId = set.format;
+    } else {
+      choice->kind = CharsetChoice::Kind::Declared;
+      choice->label = set.label;
     }
+    return true;
   }
   return false;
 }
 
 std::string CharsetChoiceNames() {
-  std::string out = "auto";
-  for (const Names& names : Table()) out += std::string(", ") + names.shown;
-  return out;
+  return "auto, utf-8, windows-1252, iso-8859-15, koi8-r, shift_jis, big5 or another "
+         "character-set label that vshtml info lists";
 }
 
 void ApplyCharsetChoice(BlockFile* file, const CharsetChoice& choice, bool formatGiven,
@@ -128,9 +112,12 @@ void ApplyCharsetChoice(BlockFile* file, const CharsetChoice& choice, bool forma
   const bool read = ReadSome(file, VS_PROBE_HEAD_BYTES, &head);
   const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
   bool utf8 = false;
+  std::string declaration;
   if (read && !VsDeclaresCharset(bytes, head.size())) {
     if (choice.kind == CharsetChoice::Kind::Format) {
       *formatId = choice.formatId;
+    } else if (choice.kind == CharsetChoice::Kind::Declared) {
+      declaration = "<?xml version=\"1.0\" encoding=\"" + choice.label + "\"?>";
     } else if (choice.kind == CharsetChoice::Kind::Utf8) {
       utf8 = true;
     } else {
@@ -142,6 +129,7 @@ void ApplyCharsetChoice(BlockFile* file, const CharsetChoice& choice, bool forma
   }
   file->seek(file, BLOCK_SEEK_SET, 0);
   if (utf8) PresentUtf8Mark(file);
+  if (!declaration.empty()) PresentBytes(file, declaration);
 }
 
 std::uint16_t ChooseFormat(BlockFile* file, const CharsetChoice& choice, bool formatGiven,

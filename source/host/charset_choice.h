@@ -15,13 +15,16 @@ struct CharsetChoice {
     Auto,    // UTF-8 when the bytes are UTF-8 (see charset_probe.h), else the format's own set
     Utf8,    // UTF-8
     Format,  // the set of one of the filter's formats
+    Declared,  // a set no format reads: the document is presented with a declaration of it
   };
   Kind kind = Kind::Auto;
   std::uint16_t formatId = 0;  // Format
+  std::string label;           // Declared: the label the declaration names
 };
 
-// A --charset value: "auto", a name of UTF-8, or a name of a set that one of the formats reads
-// (an Encoding Standard label, in any letter case). False for any other name.
+// A --charset value: "auto" or a label of a set the filter reads (charset_registry.h), in any
+// letter case: UTF-8, a set one of the formats reads, or another one. False for any other
+// name, and for the UTF-16 labels (a document without a byte-order mark is bytes).
 bool ParseCharsetChoice(const std::string& name, CharsetChoice* choice);
 // The names ParseCharsetChoice knows, for messages: "utf-8, windows-1252, ...".
 std::string CharsetChoiceNames();

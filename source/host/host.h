@@ -39,6 +39,8 @@ int BlockReadError(BlockFile* file);
 // Makes a block file of this host read as if its data began with a UTF-8 byte-order mark (so
 // that the filter reads the document as UTF-8), and puts it at its start, the mark.
 void PresentUtf8Mark(BlockFile* file);
+// The same with the given bytes (an XML declaration that names a character set, say).
+void PresentBytes(BlockFile* file, const std::string& bytes);
 
 // ---- calls ----
 struct CallArg {

@@ -48,37 +48,37 @@ constexpr std::size_t kChunk = 1 << 18;
 // A paragraph's format is looked for among this many formats met last before a new one is kept.
 constexpr std::size_t kRecentHeads = 8;
 
-// The paragraph without its text: what the layout needs beside the text.
-bool SameHead(const Paragraph& a, const Paragraph& b) {
-  return a.kind == b.kind && a.format.align == b.format.align && a.format.left == b.format.left &&
-         a.format.right == b.format.right && a.format.first == b.format.first &&
-         a.format.pre == b.format.pre && a.formatTaken == b.formatTaken &&
-         a.markOnly == b.markOnly && a.ruleWidth == b.ruleWidth &&
-         a.rulePlacement == b.rulePlacement;
+// The paragraph without its text (what the layout needs beside the text) is head.
+bool SameHead(const Paragraph& head, Paragraph& p) {
+  std::string text;
+  text.swap(p.text);
+  const bool same = head == p;
+  text.swap(p.text);
+  return same;
 }
 
 std::uint32_t Index(std::size_t n) { return static_cast<std::uint32_t>(n); }
 
 }  // namespace
 
-std::uint32_t Grid::HeadOf(const Paragraph& p) {
+std::uint32_t Grid::HeadOf(Paragraph& p) {
   for (std::uint32_t h : recentHeads_)
     if (SameHead(heads_[h], p)) return h;
-  Paragraph head = p;
-  head.text.clear();
-  head.text.shrink_to_fit();
-  heads_.push_back(std::move(head));
+  std::string text;
+  text.swap(p.text);
+  heads_.push_back(p);
+  text.swap(p.text);
   const std::uint32_t h = Index(heads_.size() - 1);
   if (recentHeads_.size() == kRecentHeads) recentHeads_.erase(recentHeads_.begin());
   recentHeads_.push_back(h);
   return h;
 }
 
-void Grid::AddRow(const Row& row) {
+void Grid::AddRow(Row& row) {
   StoredRow stored{Index(cells_.size()), 0};
-  for (const Cell& cell : row.cells) {
+  for (Cell& cell : row.cells) {
     cells_.push_back(Index(paragraphs_.size()));
-    for (const Paragraph& p : cell.block) {
+    for (Paragraph& p : cell.block) {
       if (chunks_.empty() || chunks_.back().size() + p.text.size() > kChunk) {
         chunks_.emplace_back();
         chunks_.back().reserve(std::max(kChunk, p.text.size()));

@@ -50,7 +50,9 @@ using LineSink = std::function<void(std::string& line)>;
 // (rows of a table mostly share them).
 class Grid {
  public:
-  void AddRow(const Row& row);
+  // Keeps a copy of the row in the grid; the row is as before when it returns (each
+  // paragraph's text is set aside while its format is looked up).
+  void AddRow(Row& row);
   bool Empty() const { return rows_.empty(); }
 
   // The grid as lines of at most width columns (more only when even its narrowest columns
@@ -91,7 +93,7 @@ class Grid {
   bool Side(std::size_t r, std::size_t c, int side, Borders borders) const;
   bool Vertical(std::size_t r, std::size_t b, std::size_t cols, Borders borders) const;
   bool Horizontal(std::size_t h, std::size_t c, std::size_t cols, Borders borders) const;
-  std::uint32_t HeadOf(const Paragraph& p);
+  std::uint32_t HeadOf(Paragraph& p);
   std::uint64_t Offset(std::size_t paragraph) const;
   std::string_view Text(std::size_t paragraph) const;
 

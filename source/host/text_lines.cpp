@@ -132,14 +132,19 @@ void SplitPieces(const std::string& text, std::size_t begin, std::size_t end,
   }
 }
 
-// A word that is a long address: a location with a scheme or on the web, or a path of several
-// steps. Where it must be cut, it breaks after /, ? and &.
+// A word that may break after the marks that join its parts: a long address (a location with
+// a scheme or on the web, or a path of several steps), or any word of more than kLongWord
+// bytes (a list of alternatives, a name in code). It breaks after /, ?, &, |, "," and ";", and
+// where that is not enough, anywhere.
+constexpr std::size_t kLongWord = 20;
 bool IsAddress(const std::string& text, std::size_t begin, std::size_t end) {
   const std::string_view word(text.data() + begin, end - begin);
-  return word.find("://") != std::string_view::npos || word.substr(0, 4) == "www." ||
-         std::count(word.begin(), word.end(), '/') >= 2;
+  return word.size() > kLongWord || word.find("://") != std::string_view::npos ||
+         word.substr(0, 4) == "www." || std::count(word.begin(), word.end(), '/') >= 2;
 }
-bool BreaksAfter(char c) { return c == '/' || c == '?' || c == '&'; }
+bool BreaksAfter(char c) {
+  return c == '/' || c == '?' || c == '&' || c == '|' || c == ',' || c == ';';
+}
 
 // Where a piece too wide for its line is cut: anywhere, after the marks of an address, or (a
 // line of pre-formatted text) at a blank.
@@ -393,8 +398,9 @@ Extent Measure(const Paragraph& p) {
     extent.squeezed = extent.natural;
     return extent;
   }
-  const int indent =
-      std::max(IndentColumns(p.format.first) - p.markShift, IndentColumns(p.format.left));
+  // The widest indent of the lines (a list mark before the left indent, or longer).
+  const int indent = std::max({IndentColumns(p.format.first), IndentColumns(p.format.left),
+                               p.markColumns});
   int squeezed = 0;  // the widest part where addresses and pre-formatted lines are cut
   std::size_t begin = 0;
   while (begin <= p.text.size()) {
@@ -407,19 +413,24 @@ Extent Measure(const Paragraph& p) {
       extent.natural = std::max(extent.natural, width);
       squeezed = std::max(squeezed, WidestPart(line, 0, line.size(), CutRule::AtBlanks));
     } else {
-      thread_local std::vector<Piece> pieces;
-      SplitPieces(p.text, begin, end, pieces);
-      for (const Piece& piece : pieces)
-        squeezed = std::max(squeezed, IsAddress(p.text, piece.begin, piece.end)
-                                          ? WidestPart(p.text, piece.begin, piece.end,
-                                                       CutRule::AfterMarks)
-                                          : piece.width);
       // The longest word and the whole line, in one pass: a wide character stands alone.
       int word = 0, line = 0, pendingSpace = 0, lastAlone = 0;
+      std::size_t wordBegin = begin;  // where the word being measured begins
+      // Squeezed, a long word is cut: after its marks, and into parts of at most kLongWord.
+      auto endWord = [&](std::size_t at) {
+        if (word == 0) return;
+        squeezed = std::max(
+            squeezed, IsAddress(p.text, wordBegin, at)
+                          ? std::min(WidestPart(p.text, wordBegin, at, CutRule::AfterMarks),
+                                     static_cast<int>(kLongWord))
+                          : word);
+      };
       for (std::size_t i = begin; i < end;) {
         const char c = p.text[i];
+        const std::size_t at = i;
         if (c == ' ' || c == kTab || c == kCellSeparator) {
           if (line > 0) pendingSpace = 1;
+          endWord(at);
           word = 0;
           lastAlone = 0;
           ++i;
@@ -440,6 +451,7 @@ Extent Measure(const Paragraph& p) {
           if (alone && ClosesPhrase(cp) && pendingSpace == 0) {
             word = (lastAlone > 0 ? lastAlone : word) + w;
             extent.min = std::max(extent.min, word);
+            squeezed = std::max(squeezed, word);
             line += w;
             lastAlone = 0;
             word = 0;
@@ -450,14 +462,18 @@ Extent Measure(const Paragraph& p) {
         pendingSpace = 0;
         lastAlone = 0;
         if (alone) {
+          endWord(at);
           extent.min = std::max(extent.min, w);
+          squeezed = std::max(squeezed, w);
           lastAlone = w;
           word = 0;
         } else {
+          if (word == 0) wordBegin = at;
           word += w;
           extent.min = std::max(extent.min, word);
         }
       }
+      endWord(end);
       extent.natural = std::max(extent.natural, line);
     }
     begin = end + 1;
@@ -484,7 +500,11 @@ struct Indents {
     const int most = std::max(0, width - kLeastText);
     right = std::min(IndentColumns(f.right), most / 2);
     left = std::min(IndentColumns(f.left), most - right);
-    first = std::min(std::max(0, IndentColumns(f.first) - p.markShift), most - right);
+    first = std::min(IndentColumns(f.first), most - right);
+    if (p.markColumns > 0) {
+      first = std::max(0, std::min(first, left - p.markColumns));
+      left = std::max(left, std::min(first + p.markColumns, most - right));
+    }
   }
 };
 

@@ -35,6 +35,7 @@ struct ParaFormat {
   std::uint32_t align = 1;                      // 1 left, 2 right, 3 centre, 4 justify
   std::int32_t left = 0, right = 0, first = 0;  // indents in twips
   bool pre = false;                             // pre-formatted: kept as it is, not wrapped
+  bool operator==(const ParaFormat&) const = default;
 };
 
 struct Paragraph {
@@ -45,8 +46,9 @@ struct Paragraph {
   std::string text;             // UTF-8, with the characters above
   bool formatTaken = false;     // the format was taken, at the first text
   bool markOnly = false;        // the text so far is a list mark and the space after it
-  int markShift = 0;            // a list number wider than one digit starts this many columns
-                                // before the first-line indent, so that numbers end in line
+  int markColumns = 0;          // a list mark and the space after it begin the text: the mark
+                                // stands in the columns before the left indent, where the text
+                                // of every line begins
   bool continued = false;       // the lines before this text were written already: its first
                                 // line is not the paragraph's first
   bool laidOut = false;         // the text is lines laid out already, each ended by a line break
@@ -55,12 +57,13 @@ struct Paragraph {
 
   bool Empty() const { return kind == Text && text.empty(); }
   bool IsNestedRow() const { return kind == Text && !text.empty() && text[0] == kCellSeparator; }
+  bool operator==(const Paragraph&) const = default;
 };
 
 // The widths a paragraph needs: its longest unbreakable piece (a word, or a line of
 // pre-formatted text) and its longest line when nothing is wrapped, indents included; and the
-// narrowest it can be squeezed to, where long addresses break after /, ? and &, pre-formatted
-// lines at their blanks, and indents give way.
+// narrowest it can be squeezed to, where long words and addresses are cut (after /, ?, & and
+// the like where they can), pre-formatted lines at their blanks.
 struct Extent {
   int min = 0;
   int natural = 0;

@@ -347,11 +347,8 @@ class Renderer {
     if (p.text.back() != ' ') p.text += ' ';
     if (mark) {
       p.markOnly = true;
-      // A number of more than one digit ends where a one-digit number's full stop would.
-      const std::string markText = cell == std::string::npos ? p.text : p.text.substr(cell + 1);
-      const std::size_t digits = markText.find_first_not_of("0123456789");
-      if (cell == std::string::npos && digits > 1 && markText.compare(digits, 1, ".") == 0)
-        p.markShift = static_cast<int>(digits) - 1;
+      // The mark ends where the item's text begins, so that numbers of any length end in line.
+      if (cell == std::string::npos) p.markColumns = DisplayWidth(p.text);
     }
   }
 

@@ -1,21 +1,26 @@
 // SPDX-License-Identifier: MIT
-// Batch conversion. The parent finds the documents, names their outputs and keeps up to N
-// workers running, a process forked for each document; it waits on a pipe per worker (closed
-// when the worker ends) and on each one's deadline, and writes what must come out in input
-// order (the outputs without an output folder, the records) from a spool file per document.
+// Batch conversion. The parent finds the documents, names their outputs and forks up to N
+// workers, each of which converts the documents it is sent one at a time. A job and its answer
+// are messages on a socket pair per worker (a job carries the document's spool as a descriptor
+// beside it); a worker that crashes or passes its deadline is ended, its document failed, and a
+// new worker forked for the documents left. What must come out in input order (the outputs
+// without an output folder, the records) is written from the spools as the documents finish.
 #include "batch.h"
 
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -99,8 +104,17 @@ void Failed(const std::string& path, const std::string& why, std::vector<Documen
 
 // The documents below a folder, in the order of their names, folders followed (not through
 // links to folders, which could make loops).
-void Walk(const std::string& root, const std::string& below, const std::string& glob,
+// What a walk looks for, and the folder it leaves out: the output folder, whose outputs
+// would otherwise be found again (with --glob) by a folder that holds it.
+struct Search {
+  std::string glob;
+  bool skip = false;
+  struct stat outputDir {};
+};
+
+void Walk(const std::string& root, const std::string& below, const Search& search,
           std::vector<Document>& docs) {
+  const std::string& glob = search.glob;
   const std::string dir = below.empty() ? root : root + "/" + below;
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
@@ -122,7 +136,9 @@ void Walk(const std::string& root, const std::string& below, const std::string& 
     struct stat st {};
     if (::lstat(path.c_str(), &link) != 0) continue;  // gone meanwhile
     if (S_ISDIR(link.st_mode)) {
-      Walk(root, relative, glob, docs);
+      if (!(search.skip && link.st_dev == search.outputDir.st_dev &&
+            link.st_ino == search.outputDir.st_ino))
+        Walk(root, relative, search, docs);
       continue;
     }
     if (!Wanted(relative, glob)) continue;
@@ -136,8 +152,11 @@ void Walk(const std::string& root, const std::string& below, const std::string& 
 }
 
 std::vector<Document> FindDocuments(const std::vector<std::string>& inputs,
-                                    const std::string& glob) {
+                                    const std::string& glob, const std::string& outputDir) {
   std::vector<Document> docs;
+  Search search;
+  search.glob = glob;
+  search.skip = !outputDir.empty() && ::stat(outputDir.c_str(), &search.outputDir) == 0;
   for (const std::string& input : inputs) {
     struct stat st {};
     if (input == "-") {
@@ -150,7 +169,7 @@ std::vector<Document> FindDocuments(const std::vector<std::string>& inputs,
     } else if (S_ISDIR(st.st_mode)) {
       std::string root = input;
       while (root.size() > 1 && root.back() == '/') root.pop_back();
-      Walk(root, "", glob, docs);
+      Walk(root, "", search, docs);
     } else {
       AddFile(input, fs::path(input).filename().string(), st, docs);
     }
@@ -238,21 +257,61 @@ void TestHook(const std::string& path) {
 }
 #endif
 
-// The worker: converts one document and ends. The message (empty when it converted) goes to the
-// pipe; outputs without a folder, and records, go to the spool.
-[[noreturn]] void Work(const BatchSettings& settings, const Document& doc, int pipe, int spool,
-                       const ConvertDocument& convert, const RecordDocument& record) {
-  std::signal(SIGPIPE, SIG_DFL);
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
-#ifndef VSHTML_BATCH_ASAN
-  if (settings.maxMemoryMb > 0) {
-    struct rlimit limit {};
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(settings.maxMemoryMb) << 20;
-    ::setrlimit(RLIMIT_AS, &limit);
+// A job, from the parent to a worker: the document's index, with the spool (when there is one)
+// passed as a descriptor beside it. The answer: the index, whether it converted, and why not.
+struct Answer {
+  std::uint64_t index;
+  std::uint32_t ok;
+  char message[2000];
+};
+
+bool SendJob(int socket, std::uint64_t index, int spool) {
+  struct iovec iov {&index, sizeof index};
+  struct msghdr msg {};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+  if (spool >= 0) {
+    std::memset(control, 0, sizeof control);
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    struct cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &spool, sizeof spool);
   }
-#endif
-  std::string error;
+  ssize_t n;
+  while ((n = ::sendmsg(socket, &msg, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
+  }
+  return n == static_cast<ssize_t>(sizeof index);
+}
+
+// False when the parent has gone or sends nothing more.
+bool ReceiveJob(int socket, std::uint64_t* index, int* spool) {
+  struct iovec iov {index, sizeof *index};
+  struct msghdr msg {};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  ssize_t n;
+  while ((n = ::recvmsg(socket, &msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+  }
+  if (n != static_cast<ssize_t>(sizeof *index)) return false;
+  *spool = -1;
+  for (struct cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c))
+    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS)
+      std::memcpy(spool, CMSG_DATA(c), sizeof *spool);
+  return true;
+}
+
+// Converts one document in a worker; false with a message when it failed. Outputs without a
+// folder, and records, go to the spool.
+bool ConvertJob(const BatchSettings& settings, const Document& doc, int spool,
+                const ConvertDocument& convert, const RecordDocument& record,
+                std::string* error) {
   bool ok = false;
   try {
 #ifdef VSHTML_TEST_HOOKS
@@ -263,43 +322,74 @@ void TestHook(const std::string& path) {
       if (settings.outputDir.empty()) return true;
       std::error_code ec;
       fs::create_directories(fs::path(doc.output).parent_path(), ec);
-      return vshost::CheckNotAnInput(doc.output, {doc.path}, &error) &&
-             file.Open(doc.output, &error);
+      return vshost::CheckNotAnInput(doc.output, {doc.path}, error) &&
+             file.Open(doc.output, error);
     };
     if (!settings.jsonlPath.empty()) {
       vshost::DocumentRecord rec = record(doc.path);
       if (rec.error.empty() && !settings.outputDir.empty()) {
         if (openOutput()) {
           WriteAllFd(file.Fd(), rec.text);
-          if (!file.Commit(&error)) rec.error = error;
+          if (!file.Commit(error)) rec.error = *error;
         } else {
-          rec.error = error;
+          rec.error = *error;
         }
         if (!rec.error.empty()) rec.text.clear();
       }
       WriteAllFd(spool, vshost::JsonLine(rec));
-      error = rec.error;
-      ok = error.empty();
+      *error = rec.error;
+      ok = error->empty();
     } else if (openOutput()) {
       vshost::FdOutput out(settings.outputDir.empty() ? spool : file.Fd());
-      ok = convert(doc.path, out, &error);
+      ok = convert(doc.path, out, error);
       if (!out.Flush()) {
         ok = false;
-        error = std::string("cannot write ") +
-                (settings.outputDir.empty() ? std::string("a spool file") : doc.output) + ": " +
-                std::strerror(out.Error());
+        *error = std::string("cannot write ") +
+                 (settings.outputDir.empty() ? std::string("a spool file") : doc.output) + ": " +
+                 std::strerror(out.Error());
       }
-      if (ok && !settings.outputDir.empty()) ok = file.Commit(&error);
+      if (ok && !settings.outputDir.empty()) ok = file.Commit(error);
     }
   } catch (const std::bad_alloc&) {
     ok = false;
-    error = "out of memory";
+    *error = "out of memory";
   }
-  if (!ok && error.empty()) error = "not converted";
-  if (!ok && settings.maxMemoryMb > 0 && error.find("out of memory") != std::string::npos)
-    error += " (over --max-memory " + std::to_string(settings.maxMemoryMb) + " MB)";
-  if (!ok) WriteAllFd(pipe, error.substr(0, 2000));
-  ::_exit(ok ? 0 : 1);
+  if (!ok && error->empty()) *error = "not converted";
+  if (!ok && settings.maxMemoryMb > 0 && error->find("out of memory") != std::string::npos)
+    *error += " (over --max-memory " + std::to_string(settings.maxMemoryMb) + " MB)";
+  return ok;
+}
+
+// A worker: converts the documents the parent sends, one at a time, until the parent closes
+// its end (or ends).
+[[noreturn]] void WorkerMain(const BatchSettings& settings, const std::vector<Document>& docs,
+                             int socket, const ConvertDocument& convert,
+                             const RecordDocument& record) {
+  std::signal(SIGPIPE, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#ifndef VSHTML_BATCH_ASAN
+  if (settings.maxMemoryMb > 0) {
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(settings.maxMemoryMb) << 20;
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
+#endif
+  std::uint64_t index = 0;
+  int spool = -1;
+  while (ReceiveJob(socket, &index, &spool)) {
+    std::string error;
+    Answer answer{};
+    answer.index = index;
+    answer.ok = index < docs.size() &&
+                ConvertJob(settings, docs[index], spool, convert, record, &error);
+    if (spool >= 0) ::close(spool);
+    const std::size_t length = std::min(error.size(), sizeof answer.message);
+    std::memcpy(answer.message, error.data(), length);
+    if (::send(socket, &answer, offsetof(Answer, message) + length, MSG_NOSIGNAL) < 0) break;
+  }
+  ::_exit(0);
 }
 
 // A field of failures.tsv: tabs and line ends would break its rows.
@@ -322,7 +412,7 @@ class Batch {
       : s_(settings), convert_(convert), record_(record), sink_(outFd) {}
 
   int Run(const std::vector<std::string>& inputs) {
-    docs_ = FindDocuments(inputs, s_.glob);
+    docs_ = FindDocuments(inputs, s_.glob, s_.outputDir);
     if (!s_.outputDir.empty())
       NameOutputs(docs_, s_.outputDir, s_.trace ? ".trace" : ".txt");
     outcomes_.assign(docs_.size(), Outcome());
@@ -352,11 +442,11 @@ class Batch {
 
  private:
   struct Worker {
-    std::size_t doc;
-    pid_t pid;
-    int pipe;
-    Clock::time_point deadline;
-    std::string message;
+    pid_t pid = -1;
+    int socket = -1;
+    bool busy = false;
+    std::size_t doc = 0;  // while busy
+    Clock::time_point deadline = Clock::time_point::max();
     bool timedOut = false;
   };
 
@@ -382,69 +472,120 @@ class Batch {
   }
 
   void Loop() {
-    std::size_t next = 0;  // the next document to start
+    // Without an order to keep, the largest documents go first, so that none of them is left to
+    // run alone at the end.
+    std::vector<std::size_t> order(docs_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (!ordered_)
+      std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        return docs_[a].size > docs_[b].size;
+      });
+    std::size_t at = 0;  // the next document to start is order[at]
+    auto skip = [&]() {
+      while (at < order.size() && outcomes_[order[at]].state != Outcome::Waiting) ++at;
+    };
     for (;;) {
-      while (next < docs_.size() && outcomes_[next].state != Outcome::Waiting) ++next;
-      while (!writeFailed_ && workers_.size() < static_cast<std::size_t>(jobs_) &&
-             next < docs_.size() && (!ordered_ || next < emitted_ + Window())) {
-        StartWorker(next);
-        while (next < docs_.size() && outcomes_[next].state != Outcome::Waiting) ++next;
+      Emit();  // first: what it writes opens the window for more
+      skip();
+      while (!writeFailed_ && at < order.size() && (!ordered_ || order[at] < emitted_ + Window())) {
+        const std::size_t next = order[at];
+        Worker* idle = IdleWorker();
+        if (idle == nullptr) {
+          // No worker can be started, and none runs that could take the document later.
+          if (!AnyBusy())
+            Finish(next, Outcome::Failed,
+                   std::string("cannot start a worker: ") + std::strerror(errno));
+          else
+            break;
+        } else {
+          Start(*idle, next);
+        }
+        skip();
       }
-      Emit();
-      if (workers_.empty() && (next >= docs_.size() || writeFailed_)) break;
+      if (!AnyBusy()) {
+        if (at >= order.size() || writeFailed_) break;
+        continue;  // the window opens at the next Emit
+      }
       Wait();
       ShowProgress();
     }
+    // The idle workers end when their end of the socket closes.
+    for (Worker& w : workers_) {
+      ::close(w.socket);
+      while (::waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+    workers_.clear();
     Emit();
   }
 
   std::size_t Window() const { return 4 * static_cast<std::size_t>(jobs_) + 16; }
 
-  void StartWorker(std::size_t i) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-      Finish(i, Outcome::Failed, std::string("cannot start a worker: ") + std::strerror(errno));
-      return;
+  bool AnyBusy() const {
+    for (const Worker& w : workers_)
+      if (w.busy) return true;
+    return false;
+  }
+
+  // An idle worker, started when there are fewer than the jobs; null when all are busy (or
+  // none can be started).
+  Worker* IdleWorker() {
+    for (Worker& w : workers_)
+      if (!w.busy) return &w;
+    if (workers_.size() >= static_cast<std::size_t>(jobs_)) return nullptr;
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(pair[0]);
+      for (const Worker& other : workers_) ::close(other.socket);
+      WorkerMain(s_, docs_, pair[1], convert_, record_);
     }
+    ::close(pair[1]);
+    if (pid < 0) {
+      ::close(pair[0]);
+      return nullptr;
+    }
+    Worker w;
+    w.pid = pid;
+    w.socket = pair[0];
+    workers_.push_back(w);
+    return &workers_.back();
+  }
+
+  void Start(Worker& w, std::size_t i) {
     int spool = -1;
     if (ordered_) {
       spool = vshost::UnlinkedTemporaryFile();
       if (spool < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
         Finish(i, Outcome::Failed,
                std::string("cannot make a temporary file: ") + std::strerror(errno));
         return;
       }
     }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      Work(s_, docs_[i], fds[1], spool, convert_, record_);
-    }
-    ::close(fds[1]);
-    if (pid < 0) {
-      ::close(fds[0]);
-      if (spool >= 0) ::close(spool);
-      Finish(i, Outcome::Failed, std::string("cannot start a worker: ") + std::strerror(errno));
+    outcomes_[i].spool = spool;
+    if (!SendJob(w.socket, i, spool)) {
+      Finish(i, Outcome::Failed, std::string("cannot reach a worker: ") + std::strerror(errno));
       return;
     }
     outcomes_[i].state = Outcome::Running;
-    outcomes_[i].spool = spool;
-    Worker w{i, pid, fds[0], Clock::time_point::max(), std::string(), false};
+    w.busy = true;
+    w.doc = i;
+    w.timedOut = false;
+    w.deadline = Clock::time_point::max();
     if (s_.timeoutSeconds > 0)
       w.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(s_.timeoutSeconds));
-    workers_.push_back(std::move(w));
   }
 
-  // Waits until a worker ends or passes its deadline (or, on a terminal, for the next progress
-  // line), and deals with what happened.
+  // Waits until a worker answers, ends or passes its deadline (or, on a terminal, for the next
+  // progress line), and deals with what happened.
   void Wait() {
     const Clock::time_point now = Clock::now();
     Clock::time_point until = Clock::time_point::max();
     for (const Worker& w : workers_)
-      if (!w.timedOut) until = std::min(until, w.deadline);
+      if (w.busy && !w.timedOut) until = std::min(until, w.deadline);
     if (progress_) until = std::min(until, now + std::chrono::milliseconds(200));
     int timeout = -1;
     if (until != Clock::time_point::max())
@@ -452,22 +593,33 @@ class Batch {
           std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
                                      until - now).count() + 1));
     std::vector<pollfd> fds;
-    for (const Worker& w : workers_) fds.push_back({w.pipe, POLLIN, 0});
+    for (const Worker& w : workers_) fds.push_back({w.socket, POLLIN, 0});
     const int ready = ::poll(fds.data(), fds.size(), timeout);
-    if (ready < 0 && errno != EINTR) return;
     std::vector<std::size_t> ended;
-    for (std::size_t k = 0; k < workers_.size(); ++k) {
-      if (ready <= 0 || fds[k].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = ::read(workers_[k].pipe, buffer, sizeof buffer);
-      if (n > 0)
-        workers_[k].message.append(buffer, static_cast<std::size_t>(n));
-      else if (n == 0 || errno != EINTR)
-        ended.push_back(k);
+    for (std::size_t k = 0; ready > 0 && k < workers_.size(); ++k) {
+      if (fds[k].revents == 0) continue;
+      Worker& w = workers_[k];
+      Answer answer{};
+      const ssize_t n = ::recv(w.socket, &answer, sizeof answer, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < static_cast<ssize_t>(offsetof(Answer, message)) || !w.busy ||
+          answer.index != w.doc) {
+        ended.push_back(k);  // gone, or out of step: ended either way
+        continue;
+      }
+      Outcome& o = outcomes_[w.doc];
+      o.spoolOk = true;
+      if (answer.ok != 0)
+        Finish(w.doc, Outcome::Converted, "");
+      else
+        Finish(w.doc, Outcome::Failed,
+               std::string(answer.message,
+                           static_cast<std::size_t>(n) - offsetof(Answer, message)));
+      w.busy = false;
     }
     const Clock::time_point after = Clock::now();
     for (Worker& w : workers_) {
-      if (!w.timedOut && after >= w.deadline) {
+      if (w.busy && !w.timedOut && after >= w.deadline) {
         ::kill(w.pid, SIGKILL);
         w.timedOut = true;
       }
@@ -478,12 +630,13 @@ class Batch {
     }
   }
 
+  // A worker that ended: the document it had fails.
   void Reap(Worker& w) {
-    ::close(w.pipe);
+    ::close(w.socket);
     int status = 0;
     while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    Outcome& o = outcomes_[w.doc];
+    if (!w.busy) return;
     if (w.timedOut) {
       char text[64];
       std::snprintf(text, sizeof text, "timed out after %g s (--timeout)", s_.timeoutSeconds);
@@ -494,12 +647,10 @@ class Batch {
       Finish(w.doc, Outcome::Failed,
              "the worker crashed (signal " + std::to_string(sig) + ": " +
                  (name != nullptr ? name : "unknown") + ")");
-    } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-      o.spoolOk = true;
-      Finish(w.doc, Outcome::Converted, "");
     } else {
-      o.spoolOk = WIFEXITED(status) && WEXITSTATUS(status) == 1;
-      Finish(w.doc, Outcome::Failed, w.message.empty() ? "not converted" : w.message);
+      Finish(w.doc, Outcome::Failed,
+             "the worker ended (status " +
+                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
     }
   }
 
@@ -525,8 +676,16 @@ class Batch {
             CopySpool(o.spool, Records());
           else if (o.state == Outcome::Failed)
             WriteRecords(FailedRecord(emitted_));
-        } else if (s_.outputDir.empty() && o.state == Outcome::Converted) {
-          CopySpool(o.spool, sink_);
+        } else if (s_.outputDir.empty()) {
+          // Several texts, one after another: each after a line with its name, as without a
+          // batch.
+          if (!s_.trace && docs_.size() > 1) {
+            const Document& d = docs_[emitted_];
+            sink_.Write(std::string(emitted_ > 0 ? "\n" : "") + "==> " +
+                        (d.path == "-" ? std::string("standard input") : d.path) + " <==\n");
+          }
+          if (o.state == Outcome::Converted) CopySpool(o.spool, sink_);
+          if (sink_.Failed()) WriteFailedNow(sink_.Error());
         }
       }
       if (o.spool >= 0) ::close(o.spool);
@@ -575,7 +734,8 @@ class Batch {
     if (writeFailed_) return;
     writeFailed_ = true;
     writeError_ = error;
-    for (const Worker& w : workers_) ::kill(w.pid, SIGKILL);
+    for (const Worker& w : workers_)
+      if (w.busy) ::kill(w.pid, SIGKILL);
   }
 
   int WriteFailed() {
@@ -590,9 +750,13 @@ class Batch {
     return 1;
   }
 
+  // The progress line, at most five times a second.
   void ShowProgress() {
     if (!progress_) return;
-    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    const Clock::time_point now = Clock::now();
+    if (now - shown_ < std::chrono::milliseconds(200)) return;
+    shown_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
     const double rate = seconds > 0 ? static_cast<double>(doneBytes_) / 1e6 / seconds : 0;
     char left[32] = "?";
     if (rate > 0) {
@@ -679,6 +843,7 @@ class Batch {
   std::uint64_t total_ = 0;
   std::uint64_t doneBytes_ = 0;
   Clock::time_point start_;
+  Clock::time_point shown_;  // when the progress line was last written
   vshost::SafeOutput recordsFile_;
   int recordsFd_ = -1;
   std::unique_ptr<vshost::FdOutput> recordsOut_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Batch conversion: trees of documents converted on several worker processes, each document in
-// a process of its own, so that one that crashes, hangs or takes too much memory ends alone.
+// Batch conversion: trees of documents converted on several worker processes, one document at
+// a time each, so that one that crashes, hangs or takes too much memory ends alone (its worker
+// is replaced).
 #ifndef VSHTML_BATCH_H
 #define VSHTML_BATCH_H
 

@@ -8,12 +8,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "charset_choice.h"
+#include "charset_registry.h"
+#include "data/html_tables.h"
 #include "filter_info.h"
 #include "format_check.h"
 #include "batch.h"
@@ -127,8 +131,8 @@ const Option kOptions[] = {
     {"charset", 0, "NAME",
      "the character set of the documents that do not say theirs (no\n"
      "byte-order mark, no declaration in the head): utf-8, windows-1252,\n"
-     "windows-1250, windows-1251, koi8-r, shift_jis, euc-jp, iso-2022-jp,\n"
-     "big5, gbk, euc-kr (or another label of these); auto (the default):\n"
+     "iso-8859-15, koi8-r, shift_jis, euc-jp, big5, gbk or another label\n"
+     "that vshtml info lists; auto (the default):\n"
      "UTF-8 when the bytes are UTF-8, else the format's set",
      [](const std::string& v, Settings& s, std::string* e) {
        if (vshost::ParseCharsetChoice(v, &s.charset)) return true;
@@ -149,6 +153,13 @@ const Option kOptions[] = {
      [](const std::string&, Settings& s, std::string*) { return s.text.properties = true; }},
     {"links", 0, nullptr, "text: number the links and list their targets at the end",
      [](const std::string&, Settings& s, std::string*) { return s.text.links = true; }},
+    {"base", 0, "URL",
+     "text: resolve relative link targets against URL (and a document's\n"
+     "own <base href> against it)",
+     [](const std::string& v, Settings& s, std::string*) {
+       s.text.base = v;
+       return true;
+     }},
     {"output", 'o', "FILE", "write the output to FILE instead of standard output",
      [](const std::string& v, Settings& s, std::string* e) {
        if (v.empty()) *e = "empty output file name";
@@ -156,8 +167,8 @@ const Option kOptions[] = {
        return !v.empty();
      }},
     {"jobs", 'j', "N",
-     "convert on N worker processes, each document in one of its own\n"
-     "(default: one per core); -j, -O, --glob, --timeout, --max-memory,\n"
+     "convert on N worker processes, one document at a time each (default:\n"
+     "one per core); -j, -O, --glob, --timeout, --max-memory,\n"
      "--jsonl or a folder among the inputs make a batch",
      [](const std::string& v, Settings& s, std::string* e) {
        std::uint64_t n = 0;
@@ -455,6 +466,29 @@ int WriteFailure(int error, const std::string& path) {
   return kExitFailed;
 }
 
+// The character-set labels (of the registry, charset_registry.h) and the elements (of the
+// filter's table of elements) that the filter knows, sorted, for `vshtml info`.
+std::string KnownNamesText() {
+  std::vector<std::string> labels;
+#define VSHTML_LABELS(code, host, format, bytes, decoder, names, labelList) \
+  for (const char* label : {"", VS_CHARSET_LIST labelList})                 \
+    if (*label != 0) labels.push_back(label);
+  VS_CHARSET_REGISTRY(VSHTML_LABELS)
+#undef VSHTML_LABELS
+  std::vector<std::string> elements;
+  for (const ElementRow& e : kElements)  // not the comment and "no tag" rows
+    if (e.name != nullptr && std::isalpha(static_cast<unsigned char>(e.name[0])))
+      elements.push_back(e.name);
+  std::string out;
+  for (auto* list : {&labels, &elements}) {
+    std::sort(list->begin(), list->end());
+    out += list == &labels ? "character-set labels:" : "elements:";
+    for (const std::string& name : *list) out += " " + name;
+    out += "\n";
+  }
+  return out;
+}
+
 int Run(const std::vector<std::string>& args) {
   Settings s;
   std::string error;
@@ -523,9 +557,16 @@ int Run(const std::vector<std::string>& args) {
           },
           [&s](const std::string& input) { return RecordOf(s, input); }, fd);
     } else if (s.command == Command::Info) {
-      out.Write(vshost::FilterInfoText(vshost::QueryFilterInfo()));
+      out.Write(vshost::FilterInfoText(vshost::QueryFilterInfo()) + KnownNamesText());
     } else {
-      for (const std::string& input : s.inputs) {
+      // Several documents in text, one after another: each after a line with its name, as
+      // head(1) writes them.
+      const bool named = s.command == Command::Text && s.inputs.size() > 1;
+      for (std::size_t i = 0; i < s.inputs.size(); ++i) {
+        const std::string& input = s.inputs[i];
+        if (named)
+          out.Write(std::string(i > 0 ? "\n" : "") + "==> " +
+                    (input == "-" ? std::string("standard input") : input) + " <==\n");
         if (!ConvertOne(s, input, out)) status = kExitFailed;
         if (out.Failed()) break;
       }

@@ -10,7 +10,8 @@
             single-byte (CS_CLASS_SINGLE_BYTE) or of more than one byte a character
             (CS_CLASS_MULTI_BYTE); every code with bit 0x1000 is announced as Unicode
    host     the host's 32-bit code that SOSetCharSet announces for text in the set
-   format   the format id that reads documents in the set by default (vw_entry.h), 0 for none
+   format   the format id that reads documents in the set (vw_entry.h), 0 for none: a host
+            that wants such a document read in the set presents a declaration of it
    bytes    which bytes are characters by themselves, one byte long (the width class of the
             set): SINGLE every byte, CP1252 all but 0x80 to 0x9F, ASCII those below 0x80, the
             double-byte sets all but their lead bytes (SHIFT_JIS, BIG5, GB2312, KSC5601, EUC_JP),
@@ -67,7 +68,7 @@
       ("unicode11utf8", "unicode20utf8", "utf-8", "utf8", "x-unicode20utf8",)) \
   ROW(CS_JIS_X0208, SO_CS_SHIFT_JIS, 1153, JIS_X0208, JIS_X0208, (), ()) \
   ROW(CS_ISO2022_KR_ALT, SO_CS_ISO2022_KR, 0, SINGLE, BYTES, (), ()) \
-  ROW(CS_ISO2022_JP, SO_CS_ISO2022_JP, 0, SINGLE, BYTES, \
+  ROW(CS_ISO2022_JP, SO_CS_ISO2022_JP, 1101, SINGLE, BYTES, \
       ("csiso2022jp", "csiso2022jp2", "iso-2022-jp", "iso-2022-jp-2", "jis0208", \
        "jis_x0208-1983", "jis_x0212-1990", "x-jisx0208-11", "x0208", "x0212",), \
       ("csiso2022jp", "iso-2022-jp",)) \

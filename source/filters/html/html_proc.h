@@ -243,32 +243,15 @@ struct DecoderSets {
 };
 
 // Facts about the bytes from `from` to the end of the document: the position of the last
-// ">" unit, of the last double and single quote, of the last "[", and of the last "--" that a
+// ">" unit, of the last double and single quote, and of the last "--" that a
 // ">" follows (at least two units after its start); NO_REF where there is none. known is 0 until
 // the first fact was learnt. doomed: positions (+ 1, 0 empty), with the decoder's sets there, from
 // which a tag's attribute list or a declaration is known to run into the end of data, by the kind
 // of the position in the low bit of the slot's index; trail: such positions of the markup being
 // read.
-// stretches: the first stretches of the settled course of the declaration that ran out last
-// (lexing/markup_ends.h); own: those of the declaration being read.
 inline constexpr int DOOMED_SLOTS = 1024;
 inline constexpr int DOOM_TRAIL = 16;
-inline constexpr int STRETCH_TRAIL = 16;
 
-// Positions from to to (both included) at which a declaration's course read one unit as one
-// character, with no string open, in the sets given.
-struct SettledStretch {
-  u32 from;
-  u32 to;
-  DecoderSets sets;
-};
-
-struct StretchList {
-  u16 count;
-  u8 complete;  // the list reaches the end of its course: no stretch of it was left out
-  u8 spare;
-  SettledStretch list[STRETCH_TRAIL];
-};
 struct MarkupEnds {
   u32 known;
   u32 from;
@@ -276,7 +259,6 @@ struct MarkupEnds {
   u32 lastDoubleQuote;
   u32 lastSingleQuote;
   u32 lastCommentClose;
-  u32 lastOpenBracket;
   u16 trailCount;
   u8 trailKind;    // bit 1 << kind for each kind of position on the trail
   u8 trailDoomed;  // the trail has come to a position known to run out
@@ -284,12 +266,6 @@ struct MarkupEnds {
   DecoderSets trailSets[DOOM_TRAIL];
   u32 doomed[DOOMED_SLOTS];
   DecoderSets doomedSets[DOOMED_SLOTS];
-  StretchList stretches;
-  StretchList ownStretches;
-  u32 ownNext;      // where the open own stretch goes on (NO_REF: none is open)
-  u16 stretchHit;   // the first kept stretch that can still hold the course's position
-  u8 stretchDoomed; // the course came to a kept stretch
-  u8 spare;
 };
 
 // While markup is read on trial (input/decoder.h): the host codes of the sets that the shift and

@@ -13,6 +13,7 @@
 #include "charsets.h"
 #include "base/containers.h"
 #include "input/charset_names.h"
+#include "input/charset_prescan.h"
 #include "input/decoder.h"
 #include "data/html_tables.h"
 #include "base/so_calls.h"
@@ -187,7 +188,16 @@ VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*
     proc->byteOrderMark = 1;
   } else if (proc->utf16ByteOrder == 0) {
     const u16 declared = XmlDeclaredCharset(charStream);
-    if (declared != CS_NONE) set = declared == CS_UNICODE ? static_cast<u16>(CS_UTF8) : declared;
+    if (declared != CS_NONE) {
+      set = declared == CS_UNICODE ? static_cast<u16>(CS_UTF8) : declared;
+    } else {
+      // A declaration among the first bytes that the tokenizer will not read and no head's
+      // look-ahead will meet (a meta tag in a script's text, say, with no head before it)
+      // holds from the start, as one in an XML declaration does.
+      PrescanFacts facts{};
+      const u16 prescanned = PrescanDocument(proc, &facts);
+      if (prescanned != CS_NONE && facts.hidden && !facts.afterHead) set = prescanned;
+    }
   }
   proc->documentCharSet = set;
   s.currentCharSet = set;

@@ -60,6 +60,11 @@ constexpr bool NamesSorted(int count, NameOf nameOf, Compare compare) {
 
 constexpr bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
+// An ASCII letter or digit (any other value, also a negative one, is none).
+constexpr bool IsAsciiAlphanumeric(i32 c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // The value of a hexadecimal digit, or -1.
 constexpr int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';

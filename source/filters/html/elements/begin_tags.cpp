@@ -12,6 +12,7 @@
 #include "lexing/attr_values.h"
 #include "elements/block_tags.h"
 #include "input/charset_names.h"
+#include "input/charset_prescan.h"
 #include "base/containers.h"
 #include "input/decoder.h"
 #include "data/html_tables.h"
@@ -41,43 +42,6 @@ void BeginProperty(u32 number, u32 kind, HtmlProc* proc) {
   SOBeginTaggedRange(SO_RANGE_PROPERTY, number, &record, proc);
 }
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Search for a lower-case word in text, without regard to case; null when absent.
-const char* FindWord(const char* text, const char* word) {
-  for (const char* p = text; *p != 0; ++p) {
-    std::size_t i = 0;
-    while (word[i] != 0 && FoldCase(p[i]) == word[i]) ++i;
-    if (word[i] == 0) return p;
-  }
-  return nullptr;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
-// The set a content value names after "charset", "=" and blanks: a label in quotes, or one up
-// to a blank or ";". 0 when it names none the filter knows.
-u16 ContentCharset(const char* content) {
-  for (const char* p = FindWord(content, "charset"); p != nullptr; p = FindWord(p, "charset")) {
-    p += 7;
-    while (IsBlank(*p)) ++p;
-    if (*p != '=') continue;
-    ++p;
-    while (IsBlank(*p)) ++p;
-    const char* end = nullptr;
-    if (*p == '"' || *p == '\'') {
-      end = std::strchr(p + 1, *p);
-      if (end == nullptr) return CS_NONE;
-      ++p;
-    } else {
-      for (end = p; *end != 0 && *end != ';' && !IsBlank(*end); ++end) {
-      }
-    }
-    return CharsetLabelCode(p, static_cast<u32>(end - p));
-  }
-  return CS_NONE;
-}
-
 // The character-set declaration of a meta tag: a charset attribute, or http-equiv content-type
 // with a charset in its content. True when it made a set current.
 //
@@ -85,6 +49,14 @@ u16 ContentCharset(const char* content) {
 // it declares (its characters are Unicode, and announcing any other set would misname every one
 // of them), and a UTF-8 one as UTF-8. A UTF-16 label in a byte-oriented document means UTF-8,
 // as browsers read it; a name the filter does not know declares nothing.
+bool DeclareCharset(u16 cs, HtmlProc* proc) {
+  if (cs == CS_NONE || proc->utf16ByteOrder != 0 || proc->byteOrderMark) return false;
+  if (cs == CS_UNICODE) cs = CS_UTF8;
+  proc->save.currentCharSet = cs;
+  SOSetCharSet(MapCSToSO(cs), proc);
+  return true;
+}
+
 bool ApplyCharsetDeclaration(HtmlProc* proc) {
   u16 cs = CS_NONE;
   if (ReadAttr(ATTR_CHARSET, 1022, proc)) {
@@ -93,13 +65,10 @@ bool ApplyCharsetDeclaration(HtmlProc* proc) {
   } else if (ReadAttr(ATTR_HTTP_EQUIV, 1022, proc) &&
              ncstrcmp(proc->attrValueBuffer, "content-type") == 0 &&
              ReadAttr(ATTR_CONTENT, 1022, proc)) {
-    cs = ContentCharset(proc->attrValueBuffer);
+    cs = ContentCharset(proc->attrValueBuffer,
+                        static_cast<u32>(std::strlen(proc->attrValueBuffer)));
   }
-  if (cs == CS_NONE || proc->utf16ByteOrder != 0 || proc->byteOrderMark) return false;
-  if (cs == CS_UNICODE) cs = CS_UTF8;
-  proc->save.currentCharSet = cs;
-  SOSetCharSet(MapCSToSO(cs), proc);
-  return true;
+  return DeclareCharset(cs, proc);
 }
 
 void BeginBody(Token* token, HtmlProc* proc) {
@@ -135,24 +104,33 @@ void BeginBody(Token* token, HtmlProc* proc) {
 }
 
 // Reads ahead through the head so that a character-set declaration anywhere in it takes effect
-// before the head's text is decoded, then goes back.
+// before the head's text is decoded, then goes back. Where the head's tags declare none, the
+// prescan of the document's first bytes may still find one (a meta tag in a script's text, or
+// after an attribute the tokenizer reads otherwise).
 void HeadLookAhead(HtmlProc* proc) {
   proc->save.runFlags |= RF_HEAD;
   const ReadAhead mark = BeginReadAhead(proc);
   char* handle = nullptr;
   char* buffer = StringCreate(BUFFER_BYTES, &handle, proc);
   if (buffer == nullptr) return;
+  bool declared = false;
   for (;;) {
     Token t{};
     i32 ch = consumeNextToken(&t, buffer, 1022, proc);
     if (ch == HTML_EOF || (proc->readState & RS_READ_STOPPERS)) break;
     if ((t.TokenKind & (TOKEN_CHAR | TOKEN_ENTITY)) || t.TagId == 0) continue;
-    if ((t.TokenKind & TOKEN_BEGINTAG) && t.TagId == TAG_META && ApplyCharsetDeclaration(proc))
+    if ((t.TokenKind & TOKEN_BEGINTAG) && t.TagId == TAG_META && ApplyCharsetDeclaration(proc)) {
+      declared = true;
       break;
+    }
     if (t.TagId == TAG_HTML || t.TagId == TAG_BODY || t.TagId == TAG_HEAD) break;
   }
   StringDestroy(handle, proc);
   EndReadAhead(mark, proc);
+  if (!declared && (proc->readState & RS_READ_STOPPERS) == 0) {
+    const u16 cs = PrescanDocument(proc);
+    if (cs != proc->save.currentCharSet) DeclareCharset(cs, proc);
+  }
 }
 
 u32 MetaKind(const char* name) {

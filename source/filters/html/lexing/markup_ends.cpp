@@ -11,13 +11,11 @@ struct Region {
   u32 lastGreater = NO_REF;
   u32 lastDoubleQuote = NO_REF;
   u32 lastSingleQuote = NO_REF;
-  u32 lastOpenBracket = NO_REF;
-  u32 lastDashes = NO_REF;    // start of the last "--"
-  u32 dashesClosed = NO_REF;  // start of the last "--" that a ">" of the region follows
+  u32 lastClose = NO_REF;  // start of the last "-->" or "--!>"
 };
 
-// The facts of the units from `from` up to `to` (NO_REF: the end of data). A "--" whose second
-// unit lies at `to` still counts as beginning in the region.
+// The facts of the units from `from` up to `to` (NO_REF: the end of data). A "-->" or "--!>" that
+// begins before `to` counts as lying in the region, wherever it ends.
 Region ScanRegion(u32 from, u32 to, HtmlProc* proc) {
   Region r;
   CharStream* cs = proc->charStream;
@@ -26,7 +24,7 @@ Region ScanRegion(u32 from, u32 to, HtmlProc* proc) {
   const u32 unit = wide ? 2 : 1;
   VwCharSeek(cs, static_cast<i32>(from), 0);
   u32 pos = from;
-  i32 previous = -1;
+  i32 back[3] = {-1, -1, -1};  // the units before this one, the nearest first
   for (;;) {
     i32 c = CharStreamGetByte(cs);
     if (c < 0) break;
@@ -35,31 +33,32 @@ Region ScanRegion(u32 from, u32 to, HtmlProc* proc) {
       if (c2 < 0) break;
       c = proc->utf16ByteOrder == 0xFE ? ((c2 << 8) | c) : ((c << 8) | c2);
     }
-    if (to != NO_REF && pos >= to) {
-      if (c == '-' && previous == '-') r.lastDashes = pos - unit;
-      break;
+    const bool past = to != NO_REF && pos >= to;
+    if (past && pos >= to + 3 * unit) break;
+    if (c == '>') {
+      u32 close = NO_REF;
+      if (back[0] == '-' && back[1] == '-') close = pos - 2 * unit;
+      if (back[0] == '!' && back[1] == '-' && back[2] == '-') close = pos - 3 * unit;
+      if (close != NO_REF && (!past || close < to)) r.lastClose = close;
     }
-    switch (c) {
-      case '>':
-        r.lastGreater = pos;
-        if (r.lastDashes != NO_REF && r.lastDashes + 2 * unit <= pos) r.dashesClosed = r.lastDashes;
-        break;
-      case '"':
-        r.lastDoubleQuote = pos;
-        break;
-      case '\'':
-        r.lastSingleQuote = pos;
-        break;
-      case '[':
-        r.lastOpenBracket = pos;
-        break;
-      case '-':
-        if (previous == '-') r.lastDashes = pos - unit;
-        break;
-      default:
-        break;
+    if (!past) {
+      switch (c) {
+        case '>':
+          r.lastGreater = pos;
+          break;
+        case '"':
+          r.lastDoubleQuote = pos;
+          break;
+        case '\'':
+          r.lastSingleQuote = pos;
+          break;
+        default:
+          break;
+      }
     }
-    previous = c;
+    back[2] = back[1];
+    back[1] = back[0];
+    back[0] = c;
     pos += unit;
   }
   VwCharSeek(cs, static_cast<i32>(saved), 0);
@@ -91,16 +90,12 @@ void LearnMarkupEnds(u32 pos, HtmlProc* proc) {
   Region r = ScanRegion(pos, to, proc);
   if (!m.known) {
     m.lastGreater = m.lastDoubleQuote = m.lastSingleQuote = NO_REF;
-    m.lastCommentClose = m.lastOpenBracket = NO_REF;
+    m.lastCommentClose = NO_REF;
   }
-  // A "--" of the new region is followed by a ">" of the known part whenever there is one: the
-  // known part begins at most one unit after the "--" begins, with its second "-".
-  const u32 closed = m.lastGreater != NO_REF ? r.lastDashes : r.dashesClosed;
-  m.lastCommentClose = Later(m.lastCommentClose, closed);
+  m.lastCommentClose = Later(m.lastCommentClose, r.lastClose);
   m.lastGreater = Later(m.lastGreater, r.lastGreater);
   m.lastDoubleQuote = Later(m.lastDoubleQuote, r.lastDoubleQuote);
   m.lastSingleQuote = Later(m.lastSingleQuote, r.lastSingleQuote);
-  m.lastOpenBracket = Later(m.lastOpenBracket, r.lastOpenBracket);
   m.from = pos;
   m.known = 1;
 }
@@ -119,61 +114,11 @@ bool CommentCannotEnd(u32 pos, HtmlProc* proc) {
   return Usable(pos, proc) && NoneFrom(proc->markupEnds.lastCommentClose, pos);
 }
 
-bool BracketCannotOpen(u32 pos, HtmlProc* proc) {
-  return Usable(pos, proc) && NoneFrom(proc->markupEnds.lastOpenBracket, pos);
-}
-
 void BeginMarkupTrail(HtmlProc* proc) {
   MarkupEnds& m = proc->markupEnds;
   m.trailCount = 0;
   m.trailKind = 0;
   m.trailDoomed = 0;
-  m.ownStretches.count = 0;
-  m.ownStretches.complete = 1;
-  m.ownNext = NO_REF;
-  m.stretchHit = 0;
-  m.stretchDoomed = 0;
-}
-
-bool SettledDeclarationDoomedAt(u32 pos, HtmlProc* proc) {
-  MarkupEnds& m = proc->markupEnds;
-  StretchList& own = m.ownStretches;
-  const DecoderSets sets = CurrentSets(proc);
-  if (own.count > 0 && m.ownNext == pos && SameSets(own.list[own.count - 1].sets, sets)) {
-    own.list[own.count - 1].to = pos;
-  } else if (own.count < STRETCH_TRAIL) {
-    own.list[own.count++] = SettledStretch{pos, pos, sets};
-  } else {
-    own.complete = 0;  // a stretch beyond those kept
-  }
-  m.ownNext = NO_REF;
-  const StretchList& kept = m.stretches;
-  while (m.stretchHit < kept.count && kept.list[m.stretchHit].to < pos) ++m.stretchHit;
-  if (m.stretchHit < kept.count && kept.list[m.stretchHit].from < pos &&
-      SameSets(kept.list[m.stretchHit].sets, sets)) {
-    m.stretchDoomed = 1;
-    if (kept.complete) {
-      // The rest of the course is the kept one's from here: its stretches are this one's too.
-      SettledStretch& last = own.list[own.count - 1];
-      const SettledStretch& hit = kept.list[m.stretchHit];
-      if (hit.from < last.from) last.from = hit.from;
-      last.to = hit.to;
-      u16 i = static_cast<u16>(m.stretchHit + 1);
-      for (; i < kept.count && own.count < STRETCH_TRAIL; ++i) own.list[own.count++] = kept.list[i];
-      own.complete = static_cast<u8>(own.complete && i == kept.count);
-      return true;
-    }
-  }
-  if (m.stretchDoomed != 0 && own.count >= STRETCH_TRAIL) {
-    own.complete = 0;  // followed no further than its own stretches reach
-    return true;
-  }
-  return false;
-}
-
-void SettledCharacterRead(u32 pos, u32 next, HtmlProc* proc) {
-  const u32 unit = proc->utf16ByteOrder != 0 ? 2 : 1;
-  proc->markupEnds.ownNext = next == pos + unit ? next : NO_REF;
 }
 
 bool MarkupDoomedAt(u16 kind, u32 pos, HtmlProc* proc) {
@@ -204,8 +149,6 @@ void MarkupRanOut(u32 pos, HtmlProc* proc) {
       m.doomedSets[slot] = m.trailSets[i];
     }
   }
-  if (m.ownStretches.count > 0) m.stretches = m.ownStretches;
-  m.ownStretches.count = 0;
   m.trailCount = 0;
   m.trailKind = 0;
   m.trailDoomed = 0;

@@ -4,11 +4,11 @@
 // Markup that runs into the end of data is given back as the character "<" and everything after
 // it is read again as text; markup begun again in that text would run into the end once more,
 // over the same bytes. The first such run therefore learns, in one pass over the bytes from its
-// start to the end of data, where the last ">", the last quote of each kind, the last "[" and the
-// last "--" followed by a ">" lie. A later piece of markup, quoted value or comment that begins
+// start to the end of data, where the last ">", the last quote of each kind and the
+// last "-->" or "--!>" lie. A later piece of markup, quoted value or comment that begins
 // after the last unit that could end it is known to run into the end of data without reading on.
 //
-// A unit that ends markup (">", a quote, "-") or opens a bracket ("[") is always the byte or
+// A unit that ends markup (">", a quote, "-") is always the byte or
 // 16-bit unit it looks like, in every character set the decoder reads; the absence of such a byte
 // thus means the absence of the character, whatever shift or escape bytes lie ahead. Markup is
 // read on trial (a failed one gives back the decoder's sets and announces nothing), so not
@@ -27,18 +27,16 @@ bool MarkupCannotEnd(u32 pos, HtmlProc* proc);
 bool QuoteCannotClose(i32 quote, u32 pos, HtmlProc* proc);
 // True when a comment whose body begins at pos (after "<!--") cannot end.
 bool CommentCannotEnd(u32 pos, HtmlProc* proc);
-// True when no "[" lies at pos or after it.
-bool BracketCannotOpen(u32 pos, HtmlProc* proc);
 
 // Markup begun again inside the text of markup that ran into the end of data can take another
 // course through the same bytes (a quote that closed a value for the first one opens one for
-// the next), but from the start of an attribute, or from a quote that opens a string in a
-// declaration past the reach of its brackets (or where no bracket is open and none follows), the
-// course depends on the position and the decoder's sets there alone. The first such positions of
-// markup that ran into the end of data are kept with those sets; markup that comes to one of them
-// in the same sets is known to run into the end as well.
+// the next), but from the start of an attribute the course depends on the position and the
+// decoder's sets there alone. The first such positions of markup that ran into the end of data
+// are kept with those sets; markup that comes to one of them in the same sets is known to run
+// into the end as well. (A declaration ends at its first ">", whatever it holds: it needs none.)
+// Positions are kept by kind, so that positions of another kind of course never mix with them.
 inline constexpr u16 DOOM_ATTRIBUTES = 0;   // the start of an attribute in a tag
-inline constexpr u16 DOOM_DECLARATION = 1;  // a quote opening a string in a declaration
+inline constexpr u16 DOOM_DECLARATION = 1;  // a position in a declaration (none at present)
 // Begins the trail of the markup about to be read.
 void BeginMarkupTrail(HtmlProc* proc);
 // True when markup at pos, a position of this kind, is known to run into the end of data;
@@ -47,22 +45,5 @@ bool MarkupDoomedAt(u16 kind, u32 pos, HtmlProc* proc);
 // The markup begun at pos ran into the end of data: learns where markup can still end
 // (LearnMarkupEnds) and keeps its trail.
 void MarkupRanOut(u32 pos, HtmlProc* proc);
-
-// A declaration whose course is settled (no string open, and no bracket open with none to come,
-// or past the reach of its brackets) ends at its next ">" and opens a string at its next quote
-// after a blank or "=", wherever it began: from a position where it reads one unit as one
-// character, its course depends on the position and the decoder's sets alone. Such positions
-// come in stretches; the first stretches of the settled declaration that ran into the end of data
-// last are kept. A declaration that comes to a position of a kept stretch (other than its first)
-// in the same sets is known to run into the end as well. It is followed on until it has stretches
-// of its own to reach as far ahead (or the kept ones reach the end of their course), so that the
-// stretches kept reach ahead of the declaration begun next, however short each is.
-//
-// True when the settled declaration about to read at pos is known to run into the end of data;
-// otherwise pos joins its stretches.
-bool SettledDeclarationDoomedAt(u32 pos, HtmlProc* proc);
-// The settled declaration read the character at pos, and is now at next: the stretch goes on
-// only after one unit read as one character.
-void SettledCharacterRead(u32 pos, u32 next, HtmlProc* proc);
 
 #endif

@@ -17,8 +17,6 @@ namespace tag_grammar {
 inline constexpr char kBlanks[] = " \t\n\r\b";
 // Besides ASCII letters and digits, the characters of a tag, attribute or entity name.
 inline constexpr char kNameExtras[] = ":-_";
-// ... and of the name of a declaration ("<!DOCTYPE", "<!--").
-inline constexpr char kDeclarationExtras[] = "!:-_";
 // The characters that end an attribute name.
 inline constexpr char kAttributeNameEnds[] = " \"=\n\r\t>\b";
 // The characters that end an unquoted attribute value ("&" begins a reference inside it).

@@ -31,17 +31,12 @@ using tag_grammar::IsAsciiLetter;
 using tag_grammar::IsBlank;
 using tag_grammar::IsQuote;
 using tag_grammar::kAttributeNameEnds;
-using tag_grammar::kDeclarationExtras;
 using tag_grammar::kNameExtras;
 using tag_grammar::kUnquotedValueEnds;
 
-// Room for an entity reference inside a value: "&", at most 7 name characters, NUL.
-constexpr u16 kValueEntityLimit = 8;
-// Units of a declaration, from its "!", over which its brackets are counted; past them its first
-// ">" outside a quoted string ends it. Brackets that stay open that long are taken for stray ones:
-// counted further, a declaration begun again and again inside the text of one whose brackets
-// never closed would read to the end of the document each time.
-constexpr u32 kBracketReach = 1024;
+// Room for a reference inside a value as written: "&", the longest name and ";" (the digits of a
+// longer numeric one are read whole but not all kept).
+constexpr u16 kValueEntityLimit = REFERENCE_NAME_MAX + 2;
 // Longer than any attribute name: a longer name is unknown.
 constexpr u16 kAttributeNameCopy = 32;
 
@@ -57,7 +52,7 @@ inline bool InSet(i32 c, const char* set) {
   return c > 0 && c < 256 && std::strchr(set, static_cast<char>(c)) != nullptr;
 }
 
-// A character of a name whose extras are extra (kNameExtras or kDeclarationExtras).
+// A character of a name, or one of extra.
 inline bool IsNameChar(i32 c, const char* extra) {
   return tag_grammar::IsNameChar(c) || InSet(c, extra);
 }
@@ -169,80 +164,124 @@ char* consumeTextWithAdditionalChars(char* text, u16* length, u16 limit, const c
   return name;
 }
 
-// A numeric reference's name after "&": "#", an "x" or "X" for a hexadecimal one, then the digits
-// of its base. The character after the last digit is text.
-char* ReadNumericName(char* text, u16* length, u16 limit, HtmlProc* proc) {
+// A numeric reference after "&": "#", an "x" or "X" for a hexadecimal one, then every digit of
+// its base (stored while there is room) and a ";" after them. The character after the last
+// digit is text. Returns the reference's character, 0 when no digit follows (nothing read).
+u32 ReadNumericReference(char* text, u16* length, u16 limit, HtmlProc* proc) {
+  const u32 back = HTMLGetFilePos(proc);
   const u16 start = *length;
-  char* name = Here(text, length);
   Store(text, length, limit, HTMLGetChar(proc), proc);  // "#"
   i32 c = HTMLPeekChar(1, proc);
   const bool hex = c == 'x' || c == 'X';
   if (hex && !Stopped(proc)) Store(text, length, limit, HTMLGetChar(proc), proc);
-  while (!Stopped(proc) && *length < limit) {
+  u32 value = 0;
+  bool digits = false;
+  while (!Stopped(proc)) {
     c = HTMLGetChar(proc);
-    const bool digit =
-        c >= 0 && c < 128 &&
-        (hex ? HexDigitValue(static_cast<char>(c)) >= 0 : IsDecimalDigit(static_cast<char>(c)));
-    if (!digit) {
+    const int digit = c < 0 || c >= 128 ? -1
+                      : hex             ? HexDigitValue(static_cast<char>(c))
+                      : IsDecimalDigit(static_cast<char>(c)) ? c - '0'
+                                                             : -1;
+    if (digit < 0) {
       HTMLRewindChar(1, proc);
       break;
     }
+    digits = true;
+    value = value * (hex ? 16u : 10u) + static_cast<u32>(digit);
+    if (value > 0x10FFFF) value = 0x110000;  // stays too large
     Store(text, length, limit, c, proc);
   }
-  if (proc->readState & RS_END_OF_DATA) *length = start;
-  return name;
+  ClearEndOfData(proc);
+  if (!digits) {
+    // "&#" and "&#x" without digits are text.
+    *length = start;
+    text[start] = 0;
+    HTMLSetFilePos(back, proc);
+    return 0;
+  }
+  if (!Stopped(proc) && HTMLPeekChar(1, proc) == ';') {
+    HTMLGetChar(proc);
+    Store(text, length, limit, ';', proc);
+  }
+  ClearEndOfData(proc);
+  return NumericReferenceValue(value, digits);
 }
 
 struct EntityResult {
   u32 code;
+  u16 second;
   bool known;
 };
 
-// Everything after "&"; text receives "&", the name and the ";".
-EntityResult ReadEntity(char* text, u16 limit, HtmlProc* proc) {
-  u32 fast = 0;
-  if (ReadEntityFast(text, limit, proc, &fast))
-    return fast != 0 ? EntityResult{fast, true} : EntityResult{0x0026, false};
+// Everything after "&"; text receives "&", the name and the ";" of the reference. Inside an
+// attribute value (inValue) a name that stands without ";" is no reference before "=", a letter
+// or a digit.
+EntityResult ReadEntity(char* text, u16 limit, bool inValue, HtmlProc* proc) {
+  ReferenceMatch fast{0, 0, 0, false};
+  if (ReadEntityFast(text, limit, inValue, proc, &fast))
+    return fast.first != 0 ? EntityResult{fast.first, fast.second, true}
+                           : EntityResult{0x0026, 0, false};
   u16 length = 0;
   Here(text, &length);
   const u32 back = HTMLGetFilePos(proc);
   Store(text, &length, limit, '&', proc);
-  u32 code = 0;
   i32 d = HTMLPeekChar(1, proc);
-  if (!Stopped(proc) && d != HTML_EOF) {
-    const char* name =
-        d == '#' ? ReadNumericName(text, &length, limit, proc)
-                 : consumeTextWithAdditionalChars(text, &length, limit, kNameExtras, proc);
-    code = EntityCodePoints(name, HTMLPeekChar(1, proc) == ';').first;
-  }
-  if (code != 0) {
-    if (HTMLPeekChar(1, proc) == ';') {
-      HTMLGetChar(proc);
-      Store(text, &length, limit, ';', proc);
+  if (!Stopped(proc) && d == '#') {
+    const u32 code = ReadNumericReference(text, &length, limit, proc);
+    if (code != 0) return {code, 0, true};
+  } else if (!Stopped(proc) && IsAsciiAlphanumeric(d)) {
+    // The letters and digits after "&", as many as a name can have and one more, with the
+    // position after each.
+    char name[REFERENCE_NAME_MAX + 1];
+    u32 after[REFERENCE_NAME_MAX + 1];
+    u32 n = 0;
+    while (n <= REFERENCE_NAME_MAX && !Stopped(proc)) {
+      const i32 c = HTMLGetChar(proc);
+      if (!IsAsciiAlphanumeric(c)) {
+        HTMLRewindChar(1, proc);
+        break;
+      }
+      name[n] = static_cast<char>(c);
+      after[n++] = HTMLGetFilePos(proc);
     }
+    const bool ranOut = (proc->readState & RS_END_OF_DATA) != 0;
     ClearEndOfData(proc);
-    return {code, true};
+    const i32 next = ranOut || n > REFERENCE_NAME_MAX ? HTML_EOF : HTMLPeekChar(1, proc);
+    ClearEndOfData(proc);
+    const ReferenceMatch m = MatchNamedReference(name, n, next, inValue);
+    if (m.first != 0) {
+      if (m.length < n) HTMLSetFilePos(after[m.length - 1], proc);
+      for (u32 i = 0; i < m.length; ++i) Store(text, &length, limit, static_cast<u8>(name[i]), proc);
+      if (m.semicolon) {
+        HTMLGetChar(proc);
+        Store(text, &length, limit, ';', proc);
+      }
+      return {m.first, m.second, true};
+    }
   }
   // No entity: only the "&" was consumed, and only it stays in the text.
   ClearEndOfData(proc);
   HTMLSetFilePos(back, proc);
   if (limit > 0) text[1] = 0;
-  return {0x0026, false};
+  return {0x0026, 0, false};
 }
 
 // "&" inside an attribute value (not yet read).
 void ValueEntity(char* text, u16* length, u16 limit, u16 keepRaw, HtmlProc* proc) {
   HTMLGetChar(proc);
   char area[kValueEntityLimit + 1];
-  EntityResult e = ReadEntity(area, kValueEntityLimit, proc);
+  EntityResult e = ReadEntity(area, kValueEntityLimit, true, proc);
   if (keepRaw) {
     if (e.known) {
       StoreString(text, length, limit, area, proc);
     } else {
       Store(text, length, limit, '&', proc);
     }
+  } else if (e.known) {
+    Store(text, length, limit, static_cast<i32>(e.code), proc, true);
+    if (e.second != 0) Store(text, length, limit, e.second, proc, true);
   } else {
-    Store(text, length, limit, e.known ? static_cast<i32>(e.code) : '&', proc, true);
+    Store(text, length, limit, '&', proc);
   }
 }
 
@@ -350,66 +389,47 @@ void consumeTagAttributes(char* text, u16* length, u16 limit, HtmlProc* proc) {
   }
 }
 
+// After "<": "!" and what follows. A comment ("<!--") ends at the first "-->" or "--!>" after its
+// opening, or at once as "<!-->" and "<!--->"; any other declaration, a doctype included, ends at
+// its first ">".
 u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) {
-  const u32 start = HTMLGetFilePos(proc);
-  const u32 reach = kBracketReach * (proc->utf16ByteOrder != 0 ? 2u : 1u);
   if (HTMLPeekChar(2, proc) == '-' && HTMLPeekChar(3, proc) == '-') {
     for (int i = 0; i < 3; ++i) Store(text, length, limit, HTMLGetChar(proc), proc);
     if (proc->save.runFlags & RF_LITERAL) return TAG_COMMENT_START;
+    const i32 first = HTMLPeekChar(1, proc);
+    const int abrupt = first == '>' ? 1 : first == '-' && HTMLPeekChar(2, proc) == '>' ? 2 : 0;
+    if (abrupt != 0 && !Stopped(proc)) {
+      for (int i = 0; i < abrupt; ++i) Store(text, length, limit, HTMLGetChar(proc), proc);
+      return TAG_NONE;
+    }
     if (CommentCannotEnd(HTMLGetFilePos(proc), proc)) {
       proc->readState |= RS_END_OF_DATA;  // the comment would run to the end of data
       return TAG_NONE;
     }
-    // The comment ends at the first ">" after the first "--" that follows the opening.
+    u32 dashes = 0;  // the "-" just before
     while (!Stopped(proc)) {
-      consumeDataUntilDelimeters(text, length, limit, "-", 1, proc);
-      i32 d = HTMLPeekChar(1, proc);
-      if (d == '-' || d == HTML_EOF || Stopped(proc)) break;
+      const u32 before = HTMLGetFilePos(proc);
+      consumeDataUntilDelimeters(text, length, limit, "-!>", 0, proc);
+      if (HTMLGetFilePos(proc) != before) dashes = 0;
+      const i32 c = Stopped(proc) ? HTML_EOF : HTMLGetChar(proc);
+      if (c == HTML_EOF) break;
+      Store(text, length, limit, c, proc);
+      if (c == '-') {
+        ++dashes;
+      } else if (c == '>') {
+        if (dashes >= 2) break;
+        dashes = 0;
+      } else {  // "!"
+        if (dashes >= 2 && HTMLPeekChar(1, proc) == '>' && !Stopped(proc)) {
+          Store(text, length, limit, HTMLGetChar(proc), proc);
+          break;
+        }
+        dashes = 0;
+      }
     }
-    consumeDataUntilDelimeters(text, length, limit, ">", 1, proc);
     return TAG_NONE;
   }
-
-  const char* keyword =
-      consumeTextWithAdditionalChars(text, length, limit, kDeclarationExtras, proc);
-  if (Stopped(proc)) return TAG_NONE;
-  size_t keywordLength = std::strlen(keyword);
-  i32 previous = keywordLength > 0 ? static_cast<u8>(keyword[keywordLength - 1]) : '<';
-  int depth = 0;
-  while (!Stopped(proc)) {
-    i32 d = HTMLPeekChar(1, proc);
-    if (d == HTML_EOF || Stopped(proc)) break;
-    const u32 here = HTMLGetFilePos(proc);
-    const bool pastReach = here - start >= reach;
-    // Past the reach, or with no bracket open and none to come, a ">" outside a string ends the
-    // declaration wherever it lies: the course from here depends on the position alone.
-    const bool settled = pastReach || (depth == 0 && BracketCannotOpen(here, proc));
-    if (settled && SettledDeclarationDoomedAt(here, proc)) {
-      proc->readState |= RS_END_OF_DATA;  // known to run into the end of data from here
-      break;
-    }
-    if (IsQuote(d) && (IsBlank(previous) || previous == '=')) {
-      if (settled && MarkupDoomedAt(DOOM_DECLARATION, here, proc)) {
-        proc->readState |= RS_END_OF_DATA;  // known to run into the end of data from here
-        break;
-      }
-      consumeQuotedString(text, length, limit, 1, proc);
-      previous = d;
-      continue;
-    }
-    i32 c = HTMLGetChar(proc);
-    if (c == HTML_EOF) break;
-    if (settled) SettledCharacterRead(here, HTMLGetFilePos(proc), proc);
-    Store(text, length, limit, c, proc);
-    previous = c;
-    if (c == '[') {
-      ++depth;
-    } else if (c == ']') {
-      if (depth > 0) --depth;
-    } else if (c == '>' && (depth == 0 || pastReach)) {
-      break;
-    }
-  }
+  consumeDataUntilDelimeters(text, length, limit, ">", 1, proc);
   return TAG_NONE;
 }
 
@@ -577,7 +597,7 @@ i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
 
   if (c == '&') {
     token->TokenKind = TOKEN_ENTITY;
-    EntityResult e = ReadEntity(text, limit, proc);
+    EntityResult e = ReadEntity(text, limit, false, proc);
     if (e.code == 0x0026) token->TokenKind |= TOKEN_CHAR;
     return static_cast<i32>(e.code);
   }

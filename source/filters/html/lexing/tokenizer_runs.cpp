@@ -306,8 +306,9 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   return true;
 }
 
-bool ReadEntityFast(char* text, u16 limit, HtmlProc* proc, u32* code) {
-  if ((proc->readState & RS_READ_STOPPERS) != 0 || proc->utf16ByteOrder != 0 || limit < 2)
+bool ReadEntityFast(char* text, u16 limit, bool inValue, HtmlProc* proc, ReferenceMatch* match) {
+  if ((proc->readState & RS_READ_STOPPERS) != 0 || proc->utf16ByteOrder != 0 ||
+      limit < REFERENCE_NAME_MAX + 2)
     return false;
   CharStream* cs = proc->charStream;
   if (cs->remaining <= 0) return false;
@@ -316,28 +317,21 @@ bool ReadEntityFast(char* text, u16 limit, HtmlProc* proc, u32* code) {
   const u8* const end = start + cs->remaining;
   const u8* p = start;
   if (*p == '#') return false;
-  // The name is read while there is room: "&" and the name stay below the limit.
-  while (p < end && (cls[*p] & (C_NAME | C_PLAIN)) == (C_NAME | C_PLAIN)) ++p;
+  // The letters and digits, as many as a name can have and one more, and the byte after them.
+  const u8* const stop = end - start > REFERENCE_NAME_MAX + 1 ? start + REFERENCE_NAME_MAX + 1 : end;
+  while (p < stop && IsAsciiAlphanumeric(*p)) ++p;
   const u32 n = static_cast<u32>(p - start);
-  if (p >= end || !(cls[*p] & C_PLAIN) || 1 + n >= limit) return false;
+  if (p >= end || !(cls[*p] & C_PLAIN)) return false;
+  const i32 next = n > REFERENCE_NAME_MAX ? HTML_EOF : *p;
+  *match = MatchNamedReference(reinterpret_cast<const char*>(start), n, next, inValue);
   text[0] = '&';
-  CopyRun(text + 1, start, n);
-  text[1 + n] = 0;
-  const bool semicolon = *p == ';';
-  *code = n == 0 ? 0 : EntityCodePoints(text + 1, semicolon).first;
   u32 taken = 0;
-  if (*code != 0) {
-    taken = n;
-    if (semicolon) {
-      ++taken;
-      if (2 + n <= limit) {
-        text[1 + n] = ';';
-        text[2 + n] = 0;
-      }
-    }
-  } else {
-    text[1] = 0;  // only the "&" was read
+  if (match->first != 0) {
+    taken = match->length;
+    CopyRun(text + 1, start, taken);
+    if (match->semicolon) text[1 + taken++] = ';';
   }
+  text[1 + taken] = 0;
   cs->next += taken;
   cs->remaining -= static_cast<i32>(taken);
   proc->lastCharBytes = 1;

@@ -12,18 +12,19 @@
 #define VS_TOKENIZER_RUNS_H
 
 #include "html_proc.h"
+#include "lexing/vocabulary.h"
 
 // After "<" has been read: reads the rest of a tag, end tag or lone "<" as consumeTag would, and
 // keeps the values of the recorded attributes. False, with nothing read or changed, when the
 // markup is not one the fast path covers.
 bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc);
 
-// After "&" has been read: a named reference whose name and the byte after it lie in the buffer
-// and read as themselves, read as ReadEntity (tokenizer.cpp) reads it; text receives "&", the
-// name and the ";" as there. Sets *code (0: no entity, only the "&" is read) and returns true;
-// false, with nothing read or changed, for anything else (a numeric reference, a name that
-// meets the end of the buffer or the limit).
-bool ReadEntityFast(char* text, u16 limit, HtmlProc* proc, u32* code);
+// After "&" has been read: a named reference whose letters and digits and the byte after them lie
+// in the buffer and read as themselves, read as ReadEntity (tokenizer.cpp) reads it; text
+// receives "&", the name and the ";" as there. Sets *match (first 0: no entity, only the "&" is
+// read) and returns true; false, with nothing read or changed, for anything else (a numeric
+// reference, a name that meets the end of the buffer, a limit below the longest reference).
+bool ReadEntityFast(char* text, u16 limit, bool inValue, HtmlProc* proc, ReferenceMatch* match);
 
 // Takes the bytes from the buffer up to the first one that is one of delimiters (characters 1 to
 // 255), 0 or a byte the decoder has to read, storing each in text as the tokenizer stores

@@ -85,22 +85,21 @@ static_assert(kAttributeHash.ok, "every attribute name has a slot of its own");
 constexpr u32 kLastCodePoint = 0x10FFFF;
 constexpr u32 kReplacement = 0xFFFD;
 
-// A numeric reference ("#65", "#x41"): its code point, 0 for no value; U+FFFD for a value above
-// U+10FFFF and for a surrogate code point.
-u32 NumericEntity(const char* name) {
-  u32 value = 0;
-  const bool hex = name[1] == 'x' || name[1] == 'X';
-  const char* p = name + (hex ? 2 : 1);
-  if (!hex && !IsDecimalDigit(*p)) return 0;
-  for (;; ++p) {
-    int digit = hex ? HexDigitValue(*p) : (IsDecimalDigit(*p) ? *p - '0' : -1);
-    if (digit < 0) break;
-    value = value * (hex ? 16u : 10u) + static_cast<u32>(digit);
-    if (value > kLastCodePoint) value = kLastCodePoint + 1;  // stays too large
-  }
-  if (value > kLastCodePoint || (value >= 0xD800 && value <= 0xDFFF)) return kReplacement;
-  return value;
-}
+// The longest name that may stand without ";".
+constexpr u32 kLongestBareName = [] {
+  u32 longest = 0;
+  for (const StandardEntity& e : kStandardEntities)
+    if (e.bare != 0 && hstrlen(e.name) > longest) longest = hstrlen(e.name);
+  return longest;
+}();
+static_assert(kLongestBareName == 6, "the names that stand without \";\" have six letters at most");
+static_assert(
+    [] {
+      for (const StandardEntity& e : kStandardEntities)
+        if (hstrlen(e.name) > REFERENCE_NAME_MAX) return false;
+      return true;
+    }(),
+    "every name fits REFERENCE_NAME_MAX");
 
 const StandardEntity* FindStandardEntity(const char* name, bool semicolon) {
   int i = FindSortedName(
@@ -109,7 +108,54 @@ const StandardEntity* FindStandardEntity(const char* name, bool semicolon) {
   return &kStandardEntities[i];
 }
 
+// A name with its ";": the standard's reference, else one of the filter's own names that the
+// standard lacks (a code of 0 there is no reference).
+EntityValue FullNameValue(const char* name) {
+  const StandardEntity* e = FindStandardEntity(name, true);
+  if (e != nullptr) return {e->first, e->second};
+  int i = FindSortedName(
+      name, ENTITY_COUNT, [](int k) { return HtmlInit.entities[k].name; }, Exact);
+  return i >= 0 ? EntityValue{HtmlInit.entities[i].code, 0} : EntityValue{0, 0};
+}
+
 }  // namespace
+
+u32 NumericReferenceValue(u32 value, bool digits) {
+  if (!digits) return 0;
+  if (value == 0 || value > kLastCodePoint || (value >= 0xD800 && value <= 0xDFFF))
+    return kReplacement;
+  // The controls 0x80 to 0x9F stand for the characters of code page 1252 at those bytes (the
+  // five bytes it leaves empty for themselves).
+  if (value >= 0x80 && value <= 0x9F && HtmlInit.cp1252[value - 0x80] != 0)
+    return HtmlInit.cp1252[value - 0x80];
+  return value;
+}
+
+ReferenceMatch MatchNamedReference(const char* name, u32 n, i32 next, bool inValue) {
+  char key[REFERENCE_NAME_MAX + 1];
+  ReferenceMatch m{0, 0, 0, false};
+  if (n == 0) return m;
+  if (next == ';' && n <= REFERENCE_NAME_MAX) {
+    for (u32 i = 0; i < n; ++i) key[i] = name[i];
+    key[n] = 0;
+    const EntityValue v = FullNameValue(key);
+    if (v.first != 0) return {v.first, v.second, static_cast<u8>(n), true};
+  }
+  // The longest start of the name that stands without ";".
+  for (u32 k = n < kLongestBareName ? n : kLongestBareName; k >= 2; --k) {
+    for (u32 i = 0; i < k; ++i) key[i] = name[i];
+    key[k] = 0;
+    const StandardEntity* e = FindStandardEntity(key, false);
+    if (e == nullptr) continue;
+    // In a value, such a name before "=", a letter or a digit is text.
+    if (inValue) {
+      const i32 after = k < n ? static_cast<u8>(name[k]) : next;
+      if (after == '=' || IsAsciiAlphanumeric(after)) return m;
+    }
+    return {e->first, e->second, static_cast<u8>(k), false};
+  }
+  return m;
+}
 
 u8 IDTagKey(const name_hash::Key& key, const char* name) {
   int i = name_hash::FindKey(
@@ -146,26 +192,33 @@ u16 IDAttrib(const char* name) {
 
 EntityValue EntityCodePoints(const char* name, bool semicolon) {
   if (name == nullptr || name[0] == 0) return {0, 0};
-  if (name[0] == '#') return {NumericEntity(name), 0};
-  int i = FindSortedName(
-      name, ENTITY_COUNT, [](int k) { return HtmlInit.entities[k].name; }, Exact);
-  if (i >= 0 && HtmlInit.entities[i].code != 0) return {HtmlInit.entities[i].code, 0};
-  const StandardEntity* e = FindStandardEntity(name, semicolon);
+  if (name[0] == '#') {
+    u32 value = 0;
+    const bool hex = name[1] == 'x' || name[1] == 'X';
+    bool digits = false;
+    for (const char* p = name + (hex ? 2 : 1);; ++p) {
+      int digit = hex ? HexDigitValue(*p) : (IsDecimalDigit(*p) ? *p - '0' : -1);
+      if (digit < 0) break;
+      digits = true;
+      value = value * (hex ? 16u : 10u) + static_cast<u32>(digit);
+      if (value > kLastCodePoint) value = kLastCodePoint + 1;  // stays too large
+    }
+    return {NumericReferenceValue(value, digits), 0};
+  }
+  if (semicolon) return FullNameValue(name);
+  const StandardEntity* e = FindStandardEntity(name, false);
   return e == nullptr ? EntityValue{0, 0} : EntityValue{e->first, e->second};
 }
 
 u16 EntitySecondCodePoint(const char* text) {
   if (text == nullptr || text[0] != '&' || text[1] == '#') return 0;
-  char name[40];
+  char name[REFERENCE_NAME_MAX + 1];
   u32 n = 0;
   for (const char* p = text + 1; *p != 0 && *p != ';'; ++p) {
-    if (n + 1 >= sizeof name) return 0;
+    if (n >= REFERENCE_NAME_MAX) return 0;
     name[n++] = *p;
   }
   name[n] = 0;
-  int i = FindSortedName(
-      name, ENTITY_COUNT, [](int k) { return HtmlInit.entities[k].name; }, Exact);
-  if (i >= 0 && HtmlInit.entities[i].code != 0) return 0;
   const StandardEntity* e = FindStandardEntity(name, true);
   return e == nullptr ? 0 : e->second;
 }

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""How a batch scales with its workers: `vshtml text -j N -O DIR` over a list of documents
+(the corpus pages by default) for N from 1 to the cores, the values of N interleaved round
+after round so that a change of the machine's load falls on all of them alike. Prints, per N,
+the best and median time, documents and megabytes per second, the speed-up over one worker and
+its share of N (the goal: at least 0.7 x N), with the core count and the load before and after.
+
+    bench/batch_scaling.py [--build DIR] [--list FILE] [--rounds R] [--jobs 1,2,4,...]
+                           [--copies K]
+
+--copies K converts K copies of the list in one batch (links in K folders), so that the
+start of the program and of its workers weighs less against the work.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default="build", help="the build folder (default: build)")
+    parser.add_argument("--list", default="/work/corpus/pages.list",
+                        help="a file of document paths, one a line")
+    parser.add_argument("--rounds", type=int, default=5, help="runs of each N (default 5)")
+    parser.add_argument("--jobs", help="the values of N, as 1,2,4 (default: 1 to the cores)")
+    parser.add_argument("--copies", type=int, default=1,
+                        help="copies of the list in one batch (default 1)")
+    args = parser.parse_args()
+
+    vshtml = os.path.join(args.build, "vshtml")
+    if not os.access(vshtml, os.X_OK):
+        sys.exit(f"batch_scaling.py: {vshtml} not built")
+    with open(args.list) as f:
+        paths = [line.strip() for line in f if line.strip()]
+    size = sum(os.path.getsize(p) for p in paths)
+    cores = len(os.sched_getaffinity(0))
+    jobs = [int(n) for n in args.jobs.split(",")] if args.jobs else list(range(1, cores + 1))
+
+    load_before = os.getloadavg()
+    times = {n: [] for n in jobs}
+    work = tempfile.mkdtemp(prefix="vshtml-batch-bench-")
+    inputs = paths
+    if args.copies > 1:
+        tree = os.path.join(work, "copies")
+        for k in range(args.copies):
+            os.makedirs(os.path.join(tree, str(k)))
+            for i, p in enumerate(paths):
+                os.symlink(os.path.abspath(p),
+                           os.path.join(tree, str(k), f"{i:05d}-{os.path.basename(p)}"))
+        inputs = [tree]
+    count = len(paths) * args.copies
+    size *= args.copies
+    try:
+        for round_ in range(args.rounds):
+            # Interleaved, and in a turning order, so that no N always runs first.
+            order = jobs[round_ % len(jobs):] + jobs[:round_ % len(jobs)]
+            for n in order:
+                out = os.path.join(work, "out")
+                shutil.rmtree(out, ignore_errors=True)
+                start = time.perf_counter()
+                done = subprocess.run([vshtml, "text", "-j", str(n), "-O", out] + inputs,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                elapsed = time.perf_counter() - start
+                if done.returncode != 0:
+                    sys.exit(f"batch_scaling.py: -j {n} failed:\n{done.stderr.decode()}")
+                times[n].append(elapsed)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    load_after = os.getloadavg()
+
+    print(f"{count} documents, {size / 1e6:.1f} MB, from {args.list}"
+          + (f" ({args.copies} copies)" if args.copies > 1 else ""))
+    print(f"cores: {cores}; load average before {load_before[0]:.2f} {load_before[1]:.2f} "
+          f"{load_before[2]:.2f}, after {load_after[0]:.2f} {load_after[1]:.2f} "
+          f"{load_after[2]:.2f}; {args.rounds} rounds, best of each")
+    print(f"{'N':>3} {'best s':>8} {'median s':>9} {'docs/s':>8} {'MB/s':>7} {'speed-up':>9} "
+          f"{'/ N':>6}")
+    base = min(times[jobs[0]]) * jobs[0] if jobs[0] == 1 else None
+    short = []
+    for n in jobs:
+        best = min(times[n])
+        speedup = base / best if base else float("nan")
+        share = speedup / n if base else float("nan")
+        if base and share < 0.7:
+            short.append(n)
+        print(f"{n:>3} {best:>8.3f} {statistics.median(times[n]):>9.3f} "
+              f"{count / best:>8.0f} {size / 1e6 / best:>7.1f} {speedup:>9.2f} {share:>6.2f}")
+    if short:
+        print("below 0.7 x N at N = " + ", ".join(map(str, short)))
+
+
+if __name__ == "__main__":
+    main()
