@@ -175,49 +175,56 @@ bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
   u16 ahead[kLookahead + 3];
   CharStream* cs = proc->charStream;
   const u32 start = VwCharTell(cs);
+  // The units are read from the stream as far as they are looked at: true when unit k is there.
   u32 got = 0;
-  while (got < kLookahead + 3) {
-    const i32 b = CharStreamGetByte(cs);
-    if (b < 0) break;
-    if (!utf16) {
-      ahead[got++] = static_cast<u16>(b);
-      continue;
+  bool ended = false;
+  auto has = [&](u32 k) {
+    while (got <= k && !ended && got < kLookahead + 3) {
+      const i32 b = CharStreamGetByte(cs);
+      const i32 b2 = b < 0 || !utf16 ? 0 : CharStreamGetByte(cs);
+      if (b < 0 || b2 < 0) {
+        ended = true;
+      } else if (!utf16) {
+        ahead[got++] = static_cast<u16>(b);
+      } else {
+        ahead[got++] =
+            static_cast<u16>(proc->utf16ByteOrder == 0xFE ? (b2 << 8) | b : (b << 8) | b2);
+      }
     }
-    const i32 b2 = CharStreamGetByte(cs);
-    if (b2 < 0) break;
-    ahead[got++] = static_cast<u16>(proc->utf16ByteOrder == 0xFE ? (b2 << 8) | b : (b << 8) | b2);
-  }
-  VwCharSeek(cs, static_cast<i32>(start), 0);
-  u32 i = 0;
-  u32 blanksEnd = 0;  // the blanks end here, before a tag or the next character
-  while (i < got && i < kLookahead) {
-    const u16 b = ahead[i];
-    if (b == ' ' || b == '\t' || b == '\n' || b == '\r') {
-      lineBreak = lineBreak || b == '\n' || b == '\r';
-      blanksEnd = ++i;
-      continue;
+    return k < got;
+  };
+  // Where the blanks end when they are to be dropped, else -1.
+  const i32 blanksEnd = [&]() -> i32 {
+    u32 i = 0;
+    u32 end = 0;  // the blanks end here, before a tag or the next character
+    while (i < kLookahead && has(i)) {
+      const u16 b = ahead[i];
+      if (b == ' ' || b == '\t' || b == '\n' || b == '\r') {
+        lineBreak = lineBreak || b == '\n' || b == '\r';
+        end = ++i;
+        continue;
+      }
+      if (b != '<') break;
+      // A start or end tag of a text-level element: its name, then anything to its ">".
+      u32 n = i + 1 + (has(i + 1) && ahead[i + 1] == '/' ? 1 : 0);
+      const u32 name = n;
+      while (has(n) && ((ahead[n] | 0x20) >= 'a' && (ahead[n] | 0x20) <= 'z')) ++n;
+      if (!IsTextLevelName(ahead + name, n - name)) return -1;
+      while (has(n) && ahead[n] != '>' && ahead[n] != '<') ++n;
+      if (!has(n) || ahead[n] != '>') return -1;
+      i = n + 1;
     }
-    if (b != '<') break;
-    // A start or end tag of a text-level element: its name, then anything to its ">".
-    u32 n = i + 1 + (i + 1 < got && ahead[i + 1] == '/' ? 1 : 0);
-    const u32 name = n;
-    while (n < got && ((ahead[n] | 0x20) >= 'a' && (ahead[n] | 0x20) <= 'z')) ++n;
-    if (!IsTextLevelName(ahead + name, n - name)) return false;
-    while (n < got && ahead[n] != '>' && ahead[n] != '<') ++n;
-    if (n >= got || ahead[n] != '>') return false;
-    i = n + 1;
-  }
-  if (!lineBreak || i >= got || i >= kLookahead) return false;
-  if (utf16) {
-    if (!WrittenWithoutSpaces(s.currentCharSet, ahead[i])) return false;
-  } else {
+    if (!lineBreak || i >= kLookahead || !has(i)) return -1;
+    if (utf16) return WrittenWithoutSpaces(s.currentCharSet, ahead[i]) ? static_cast<i32>(end) : -1;
+    has(i + 2);
     u8 next[3];
     const u32 n = got - i < 3 ? got - i : 3;
     for (u32 k = 0; k < n; ++k) next[k] = static_cast<u8>(ahead[i + k]);
-    if (!BeginsWithoutSpaces(s.currentCharSet, next, next + n)) return false;
-  }
-  VwCharSeek(cs, static_cast<i32>(start + blanksEnd * (utf16 ? 2 : 1)), 0);
-  return true;
+    return BeginsWithoutSpaces(s.currentCharSet, next, next + n) ? static_cast<i32>(end) : -1;
+  }();
+  const u32 skipped = blanksEnd < 0 ? 0 : static_cast<u32>(blanksEnd) * (utf16 ? 2 : 1);
+  VwCharSeek(cs, static_cast<i32>(start + skipped), 0);
+  return blanksEnd >= 0;
 }
 
 bool IsBlank(u32 ch, bool tabIsBlank) {
