@@ -347,7 +347,9 @@ class Renderer {
     if (p.text.empty()) return;
     // The mark of an item that begins a cell of a nested table follows the separator.
     const std::size_t cell = p.text.rfind(kCellSeparator);
-    const bool mark = IsListMark(cell == std::string::npos ? p.text : p.text.substr(cell + 1));
+    // (A paragraph whose first lines are written already begins with no mark.)
+    const bool mark = !p.continued &&
+                      IsListMark(cell == std::string::npos ? p.text : p.text.substr(cell + 1));
     if (p.text.back() != ' ') p.text += ' ';
     if (mark) {
       p.markOnly = true;

@@ -170,40 +170,49 @@ bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
   if (!WrittenWithoutSpaces(s.currentCharSet, s.lastChar) || proc->utf16ByteOrder != 0)
     return false;
   constexpr u32 kLookahead = 256;  // bytes of blanks and tags looked at, at most
-  u8 ahead[kLookahead + 3];
+  u8 ahead[kLookahead + 3];        // the bytes read so far, and up to three of a character
   CharStream* cs = proc->charStream;
   const u32 start = VwCharTell(cs);
   u32 got = 0;
-  while (got < sizeof ahead) {
-    const i32 b = CharStreamGetByte(cs);
-    if (b < 0) break;
-    ahead[got++] = static_cast<u8>(b);
-  }
-  VwCharSeek(cs, static_cast<i32>(start), 0);
+  // The byte at ahead[at], read when first asked for; false past the end of the data.
+  auto have = [&](u32 at) {
+    while (got <= at && got < sizeof ahead) {
+      const i32 b = CharStreamGetByte(cs);
+      if (b < 0) return false;
+      ahead[got++] = static_cast<u8>(b);
+    }
+    return at < got;
+  };
+  bool skip = false;
   u32 i = 0;
   u32 blanksEnd = 0;  // the blanks end here, before a tag or the next character
-  while (i < got && i < kLookahead) {
+  while (i < kLookahead && have(i)) {
     const u8 b = ahead[i];
     if (b == ' ' || b == '\t' || b == '\n' || b == '\r') {
       lineBreak = lineBreak || b == '\n' || b == '\r';
       blanksEnd = ++i;
       continue;
     }
-    if (b != '<') break;
-    // A start or end tag of a text-level element: its name, then anything to its ">".
-    u32 n = i + 1 + (i + 1 < got && ahead[i + 1] == '/' ? 1 : 0);
-    const u32 name = n;
-    while (n < got && ((ahead[n] | 0x20) >= 'a' && (ahead[n] | 0x20) <= 'z')) ++n;
-    if (!IsTextLevelName(ahead + name, n - name)) return false;
-    while (n < got && ahead[n] != '>' && ahead[n] != '<') ++n;
-    if (n >= got || ahead[n] != '>') return false;
-    i = n + 1;
+    if (b == '<') {
+      // A start or end tag of a text-level element: its name, then anything to its ">".
+      u32 n = i + 1 + (have(i + 1) && ahead[i + 1] == '/' ? 1 : 0);
+      const u32 name = n;
+      while (n < kLookahead && have(n) && (ahead[n] | 0x20) >= 'a' && (ahead[n] | 0x20) <= 'z')
+        ++n;
+      if (!IsTextLevelName(ahead + name, n - name)) break;
+      while (n < kLookahead && have(n) && ahead[n] != '>' && ahead[n] != '<') ++n;
+      if (n >= got || ahead[n] != '>') break;
+      i = n + 1;
+      continue;
+    }
+    if (lineBreak) {
+      have(i + 2);  // the bytes that tell the character
+      skip = BeginsWithoutSpaces(s.currentCharSet, ahead + i, ahead + got);
+    }
+    break;
   }
-  if (!lineBreak || i >= got || i >= kLookahead ||
-      !BeginsWithoutSpaces(s.currentCharSet, ahead + i, ahead + got))
-    return false;
-  VwCharSeek(cs, static_cast<i32>(start + blanksEnd), 0);
-  return true;
+  VwCharSeek(cs, static_cast<i32>(skip ? start + blanksEnd : start), 0);
+  return skip;
 }
 
 bool IsBlank(u32 ch, bool tabIsBlank) {
