@@ -185,9 +185,11 @@ TEST_F(Batch, AMemoryLimitEndsTheDocumentThatPassesIt) {
 #else
   Write("m/greedy.html", "<!-- vshtml-test-hook: allocate --><p>never</p>");
   Write("m/fine.html", "<p>fine</p>");
-  vstest::ToolOutcome r = Hooked("text --max-memory 64 " + tmp + "/m");
+  Write("m/then.html", "<p>then</p>");  // after the greedy one, on the same worker
+  vstest::ToolOutcome r = Hooked("text -j 1 --max-memory 64 " + tmp + "/m");
   EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.out, "==> " + tmp + "/m/fine.html <==\nfine\n\n==> " + tmp + "/m/greedy.html <==\n");
+  EXPECT_EQ(r.out, "==> " + tmp + "/m/fine.html <==\nfine\n\n==> " + tmp +
+                       "/m/greedy.html <==\n\n==> " + tmp + "/m/then.html <==\nthen\n");
   EXPECT_NE(r.err.find("greedy.html: out of memory (over --max-memory 64 MB)"), std::string::npos)
       << r.err;
 #endif

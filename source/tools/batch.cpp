@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -247,11 +248,10 @@ void TestHook(const std::string& path) {
   if (text.find("vshtml-test-hook: hang") != std::string::npos)
     for (;;) ::pause();
   if (text.find("vshtml-test-hook: allocate") != std::string::npos) {
-    std::vector<char*> blocks;
+    std::vector<std::unique_ptr<char[]>> blocks;  // given back when memory runs out
     for (;;) {
-      char* block = new char[1 << 20];
-      std::memset(block, 1, 1 << 20);
-      blocks.push_back(block);
+      blocks.push_back(std::make_unique<char[]>(1 << 20));
+      std::memset(blocks.back().get(), 1, 1 << 20);
     }
   }
 }
@@ -385,6 +385,8 @@ bool ConvertJob(const BatchSettings& settings, const Document& doc, int spool,
     answer.ok = index < docs.size() &&
                 ConvertJob(settings, docs[index], spool, convert, record, &error);
     if (spool >= 0) ::close(spool);
+    // Under a memory limit, what a document took goes back before the next one comes.
+    if (settings.maxMemoryMb > 0) ::malloc_trim(0);
     const std::size_t length = std::min(error.size(), sizeof answer.message);
     std::memcpy(answer.message, error.data(), length);
     if (::send(socket, &answer, offsetof(Answer, message) + length, MSG_NOSIGNAL) < 0) break;
@@ -445,6 +447,7 @@ class Batch {
       }
     }
     start_ = Clock::now();
+    WarmUp();
     Loop();
     if (progress_) std::fputs("\r\033[K", stderr);
     if (writeFailed_) return WriteFailed();
@@ -528,6 +531,23 @@ class Batch {
     }
     workers_.clear();
     Emit();
+  }
+
+  // A small document converted once before the workers are forked, so that what the first
+  // conversion of a process sets up (tables made on first use, character-set converters) is
+  // set up once for all of them.
+  static void WarmUp() {
+    static const char kDocument[] = "<title>t</title><p>caf&eacute; \xC3\xA9 <a href=x>x</a></p>";
+    BlockFile* file = vshost::OpenMemoryBlock(kDocument, sizeof kDocument - 1);
+    if (file == nullptr) return;
+    try {
+      vshost::StringOutput out;
+      vshost::TextWriter writer(out, vshost::TextOptions{});
+      vshost::Convert(file, vshost::ConvertOptions{}, writer);
+      writer.Finish();
+    } catch (const std::bad_alloc&) {
+    }
+    vshost::CloseBlock(file);
   }
 
   // How far past the first document not yet written the workers may go when the order is kept:

@@ -257,7 +257,9 @@ void HandleChar(u32 ch, HtmlProc* proc) {
 bool TextRun(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   CharStream* cs = proc->charStream;
-  if (cs->remaining <= 0 || proc->readState != 0 || (s.textFlags & TF_SINGLE_SHIFT) != 0)
+  // A CDATA section ends at "]]>", which the tokenizer looks for in every character.
+  if (cs->remaining <= 0 || proc->readState != 0 || (s.textFlags & TF_SINGLE_SHIFT) != 0 ||
+      s.rawTextTag == RAW_TEXT_CDATA)
     return false;
   const u8* pass = DecoderPassTable(proc);
   const u8* p = cs->next;

@@ -480,13 +480,16 @@ u32 HTMLSetFilePosGeneral(u32 pos, HtmlProc* proc) {
 
 ReadAhead BeginReadAhead(HtmlProc* proc) {
   return ReadAhead{VwCharTell(proc->charStream),
-                   static_cast<u16>(proc->readState & RS_END_OF_DATA), proc->lastCharBytes};
+                   static_cast<u16>(proc->readState & RS_END_OF_DATA), proc->lastCharBytes,
+                   proc->save.rawTextTag, proc->save.foreignDepth};
 }
 
 void EndReadAhead(const ReadAhead& mark, HtmlProc* proc) {
   HTMLSetFilePos(mark.pos, proc);
   proc->readState = static_cast<u16>((proc->readState & ~RS_END_OF_DATA) | mark.endOfData);
   proc->lastCharBytes = mark.lastCharBytes;
+  proc->save.rawTextTag = mark.rawTextTag;
+  proc->save.foreignDepth = mark.foreignDepth;
 }
 
 namespace {

@@ -120,6 +120,8 @@ struct ReadAhead {
   u32 pos;
   u16 endOfData;  // the RS_END_OF_DATA bit of readState
   u16 lastCharBytes;
+  u8 rawTextTag;  // the tokenizer's modes (HtmlSave), which the tokens read ahead may change
+  u8 foreignDepth;
 };
 ReadAhead BeginReadAhead(HtmlProc* proc);
 void EndReadAhead(const ReadAhead& mark, HtmlProc* proc);
