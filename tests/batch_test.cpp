@@ -169,6 +169,13 @@ TEST_F(Batch, RecordsOnePerDocumentInInputOrder) {
   EXPECT_NE(serial.out.find(gone), std::string::npos) << serial.out;
   EXPECT_EQ(serial.out.size() - c.size(), serial.out.rfind(c)) << "the last in order";
 
+  // A name that is not UTF-8 comes as the surrogate escapes of its bytes.
+  Write("latin/caf\xE9.html", "<p>x</p>");
+  vstest::ToolOutcome latin = Vshtml("text --jsonl - " + tmp + "/latin");
+  EXPECT_EQ(latin.exit, 0) << latin.err;
+  EXPECT_NE(latin.out.find("/latin/caf\\udce9.html\", \"charset\""), std::string::npos)
+      << latin.out;
+
   // With an output folder: the texts there, the records in their file, all of them each run.
   vstest::ToolOutcome both =
       Vshtml("text --jsonl " + tmp + "/records.jsonl -O " + tmp + "/out " + tree);
