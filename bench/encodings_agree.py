@@ -14,6 +14,7 @@ that differs, and a count; exit status 0 when every copy reads as its original, 
 import argparse
 import concurrent.futures
 import csv
+import difflib
 import os
 import re
 import subprocess
@@ -69,13 +70,13 @@ def compare(vshtml, copy, original, widths):
             return "--width %d: original: %s" % (width, err)
         if a != b:
             la, lb = a.decode(errors="replace").split("\n"), b.decode(errors="replace").split("\n")
-            differing = sum(1 for i in range(max(len(la), len(lb)))
-                            if (la[i] if i < len(la) else None) != (lb[i] if i < len(lb) else None))
-            first = next(i for i in range(max(len(la), len(lb)))
-                         if (la[i] if i < len(la) else None) != (lb[i] if i < len(lb) else None))
-            return "--width %d: %d of %d lines differ, first line %d:\n    copy:     %r\n    original: %r" % (
-                width, differing, len(lb), first + 1, la[first] if first < len(la) else "",
-                lb[first] if first < len(lb) else "")
+            ops = [op for op in difflib.SequenceMatcher(None, lb, la, autojunk=False).get_opcodes()
+                   if op[0] != "equal"]
+            differing = sum(max(i2 - i1, j2 - j1) for _, i1, i2, j1, j2 in ops)
+            _, i1, _, j1, _ = ops[0]
+            return "--width %d: %d of %d lines differ, first line %d:\n    copy:     %r\n" \
+                "    original: %r" % (width, differing, len(lb), i1 + 1,
+                                      la[j1] if j1 < len(la) else "", lb[i1] if i1 < len(lb) else "")
     return None
 
 

@@ -63,9 +63,12 @@ std::string RemoveDotSegments(const std::string& path) {
     } else if (in.rfind("/./", 0) == 0) {
       in.erase(0, 2);
     } else if (in == "/.") {
-      in = "/";
+      in.pop_back();  // "/"
     } else if (in.rfind("/../", 0) == 0 || in == "/..") {
-      in = in == "/.." ? std::string("/") : in.substr(3);
+      if (in == "/..")
+        in.erase(1);  // "/"
+      else
+        in.erase(0, 3);
       const std::size_t last = out.rfind('/');
       out.resize(last == std::string::npos ? 0 : last);
     } else if (in == "." || in == "..") {

@@ -122,6 +122,12 @@ inline std::vector<Family> ElementFamilies() {
   out.push_back({"tables-in-captions", "", "<table><caption><table></caption></table>", "", 2000});
   out.push_back({"links-with-targets", "", "<a href=x>x", "", 2000});
   out.push_back({"fonts-with-faces", "", "<font face=x>x", "", 2000});
+  // Line breaks between wide characters, each looked past (blanks and text-level tags) to the
+  // character after it.
+  out.push_back({"wide-line-breaks-beside-tags", "<meta charset=utf-8><p>",
+                 "\xE4\xB8\xAD\n <b>\n</b> ", "", 2000});
+  out.push_back({"wide-line-breaks-before-open-tags", "<meta charset=utf-8><p>",
+                 "\xE4\xB8\xAD\n<span " + std::string(200, 'x'), "", 2000});
   return out;
 }
 

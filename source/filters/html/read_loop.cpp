@@ -95,40 +95,6 @@ void PutSurvivingChar(u32 ch, HtmlProc* proc) {
   }
 }
 
-bool IsBlank(u32 ch, bool tabIsBlank) {
-  return ch == ' ' || ch == '\r' || ch == '\n' || (tabIsBlank && ch == '\t');
-}
-
-void HandleChar(u32 ch, HtmlProc* proc) {
-  HtmlSave& s = proc->save;
-  u32 rf = s.runFlags;
-  if (rf & RF_SUPPRESS_TEXT) return;
-  if (rf & RF_PREFORMATTED) {
-    if (ch == '\t') {
-      SOPutSpecialChar(SO_SPECIAL_TAB, proc);
-      s.textFlags |= TF_HAS_TEXT;
-      s.lastChar = ' ';
-      return;
-    }
-    if (ch == '\n') {
-      LeaveContentWithParaBreak(proc);
-      return;
-    }
-    if (ch < 32) return;
-    PutSurvivingChar(ch, proc);
-    return;
-  }
-  bool cellText = (rf & RF_TABLE) != 0;
-  if (cellText && (rf & RF_CELL_OPEN) == 0) return;
-  if (IsBlank(ch, !cellText)) {
-    if (s.lastChar == 0 || s.lastChar == ' ') return;
-    ch = ' ';
-  } else if (ch < 32) {
-    return;
-  }
-  PutSurvivingChar(ch, proc);
-}
-
 // A character of a script written without spaces between words (Han, kana, full-width forms,
 // Yi; not Hangul, which spaces its words): a line break between two of them in the source is
 // no blank. ch is the last character sent, in the code of the set: a Unicode code point, or a
@@ -177,18 +143,111 @@ bool BeginsWithoutSpaces(u16 set, const u8* p, const u8* end) {
   }
 }
 
-// The blanks from p on, when they hold a line break and lie between two characters of scripts
-// written without spaces: where they end (the next character's first byte); else null. Blanks
-// that run to the end of the buffer are kept, as their end is not known.
-const u8* DroppedSegmentBreak(const HtmlProc* proc, const u8* p, const u8* end) {
+// True for the name of an element that holds text within a line (a link, a span, a change of
+// font), at name[0, length): a line break in the source next to its tag still lies between the
+// characters on either side.
+bool IsTextLevelName(const u8* name, u32 length) {
+  static constexpr const char* kNames[] = {"a",    "abbr", "b",     "big",  "cite",   "code",
+                                           "dfn",  "em",   "font",  "i",    "kbd",    "q",
+                                           "s",    "samp", "small", "span", "strike", "strong",
+                                           "sub",  "sup",  "tt",    "u",    "var"};
+  for (const char* n : kNames) {
+    u32 i = 0;
+    while (i < length && n[i] != 0 && (name[i] | 0x20) == n[i]) ++i;
+    if (i == length && n[i] == 0) return true;
+  }
+  return false;
+}
+
+// Called after a blank of running text that follows a character of a script written without
+// spaces, the stream just after that blank (lineBreak: the blank was a line break). When the
+// blanks from there, with the tags of text-level elements among them, hold a line break and
+// end before another such character, the stream is put after them and true comes back: they
+// are no blank. Otherwise the stream is where it was. The bytes are looked at from the stream
+// itself, as far as they go, so that what is decided never depends on where a buffer ends.
+bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
   const HtmlSave& s = proc->save;
-  if (!WrittenWithoutSpaces(s.currentCharSet, s.lastChar)) return nullptr;
-  bool lineBreak = false;
-  const u8* q = p;
-  for (; q < end && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r'); ++q)
-    lineBreak = lineBreak || *q == '\n' || *q == '\r';
-  if (!lineBreak || q >= end || !BeginsWithoutSpaces(s.currentCharSet, q, end)) return nullptr;
-  return q;
+  if (!WrittenWithoutSpaces(s.currentCharSet, s.lastChar) || proc->utf16ByteOrder != 0)
+    return false;
+  constexpr u32 kLookahead = 256;  // bytes of blanks and tags looked at, at most
+  u8 ahead[kLookahead + 3];        // the bytes read so far, and up to three of a character
+  CharStream* cs = proc->charStream;
+  const u32 start = VwCharTell(cs);
+  u32 got = 0;
+  // The byte at ahead[at], read when first asked for; false past the end of the data.
+  auto have = [&](u32 at) {
+    while (got <= at && got < sizeof ahead) {
+      const i32 b = CharStreamGetByte(cs);
+      if (b < 0) return false;
+      ahead[got++] = static_cast<u8>(b);
+    }
+    return at < got;
+  };
+  bool skip = false;
+  u32 i = 0;
+  u32 blanksEnd = 0;  // the blanks end here, before a tag or the next character
+  while (i < kLookahead && have(i)) {
+    const u8 b = ahead[i];
+    if (b == ' ' || b == '\t' || b == '\n' || b == '\r') {
+      lineBreak = lineBreak || b == '\n' || b == '\r';
+      blanksEnd = ++i;
+      continue;
+    }
+    if (b == '<') {
+      // A start or end tag of a text-level element: its name, then anything to its ">".
+      u32 n = i + 1 + (have(i + 1) && ahead[i + 1] == '/' ? 1 : 0);
+      const u32 name = n;
+      while (n < kLookahead && have(n) && (ahead[n] | 0x20) >= 'a' && (ahead[n] | 0x20) <= 'z')
+        ++n;
+      if (!IsTextLevelName(ahead + name, n - name)) break;
+      while (n < kLookahead && have(n) && ahead[n] != '>' && ahead[n] != '<') ++n;
+      if (n >= got || ahead[n] != '>') break;
+      i = n + 1;
+      continue;
+    }
+    if (lineBreak) {
+      have(i + 2);  // the bytes that tell the character
+      skip = BeginsWithoutSpaces(s.currentCharSet, ahead + i, ahead + got);
+    }
+    break;
+  }
+  VwCharSeek(cs, static_cast<i32>(skip ? start + blanksEnd : start), 0);
+  return skip;
+}
+
+bool IsBlank(u32 ch, bool tabIsBlank) {
+  return ch == ' ' || ch == '\r' || ch == '\n' || (tabIsBlank && ch == '\t');
+}
+
+void HandleChar(u32 ch, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  u32 rf = s.runFlags;
+  if (rf & RF_SUPPRESS_TEXT) return;
+  if (rf & RF_PREFORMATTED) {
+    if (ch == '\t') {
+      SOPutSpecialChar(SO_SPECIAL_TAB, proc);
+      s.textFlags |= TF_HAS_TEXT;
+      s.lastChar = ' ';
+      return;
+    }
+    if (ch == '\n') {
+      LeaveContentWithParaBreak(proc);
+      return;
+    }
+    if (ch < 32) return;
+    PutSurvivingChar(ch, proc);
+    return;
+  }
+  bool cellText = (rf & RF_TABLE) != 0;
+  if (cellText && (rf & RF_CELL_OPEN) == 0) return;
+  if (IsBlank(ch, !cellText)) {
+    if (s.lastChar == 0 || s.lastChar == ' ') return;
+    if (SkipSegmentBreak(ch == '\n' || ch == '\r', proc)) return;
+    ch = ' ';
+  } else if (ch < 32) {
+    return;
+  }
+  PutSurvivingChar(ch, proc);
 }
 
 // A run of text taken straight from the reader's buffer: every byte that reads as itself and is
@@ -198,7 +257,9 @@ const u8* DroppedSegmentBreak(const HtmlProc* proc, const u8* p, const u8* end) 
 bool TextRun(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   CharStream* cs = proc->charStream;
-  if (cs->remaining <= 0 || proc->readState != 0 || (s.textFlags & TF_SINGLE_SHIFT) != 0)
+  // A CDATA section ends at "]]>", which the tokenizer looks for in every character.
+  if (cs->remaining <= 0 || proc->readState != 0 || (s.textFlags & TF_SINGLE_SHIFT) != 0 ||
+      s.rawTextTag == RAW_TEXT_CDATA)
     return false;
   const u8* pass = DecoderPassTable(proc);
   const u8* p = cs->next;
@@ -221,9 +282,18 @@ bool TextRun(HtmlProc* proc) {
       if (k != TEXT_PRINT) {
         if (k == TEXT_STOP) break;
         if (k == TEXT_CONTROL || s.lastChar == 0 || s.lastChar == ' ') continue;
-        if (const u8* after = DroppedSegmentBreak(proc, p, end)) {
-          p = after - 1;
-          continue;
+        if (WrittenWithoutSpaces(s.currentCharSet, s.lastChar)) {
+          // Perhaps a line break between two characters written without spaces: the stream is
+          // looked at past the buffer, and the run ends here.
+          cs->remaining -= static_cast<i32>(p + 1 - cs->next);
+          cs->next = p + 1;
+          proc->lastCharBytes = 1;
+          if (!SkipSegmentBreak(b == '\n' || b == '\r', proc)) {
+            s.textFlags |= TF_HAS_TEXT;
+            SOPutChar(' ', proc);
+            s.lastChar = ' ';
+          }
+          return true;
         }
         b = ' ';
       }
