@@ -68,6 +68,13 @@ TEST(DocumentRecord, TheSetTheDocumentWasReadIn) {
       {"<p>\xA4\xA2</p>", 1111, "euc-jp"},
       {"<p>\xC8\xCF</p>", 1116, "windows-1251"},
       {"<p>x</p>", 1117, "koi8-r"},
+      // A declaration names the set where the filter read the text in it.
+      {"<head><meta charset=euc-jp></head><p>\xA4\xA2</p>", 0, "euc-jp"},
+      {"<head><meta charset=ISO-8859-5></head><p>\xB0</p>", 0, "iso-8859-5"},
+      {"<head><meta charset=latin1></head><p>caf\xE9</p>", 0, "windows-1252"},
+      {"\x1B$)C<head><meta charset=iso-2022-kr></head><p>Hangul \x0E\x30\x21\x0F.</p>", 0,
+       "iso-2022-kr"},
+      {"<head><meta charset=no-such-set></head><p>caf\xE9</p>", 0, "windows-1252"},
   };
   for (const Case& c : cases) EXPECT_EQ(Record(c.bytes, c.format).charset, c.charset) << c.bytes;
 }

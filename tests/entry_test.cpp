@@ -11,6 +11,7 @@
 #include "html_proc.h"
 #include "base/so_calls.h"
 #include "vw_entry.h"
+#include "vs_html/vs_html_version.h"
 
 namespace {
 
@@ -44,6 +45,15 @@ TEST(GetRtns, SlotsFollowTheInterfaceVersion) {
     for (int slot = 22; slot < VW_SLOT_COUNT; ++slot)
       EXPECT_EQ(table[slot], c.clears22to31 ? nullptr : Sentinel()) << slot;
   }
+}
+
+// The library says its version at run time, as the headers of the same build give it.
+TEST(Version, TheLibraryGivesTheVersionOfItsHeaders) {
+  const char* text = nullptr;
+  EXPECT_EQ(VsHtmlVersion(&text), static_cast<VS_U32>(VS_HTML_VERSION));
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, VS_HTML_VERSION_STRING);
+  EXPECT_EQ(VsHtmlVersion(nullptr), static_cast<VS_U32>(VS_HTML_VERSION));
 }
 
 TEST(GetInfo, AnswersEveryQuery) {

@@ -366,6 +366,20 @@ TEST(TextRenderText, LongParagraphsWrittenAsTheySettle) {
       bytes << in.rdbuf();
       documents.push_back(bytes.str());
     }
+  // A paragraph that begins with a line break before a bullet: the bullet is no list mark,
+  // whether or not the line before it has been written already.
+  Calls calls;
+  calls.Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_LINEBREAK})
+      .Call(SO_SETATTRIBUTE, {SO_KEY_INDENTS, 1080, 0, 800})
+      .Units(u"\u2022")
+      .Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_TAB})
+      .Text("a")
+      .Para()
+      .End();
+  vshost::TextOptions held;
+  held.holdBytes = 2;
+  EXPECT_EQ(vshost::RenderText(calls.List(), held), calls.Render());
+
   for (std::size_t d = 0; d < documents.size(); ++d)
     for (int width : {10, 23, 80}) {
       const std::string whole = Text(documents[d], width, std::size_t{1} << 30, false);

@@ -395,6 +395,14 @@ int main(int argc, char** argv) {
   }
   VS_U16 formatId = argc == 3 ? (VS_U16)strtoul(argv[2], NULL, 10) : FI_HTML;
 
+  /* The library that runs must have the interface of the headers: the same major version. */
+  const char* running = NULL;
+  if (VsHtmlVersion(&running) / 10000 != VS_HTML_VERSION_MAJOR) {
+    fprintf(stderr, "%s: vs_html %s runs, but this host was built for %s\n", argv[0], running,
+            VS_HTML_VERSION_STRING);
+    return 1;
+  }
+
   /* The filter's entry points, from its routine table. */
   VwEntry table[VW_SLOT_COUNT];
   memset(table, 0, sizeof table);

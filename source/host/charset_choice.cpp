@@ -97,6 +97,12 @@ bool ParseCharsetChoice(const std::string& name, CharsetChoice* choice) {
   return false;
 }
 
+std::vector<std::string> CharsetLabels() {
+  std::vector<std::string> out;
+  for (const LabelledSet& set : Labels()) out.push_back(set.label);
+  return out;
+}
+
 std::string CharsetChoiceNames() {
   return "auto, utf-8, windows-1252, iso-8859-15, koi8-r, shift_jis, big5 or another "
          "character-set label that vshtml info lists";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "blockfile.h"
 
@@ -26,6 +27,8 @@ struct CharsetChoice {
 // letter case: UTF-8, a set one of the formats reads, or another one. False for any other
 // name, and for the UTF-16 labels (a document without a byte-order mark is bytes).
 bool ParseCharsetChoice(const std::string& name, CharsetChoice* choice);
+// Every label of the registry (charset_registry.h), in its order.
+std::vector<std::string> CharsetLabels();
 // The names ParseCharsetChoice knows, for messages: "utf-8, windows-1252, ...".
 std::string CharsetChoiceNames();
 

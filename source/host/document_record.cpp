@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <new>
 
 #include "charset_choice.h"
 #include "charset_probe.h"
+#include "charset_registry.h"
 #include "charsets.h"
 #include "so_routines.h"
 
@@ -82,10 +84,34 @@ std::string DeclaredLabel(const std::string& head) {
   return std::string();
 }
 
+// The name of the set a declared label names, when the filter read text in it (characters
+// came under the set's host code: the ISO-2022 sets share theirs with others); empty
+// otherwise. The labels of code page 1252 (iso-8859-1,
+// latin1, ...) give its name, those of UTF-8 (and of UTF-16, UTF-8 in a document of bytes)
+// "utf-8"; the others are given as declared.
+template <typename CharsUnder>
+std::string DeclaredSetName(const std::string& label, const CharsUnder& charsUnder) {
+  std::string out;
+  // A declaration's name is one of the labels, or else one of the filter's own names.
+#define VSHOST_DECLARED(code, host, format, bytes, decoder, names, labels)                  \
+  for (const char* known : {"", VS_CHARSET_LIST labels "", VS_CHARSET_LIST names ""})       \
+    if (out.empty() && *known != 0 && ::strcasecmp(label.c_str(), known) == 0 &&           \
+        charsUnder(host) > 0)                                                               \
+      out = (code) == CS_CP1252                         ? std::string("windows-1252")       \
+            : (code) == CS_UTF8 || (code) == CS_UNICODE ? std::string("utf-8")              \
+                                                        : label;
+  if (!label.empty()) VS_CHARSET_REGISTRY(VSHOST_DECLARED)
+#undef VSHOST_DECLARED
+  return out;
+}
+
 // The set the document is read in: a byte-order mark (its own, or the one the host presents)
-// says it; else the set the filter announced for its text; under the Unicode code, which the
-// filter announces for code page 1252 as for UTF-8, the head's declaration tells UTF-8.
-std::string ReadCharsetName(BlockFile* file, std::uint16_t formatId, std::uint32_t hostCode) {
+// says it; else the head's declaration, when the filter read text in the set it declares; else
+// the set the filter announced for most of the text (under the Unicode code, which the filter
+// announces for code page 1252 too, that one).
+template <typename CharsUnder>
+std::string ReadCharsetName(BlockFile* file, std::uint16_t formatId, std::uint32_t hostCode,
+                            const CharsUnder& charsUnder) {
   std::string head(VS_PROBE_HEAD_BYTES, '\0');
   std::size_t size = 0;
   file->seek(file, BLOCK_SEEK_SET, 0);
@@ -101,37 +127,53 @@ std::string ReadCharsetName(BlockFile* file, std::uint16_t formatId, std::uint32
   if (head.rfind("\xEF\xBB\xBF", 0) == 0) return "utf-8";
   if (formatId == FI_HTML_UTF16 && head.rfind("\xFF\xFE", 0) == 0) return "utf-16le";
   if (formatId == FI_HTML_UTF16 && head.rfind("\xFE\xFF", 0) == 0) return "utf-16be";
+  const std::string declared = DeclaredSetName(DeclaredLabel(head), charsUnder);
+  if (!declared.empty()) return declared;
   if (hostCode != SO_CS_UNICODE) {
     std::string name = HostSetName(hostCode, formatId);
     if (!name.empty()) return name;
   }
-  CharsetChoice declared;
-  if (ParseCharsetChoice(DeclaredLabel(head), &declared) &&
-      declared.kind == CharsetChoice::Kind::Utf8)
-    return "utf-8";
   return "windows-1252";
 }
 
-// Passes every call on to the text writer, and keeps the set the filter announces at the start
-// of each read: the document's, not that of a reference's character.
+// Passes every call on to the text writer, and counts the characters sent under each set the
+// filter announces: the document's set is the one most of its text came in (a reference's
+// character comes under the Unicode code, whatever the document's set).
 class RecordConsumer final : public CallConsumer {
  public:
   explicit RecordConsumer(TextWriter& writer) : writer_(writer) {}
   void Take(const HostCall& call) override {
-    if (call.routine == 0 && call.name == "VwStreamRead") {
-      readBegun_ = true;
-    } else if (call.routine == SO_SETCHARSET && readBegun_ && !call.args.empty()) {
-      hostCode = call.args[0].value;
-      readBegun_ = false;
+    if (call.routine == SO_SETCHARSET && !call.args.empty()) {
+      current_ = call.args[0].value;
+    } else if (call.routine == SO_PUTCHAR) {
+      auto it = std::find_if(counts_.begin(), counts_.end(),
+                             [this](const auto& c) { return c.first == current_; });
+      if (it == counts_.end()) it = counts_.insert(counts_.end(), {current_, 0});
+      ++it->second;
     }
     writer_.Take(call);
   }
   bool Stopped() const override { return writer_.Stopped(); }
-  std::uint32_t hostCode = SO_CS_UNICODE;
+  std::uint64_t CharsUnder(std::uint32_t code) const {
+    for (const auto& [set, count] : counts_)
+      if (set == code) return count;
+    return 0;
+  }
+  std::uint32_t HostCode() const {
+    std::uint32_t code = SO_CS_UNICODE;
+    std::uint64_t most = 0;
+    for (const auto& [set, count] : counts_)
+      if (count > most) {
+        most = count;
+        code = set;
+      }
+    return code;
+  }
 
  private:
   TextWriter& writer_;
-  bool readBegun_ = false;
+  std::uint32_t current_ = SO_CS_UNICODE;
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> counts_;
 };
 
 void AppendJsonString(std::string& out, const std::string& s) {
@@ -208,7 +250,8 @@ DocumentRecord ConvertToRecord(BlockFile* file, const std::string& path,
     RecordConsumer consumer(writer);
     const ConvertStatus status = Convert(file, convert, consumer);
     writer.Finish();
-    record.charset = ReadCharsetName(file, convert.formatId, consumer.hostCode);
+    record.charset = ReadCharsetName(file, convert.formatId, consumer.HostCode(),
+                                     [&consumer](std::uint32_t code) { return consumer.CharsUnder(code); });
     if (!status.ok) {
       record.error = status.error;
       return record;

@@ -74,22 +74,22 @@ std::uint32_t Grid::HeadOf(Paragraph& p) {
   return h;
 }
 
-void Grid::AddRow(Row& row) {
-  StoredRow stored{Index(cells_.size()), 0};
-  for (Cell& cell : row.cells) {
-    cells_.push_back(Index(paragraphs_.size()));
-    for (Paragraph& p : cell.block) {
-      if (chunks_.empty() || chunks_.back().size() + p.text.size() > kChunk) {
-        chunks_.emplace_back();
-        chunks_.back().reserve(std::max(kChunk, p.text.size()));
-        chunkBegin_.push_back(textSize_);
-      }
-      chunks_.back() += p.text;
-      paragraphs_.push_back({static_cast<std::uint32_t>(textSize_),
-                             static_cast<std::uint32_t>(textSize_ >> 32), HeadOf(p)});
-      textSize_ += p.text.size();
+void Grid::AddCell(Block& block) {
+  cells_.push_back(Index(paragraphs_.size()));
+  for (Paragraph& p : block) {
+    if (chunks_.empty() || chunks_.back().size() + p.text.size() > kChunk) {
+      chunks_.emplace_back();
+      chunks_.back().reserve(std::max(kChunk, p.text.size()));
+      chunkBegin_.push_back(textSize_);
     }
+    chunks_.back() += p.text;
+    paragraphs_.push_back({static_cast<std::uint32_t>(textSize_),
+                           static_cast<std::uint32_t>(textSize_ >> 32), HeadOf(p)});
+    textSize_ += p.text.size();
   }
+}
+
+void Grid::EndRow(const Row& row) {
   // The row's formats, kept once for the rows that share them.
   RowHead head{Index(formats_.size()), Index(row.formats.size()), row.indent, row.position};
   bool same = !rowHeads_.empty();
@@ -104,8 +104,13 @@ void Grid::AddRow(Row& row) {
     formats_.insert(formats_.end(), row.formats.begin(), row.formats.end());
     rowHeads_.push_back(head);
   }
-  stored.head = Index(rowHeads_.size() - 1);
-  rows_.push_back(stored);
+  rows_.push_back({rowCellsEnd_, Index(rowHeads_.size() - 1)});
+  rowCellsEnd_ = Index(cells_.size());
+}
+
+void Grid::AddRow(Row& row) {
+  for (Cell& cell : row.cells) AddCell(cell.block);
+  EndRow(row);
 }
 
 std::uint64_t Grid::Offset(std::size_t paragraph) const {
@@ -126,7 +131,7 @@ std::string_view Grid::Text(std::size_t paragraph) const {
 }
 
 std::size_t Grid::CellCount(std::size_t r) const {
-  const std::size_t end = r + 1 < rows_.size() ? rows_[r + 1].firstCell : cells_.size();
+  const std::size_t end = r + 1 < rows_.size() ? rows_[r + 1].firstCell : rowCellsEnd_;
   return end - rows_[r].firstCell;
 }
 

@@ -50,8 +50,13 @@ using LineSink = std::function<void(std::string& line)>;
 // (rows of a table mostly share them).
 class Grid {
  public:
-  // Keeps a copy of the row in the grid; the row is as before when it returns (each
-  // paragraph's text is set aside while its format is looked up).
+  // Keeps a copy of a cell of the row being received; the block is as before when it returns
+  // (each paragraph's text is set aside while its format is looked up).
+  void AddCell(Block& block);
+  // Ends the row being received: its cells are those added since the last row, its formats
+  // those of row (whose cells are not looked at).
+  void EndRow(const Row& row);
+  // AddCell for each cell of the row, then EndRow.
   void AddRow(Row& row);
   bool Empty() const { return rows_.empty(); }
 
@@ -105,6 +110,7 @@ class Grid {
   std::deque<StoredParagraph> paragraphs_;
   std::deque<std::uint32_t> cells_;  // the first paragraph of each cell
   std::deque<StoredRow> rows_;
+  std::uint32_t rowCellsEnd_ = 0;    // the cells of the rows ended so far
   std::vector<Paragraph> heads_;     // without text
   std::vector<std::uint32_t> recentHeads_;
   std::vector<CellFormat> formats_;

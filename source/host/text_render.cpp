@@ -88,12 +88,14 @@ bool IsListMark(const std::string& text) {
 }
 
 // An outermost table being received: the rows so far, the row and cell being filled.
+// Each cell goes into the grid as it ends; the row's formats come at its end.
 struct TableBuilder {
   Grid grid;
-  Row row;
+  Row row;  // the formats of the row being received
   Cell cell;
   Paragraph para;
   bool afterRule = false;
+  std::size_t cellsInRow = 0;
 
   void EndCell() {
     // Only the space after a pre-formatted block ends the cell: no paragraph of its own.
@@ -101,13 +103,15 @@ struct TableBuilder {
                        para.text.find_first_not_of(' ') == std::string::npos;
     if (!blank && (!para.Empty() || para.formatTaken)) cell.block.push_back(std::move(para));
     para = Paragraph();
-    row.cells.push_back(std::move(cell));
+    grid.AddCell(cell.block);
     cell = Cell();
+    ++cellsInRow;
   }
   void EndRow() {
     if (!para.Empty() || !cell.block.empty()) EndCell();
-    grid.AddRow(row);
+    grid.EndRow(row);
     row = Row();
+    cellsInRow = 0;
   }
 };
 
@@ -343,7 +347,9 @@ class Renderer {
     if (p.text.empty()) return;
     // The mark of an item that begins a cell of a nested table follows the separator.
     const std::size_t cell = p.text.rfind(kCellSeparator);
-    const bool mark = IsListMark(cell == std::string::npos ? p.text : p.text.substr(cell + 1));
+    // (A paragraph whose first lines are written already begins with no mark.)
+    const bool mark = !p.continued &&
+                      IsListMark(cell == std::string::npos ? p.text : p.text.substr(cell + 1));
     if (p.text.back() != ' ') p.text += ' ';
     if (mark) {
       p.markOnly = true;
@@ -758,7 +764,7 @@ void Renderer::PutRule(std::uint32_t width, std::uint32_t placement) {
 void Renderer::CloseFlow(Flow& flow) {
   if (!flow.table) return;
   const std::unique_ptr<TableBuilder> table = std::move(flow.table);
-  if (!table->para.Empty() || !table->cell.block.empty() || !table->row.cells.empty())
+  if (!table->para.Empty() || !table->cell.block.empty() || table->cellsInRow > 0)
     table->EndRow();
   if (&flow == &body_) {
     StreamBody(true);

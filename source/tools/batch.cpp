@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -247,11 +248,10 @@ void TestHook(const std::string& path) {
   if (text.find("vshtml-test-hook: hang") != std::string::npos)
     for (;;) ::pause();
   if (text.find("vshtml-test-hook: allocate") != std::string::npos) {
-    std::vector<char*> blocks;
+    std::vector<std::unique_ptr<char[]>> blocks;  // given back when memory runs out
     for (;;) {
-      char* block = new char[1 << 20];
-      std::memset(block, 1, 1 << 20);
-      blocks.push_back(block);
+      blocks.push_back(std::make_unique<char[]>(1 << 20));
+      std::memset(blocks.back().get(), 1, 1 << 20);
     }
   }
 }
@@ -385,6 +385,8 @@ bool ConvertJob(const BatchSettings& settings, const Document& doc, int spool,
     answer.ok = index < docs.size() &&
                 ConvertJob(settings, docs[index], spool, convert, record, &error);
     if (spool >= 0) ::close(spool);
+    // Under a memory limit, what a document took goes back before the next one comes.
+    if (settings.maxMemoryMb > 0) ::malloc_trim(0);
     const std::size_t length = std::min(error.size(), sizeof answer.message);
     std::memcpy(answer.message, error.data(), length);
     if (::send(socket, &answer, offsetof(Answer, message) + length, MSG_NOSIGNAL) < 0) break;
@@ -412,6 +414,16 @@ class Batch {
       : s_(settings), convert_(convert), record_(record), sink_(outFd) {}
 
   int Run(const std::vector<std::string>& inputs) {
+    if (!s_.outputDir.empty()) {
+      // The folder is made, or found to be one, before any work.
+      std::error_code ec;
+      fs::create_directories(s_.outputDir, ec);
+      if (!fs::is_directory(s_.outputDir)) {
+        std::fprintf(stderr, "vshtml: cannot write under %s: %s\n", s_.outputDir.c_str(),
+                     (ec ? ec : std::make_error_code(std::errc::not_a_directory)).message().c_str());
+        return 1;
+      }
+    }
     docs_ = FindDocuments(inputs, s_.glob, s_.outputDir);
     if (!s_.outputDir.empty())
       NameOutputs(docs_, s_.outputDir, s_.trace ? ".trace" : ".txt");
@@ -420,9 +432,15 @@ class Batch {
     records_ = !s_.jsonlPath.empty();
     jobs_ = s_.jobs > 0 ? s_.jobs : Cores();
     progress_ = ::isatty(STDERR_FILENO) == 1;
+    window_ = ComputeWindow();
     for (const Document& d : docs_) total_ += d.size;
 
     if (records_ && !OpenRecords()) return 1;
+    std::string error;
+    if (!s_.outputPath.empty() && !vshost::CheckNotAnInput(s_.outputPath, Paths(), &error)) {
+      std::fprintf(stderr, "vshtml: %s\n", error.c_str());
+      return 1;
+    }
     for (std::size_t i = 0; i < docs_.size(); ++i) {
       Document& d = docs_[i];
       if (!d.failure.empty()) {
@@ -434,6 +452,7 @@ class Batch {
       }
     }
     start_ = Clock::now();
+    WarmUp();
     Loop();
     if (progress_) std::fputs("\r\033[K", stderr);
     if (writeFailed_) return WriteFailed();
@@ -487,7 +506,7 @@ class Batch {
     for (;;) {
       Emit();  // first: what it writes opens the window for more
       skip();
-      while (!writeFailed_ && at < order.size() && (!ordered_ || order[at] < emitted_ + Window())) {
+      while (!writeFailed_ && at < order.size() && (!ordered_ || order[at] < emitted_ + window_)) {
         const std::size_t next = order[at];
         Worker* idle = IdleWorker();
         if (idle == nullptr) {
@@ -497,8 +516,13 @@ class Batch {
                    std::string("cannot start a worker: ") + std::strerror(errno));
           else
             break;
-        } else {
-          Start(*idle, next);
+        } else if (!Start(*idle, next)) {
+          // The worker went away while idle: it is replaced, and the document waits for the
+          // next one.
+          const std::size_t k = static_cast<std::size_t>(idle - workers_.data());
+          ::kill(workers_[k].pid, SIGKILL);
+          Reap(workers_[k]);
+          workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(k));
         }
         skip();
       }
@@ -519,7 +543,36 @@ class Batch {
     Emit();
   }
 
-  std::size_t Window() const { return 4 * static_cast<std::size_t>(jobs_) + 16; }
+  // A small document converted once before the workers are forked, so that what the first
+  // conversion of a process sets up (tables made on first use, character-set converters) is
+  // set up once for all of them.
+  static void WarmUp() {
+    static const char kDocument[] = "<title>t</title><p>caf&eacute; \xC3\xA9 <a href=x>x</a></p>";
+    BlockFile* file = vshost::OpenMemoryBlock(kDocument, sizeof kDocument - 1);
+    if (file == nullptr) return;
+    try {
+      vshost::StringOutput out;
+      vshost::TextWriter writer(out, vshost::TextOptions{});
+      vshost::Convert(file, vshost::ConvertOptions{}, writer);
+      writer.Finish();
+    } catch (const std::bad_alloc&) {
+    }
+    vshost::CloseBlock(file);
+  }
+
+  // How far past the first document not yet written the workers may go when the order is kept:
+  // each document finished meanwhile holds a spool file open, so the window is kept well
+  // within the descriptors the process may have, and wide enough that a long document does
+  // not leave the workers idle for long.
+  std::size_t ComputeWindow() const {
+    struct rlimit files {};
+    std::size_t most = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+      most = static_cast<std::size_t>(files.rlim_cur);
+    const std::size_t jobs = static_cast<std::size_t>(jobs_);
+    const std::size_t room = most > 2 * jobs + 64 ? (most - 2 * jobs - 64) / 2 : 0;
+    return std::max<std::size_t>(4 * jobs + 16, std::min<std::size_t>(room, 4096));
+  }
 
   bool AnyBusy() const {
     for (const Worker& w : workers_)
@@ -551,24 +604,27 @@ class Batch {
     w.pid = pid;
     w.socket = pair[0];
     workers_.push_back(w);
+    mostWorkers_ = std::max(mostWorkers_, workers_.size());
     return &workers_.back();
   }
 
-  void Start(Worker& w, std::size_t i) {
+  // Sends document i to an idle worker; false when the worker cannot be reached (the document
+  // then still waits).
+  bool Start(Worker& w, std::size_t i) {
     int spool = -1;
     if (ordered_) {
       spool = vshost::UnlinkedTemporaryFile();
       if (spool < 0) {
         Finish(i, Outcome::Failed,
                std::string("cannot make a temporary file: ") + std::strerror(errno));
-        return;
+        return true;
       }
     }
-    outcomes_[i].spool = spool;
     if (!SendJob(w.socket, i, spool)) {
-      Finish(i, Outcome::Failed, std::string("cannot reach a worker: ") + std::strerror(errno));
-      return;
+      if (spool >= 0) ::close(spool);
+      return false;
     }
+    outcomes_[i].spool = spool;
     outcomes_[i].state = Outcome::Running;
     w.busy = true;
     w.doc = i;
@@ -577,6 +633,7 @@ class Batch {
     if (s_.timeoutSeconds > 0)
       w.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(s_.timeoutSeconds));
+    return true;
   }
 
   // Waits until a worker answers, ends or passes its deadline (or, on a terminal, for the next
@@ -821,7 +878,8 @@ class Batch {
     std::fprintf(stderr,
                  "vshtml: %zu documents (%s) in %.1f s on %d workers: %zu converted, %zu up to "
                  "date, %zu failed%s\n",
-                 docs_.size(), Megabytes(total_).c_str(), seconds, jobs_, converted, upToDate,
+                 docs_.size(), Megabytes(total_).c_str(), seconds,
+                 static_cast<int>(mostWorkers_), converted, upToDate,
                  failed_, failed_ > 0 && !tablePath.empty() ? (" (" + tablePath + ")").c_str() : "");
     return failed_ == 0 && tableOk ? 0 : 1;
   }
@@ -837,6 +895,8 @@ class Batch {
   bool records_ = false;
   bool progress_ = false;
   int jobs_ = 1;
+  std::size_t mostWorkers_ = 0;  // the most workers that ran at once
+  std::size_t window_ = 0;       // see ComputeWindow
   std::size_t emitted_ = 0;
   std::size_t done_ = 0;
   std::size_t failed_ = 0;

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "charset_choice.h"
-#include "charset_registry.h"
 #include "data/html_tables.h"
 #include "filter_info.h"
 #include "format_check.h"
@@ -469,12 +468,7 @@ int WriteFailure(int error, const std::string& path) {
 // The character-set labels (of the registry, charset_registry.h) and the elements (of the
 // filter's table of elements) that the filter knows, sorted, for `vshtml info`.
 std::string KnownNamesText() {
-  std::vector<std::string> labels;
-#define VSHTML_LABELS(code, host, format, bytes, decoder, names, labelList) \
-  for (const char* label : {"", VS_CHARSET_LIST labelList})                 \
-    if (*label != 0) labels.push_back(label);
-  VS_CHARSET_REGISTRY(VSHTML_LABELS)
-#undef VSHTML_LABELS
+  std::vector<std::string> labels = vshost::CharsetLabels();
   std::vector<std::string> elements;
   for (const ElementRow& e : kElements)  // not the comment and "no tag" rows
     if (e.name != nullptr && std::isalpha(static_cast<unsigned char>(e.name[0])))
@@ -534,6 +528,7 @@ int Run(const std::vector<std::string>& args) {
       return kExitUsage;
     }
     s.batch.trace = s.command == Command::Trace;
+    s.batch.outputPath = s.outputPath;
   }
 
   vshost::SafeOutput file;

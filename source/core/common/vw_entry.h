@@ -114,6 +114,12 @@ VS_EXPORT VS_I16 VwDoSpecial(CharStream* charStream, VS_U32 a, VS_U32 b, VS_U32 
 VS_EXPORT VS_I16 VwGetSectionDataFunc(CharStream* charStream, HtmlProc* proc);
 VS_EXPORT VS_I16 VwSetSectionDataFunc(CharStream* charStream, HtmlProc* proc);
 
+/* The version of the library that runs, as VS_HTML_VERSION of <vs_html/vs_html_version.h> gives
+   that of the headers: major * 10000 + minor * 100 + patch. When text is not null it receives
+   the version as "MAJOR.MINOR.PATCH" (a string of the library's own). Not in the routine table:
+   a host linked to the library calls it directly. */
+VS_EXPORT VS_U32 VsHtmlVersion(const char** text);
+
 /* The default output routine: ignores its arguments and returns 0. */
 VS_EXPORT VS_U16 SODummy(void);
 

@@ -57,6 +57,11 @@ VS_EXPORT void VwGetRtns(VwEntry* table, VS_U16 version) {
     for (int slot = 22; slot < VW_SLOT_COUNT; ++slot) table[slot] = nullptr;
 }
 
+VS_EXPORT VS_U32 VsHtmlVersion(const char** text) {
+  if (text != nullptr) *text = VS_HTML_BUILD_VERSION;
+  return VS_HTML_BUILD_NUMBER;
+}
+
 VS_EXPORT VS_U16 VwGetInfo(void* buffer, VS_U16 query, HtmlProc* /*proc*/) {
   switch (query) {
     case VW_INFO_SAVESIZE:

@@ -66,6 +66,11 @@ inline constexpr u32 RF_TITLE = 0x04000000;          // the title text is being 
 inline constexpr u32 RF_LITERAL = 0x0400000E;        // markup is shown as text
 inline constexpr u32 RF_SUPPRESS_TEXT = 0x02680080;  // character and entity tokens give nothing
 
+// ---- frameset flags (HtmlSave::framesetFlags) ----
+// Kept here: the element handlers set them, the tokenizer reads whether noframes is markup.
+inline constexpr u8 FS_BODY_BEGUN = 0x01;  // the body's content has begun: a frameset is ignored
+inline constexpr u8 FS_DOCUMENT = 0x02;    // a frameset was taken: the document is a frameset one
+
 // ---- text flags (HtmlSave::textFlags) ----
 // Each module names its own bits: TF_NO_BEGIN_TAG_YET in elements/begin_tags.h, TF_SINGLE_SHIFT
 // and TF_RETURN_TO_DOCUMENT_SET in input/decoder.h, TF_LIST_ITEM_BEGUN, TF_PENDING_BREAK,
@@ -363,8 +368,16 @@ struct HtmlSave {
   u16 tableStyleId;
   u32 tableTagPos;
 
+  // The tokenizer's modes (lexing/tokenizer.h): the element whose content is being read as text
+  // (0 none, RAW_TEXT_CDATA inside a CDATA section) and the number of svg and math elements
+  // open. framesetFlags (elements/begin_tags.h): whether the body's content has begun and
+  // whether the document is a frameset document.
+  u8 rawTextTag;
+  u8 foreignDepth;
+  u8 framesetFlags;
+
   // Not used: the checkpoint area keeps its size.
-  u8 unused[68];
+  u8 unused[65];
 };
 static_assert(sizeof(HtmlSave) == VW_SAVE_SIZE, "the checkpoint area is exactly 1512 bytes");
 static_assert(std::is_trivially_copyable_v<HtmlSave>, "a checkpoint is a byte copy");
@@ -400,9 +413,13 @@ struct HtmlProc {
   u16 byteOrderMark;   // 1: the document begins with a UTF-8 byte-order mark
   u16 formatId;
   u16 lastCharBytes;  // bytes of the last decoded character (rewinding a whole character)
-  // The kind of the current set for the reader's fast paths, and what it was found for
-  // (input/decoder.h, DecoderPassKind).
+  // The kind of the current set for the reader's fast paths and its decoder's kind, and what
+  // they were found for (input/decoder.h, DecoderPassKind).
   u8 passKind;
+  u8 decodeKind;
+  // The set the prescan of the document's first bytes found declared, 0 none (input/
+  // charset_prescan.h): found once, when the stream is opened.
+  u16 prescanCharSet;
   u32 passKindKey;
   // The double-byte set whose codes the value last read by GetAttributeString holds, 0 when
   // it holds none: an ISO-2022 escape inside the value may have made another set current.
@@ -453,6 +470,15 @@ struct HtmlProc {
   // markup runs into the end of data (lexing/markup_ends.h). Facts about the document's bytes,
   // true whenever they were learnt, so a resume from any checkpoint may use them.
   MarkupEnds markupEnds;
+
+  // Where the end tag of an element whose content is read as text was last looked for
+  // (lexing/tokenizer.cpp): from `from` on, the first lies at `found` (NO_REF: none before the end
+  // of data). One slot a tag, by the tag id's low bits. Facts about the document's bytes as well.
+  struct EndTagSearch {
+    u32 from;
+    u32 found;
+    u8 tag;
+  } endTagSearch[8];
 
   // The announcements of the markup being read on trial (input/decoder.h).
   SetTrialLog setTrial;

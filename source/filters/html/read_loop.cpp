@@ -172,59 +172,62 @@ bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
   if (!WrittenWithoutSpaces(s.currentCharSet, s.lastChar)) return false;
   constexpr u32 kLookahead = 256;  // units of blanks and tags looked at, at most
   const bool utf16 = proc->utf16ByteOrder != 0;
-  u16 ahead[kLookahead + 3];
+  u16 ahead[kLookahead + 3];  // the units read so far (bytes, or UTF-16 code units), and up to
+                              // three bytes of a character
   CharStream* cs = proc->charStream;
   const u32 start = VwCharTell(cs);
-  // The units are read from the stream as far as they are looked at: true when unit k is there.
   u32 got = 0;
-  bool ended = false;
-  auto has = [&](u32 k) {
-    while (got <= k && !ended && got < kLookahead + 3) {
+  // The unit at ahead[at], read when first asked for; false past the end of the data.
+  auto have = [&](u32 at) {
+    while (got <= at && got < kLookahead + 3) {
       const i32 b = CharStreamGetByte(cs);
-      const i32 b2 = b < 0 || !utf16 ? 0 : CharStreamGetByte(cs);
-      if (b < 0 || b2 < 0) {
-        ended = true;
-      } else if (!utf16) {
+      if (b < 0) return false;
+      if (!utf16) {
         ahead[got++] = static_cast<u16>(b);
-      } else {
-        ahead[got++] =
-            static_cast<u16>(proc->utf16ByteOrder == 0xFE ? (b2 << 8) | b : (b << 8) | b2);
-      }
-    }
-    return k < got;
-  };
-  // Where the blanks end when they are to be dropped, else -1.
-  const i32 blanksEnd = [&]() -> i32 {
-    u32 i = 0;
-    u32 end = 0;  // the blanks end here, before a tag or the next character
-    while (i < kLookahead && has(i)) {
-      const u16 b = ahead[i];
-      if (b == ' ' || b == '\t' || b == '\n' || b == '\r') {
-        lineBreak = lineBreak || b == '\n' || b == '\r';
-        end = ++i;
         continue;
       }
-      if (b != '<') break;
-      // A start or end tag of a text-level element: its name, then anything to its ">".
-      u32 n = i + 1 + (has(i + 1) && ahead[i + 1] == '/' ? 1 : 0);
-      const u32 name = n;
-      while (has(n) && ((ahead[n] | 0x20) >= 'a' && (ahead[n] | 0x20) <= 'z')) ++n;
-      if (!IsTextLevelName(ahead + name, n - name)) return -1;
-      while (has(n) && ahead[n] != '>' && ahead[n] != '<') ++n;
-      if (!has(n) || ahead[n] != '>') return -1;
-      i = n + 1;
+      const i32 b2 = CharStreamGetByte(cs);
+      if (b2 < 0) return false;
+      ahead[got++] =
+          static_cast<u16>(proc->utf16ByteOrder == 0xFE ? (b2 << 8) | b : (b << 8) | b2);
     }
-    if (!lineBreak || i >= kLookahead || !has(i)) return -1;
-    if (utf16) return WrittenWithoutSpaces(s.currentCharSet, ahead[i]) ? static_cast<i32>(end) : -1;
-    has(i + 2);
-    u8 next[3];
-    const u32 n = got - i < 3 ? got - i : 3;
-    for (u32 k = 0; k < n; ++k) next[k] = static_cast<u8>(ahead[i + k]);
-    return BeginsWithoutSpaces(s.currentCharSet, next, next + n) ? static_cast<i32>(end) : -1;
-  }();
-  const u32 skipped = blanksEnd < 0 ? 0 : static_cast<u32>(blanksEnd) * (utf16 ? 2 : 1);
-  VwCharSeek(cs, static_cast<i32>(start + skipped), 0);
-  return blanksEnd >= 0;
+    return at < got;
+  };
+  bool skip = false;
+  u32 i = 0;
+  u32 blanksEnd = 0;  // the blanks end here, before a tag or the next character
+  while (i < kLookahead && have(i)) {
+    const u16 b = ahead[i];
+    if (b == ' ' || b == '\t' || b == '\n' || b == '\r') {
+      lineBreak = lineBreak || b == '\n' || b == '\r';
+      blanksEnd = ++i;
+      continue;
+    }
+    if (b == '<') {
+      // A start or end tag of a text-level element: its name, then anything to its ">".
+      u32 n = i + 1 + (have(i + 1) && ahead[i + 1] == '/' ? 1 : 0);
+      const u32 name = n;
+      while (n < kLookahead && have(n) && (ahead[n] | 0x20) >= 'a' && (ahead[n] | 0x20) <= 'z')
+        ++n;
+      if (!IsTextLevelName(ahead + name, n - name)) break;
+      while (n < kLookahead && have(n) && ahead[n] != '>' && ahead[n] != '<') ++n;
+      if (n >= got || ahead[n] != '>') break;
+      i = n + 1;
+      continue;
+    }
+    if (lineBreak && utf16) {
+      skip = WrittenWithoutSpaces(s.currentCharSet, b);
+    } else if (lineBreak) {
+      have(i + 2);  // the bytes that tell the character
+      u8 bytes[3];
+      const u32 n = got - i < 3 ? got - i : 3;
+      for (u32 k = 0; k < n; ++k) bytes[k] = static_cast<u8>(ahead[i + k]);
+      skip = BeginsWithoutSpaces(s.currentCharSet, bytes, bytes + n);
+    }
+    break;
+  }
+  VwCharSeek(cs, static_cast<i32>(skip ? start + blanksEnd * (utf16 ? 2 : 1) : start), 0);
+  return skip;
 }
 
 bool IsBlank(u32 ch, bool tabIsBlank) {
@@ -269,7 +272,9 @@ void HandleChar(u32 ch, HtmlProc* proc) {
 bool TextRun(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   CharStream* cs = proc->charStream;
-  if (cs->remaining <= 0 || proc->readState != 0 || (s.textFlags & TF_SINGLE_SHIFT) != 0)
+  // A CDATA section ends at "]]>", which the tokenizer looks for in every character.
+  if (cs->remaining <= 0 || proc->readState != 0 || (s.textFlags & TF_SINGLE_SHIFT) != 0 ||
+      s.rawTextTag == RAW_TEXT_CDATA)
     return false;
   const u8* pass = DecoderPassTable(proc);
   const u8* p = cs->next;

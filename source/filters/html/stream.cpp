@@ -195,8 +195,9 @@ VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*
       // look-ahead will meet (a meta tag in a script's text, say, with no head before it)
       // holds from the start, as one in an XML declaration does.
       PrescanFacts facts{};
-      const u16 prescanned = PrescanDocument(proc, &facts);
-      if (prescanned != CS_NONE && facts.hidden && !facts.afterHead) set = prescanned;
+      proc->prescanCharSet = PrescanDocument(proc, &facts);
+      if (proc->prescanCharSet != CS_NONE && facts.hidden && !facts.afterHead)
+        set = proc->prescanCharSet;
     }
   }
   proc->documentCharSet = set;

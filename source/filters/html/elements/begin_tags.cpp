@@ -105,8 +105,8 @@ void BeginBody(Token* token, HtmlProc* proc) {
 
 // Reads ahead through the head so that a character-set declaration anywhere in it takes effect
 // before the head's text is decoded, then goes back. Where the head's tags declare none, the
-// prescan of the document's first bytes may still find one (a meta tag in a script's text, or
-// after an attribute the tokenizer reads otherwise).
+// prescan of the document's first bytes (made when the stream was opened) may still have found
+// one (a meta tag in a script's text, or after an attribute the tokenizer reads otherwise).
 void HeadLookAhead(HtmlProc* proc) {
   proc->save.runFlags |= RF_HEAD;
   const ReadAhead mark = BeginReadAhead(proc);
@@ -127,10 +127,9 @@ void HeadLookAhead(HtmlProc* proc) {
   }
   StringDestroy(handle, proc);
   EndReadAhead(mark, proc);
-  if (!declared && (proc->readState & RS_READ_STOPPERS) == 0) {
-    const u16 cs = PrescanDocument(proc);
-    if (cs != proc->save.currentCharSet) DeclareCharset(cs, proc);
-  }
+  if (!declared && (proc->readState & RS_READ_STOPPERS) == 0 &&
+      proc->prescanCharSet != proc->save.currentCharSet)
+    DeclareCharset(proc->prescanCharSet, proc);
 }
 
 u32 MetaKind(const char* name) {
@@ -217,8 +216,15 @@ void FramesetCase(Token* token, HtmlProc* proc) {
   bool framesetMode = (s.runFlags & RF_FRAMESET) != 0;
   switch (token->TagId) {
     case TAG_FRAMESET:
+      // Once the body's content has begun, a frameset outside any other is no part of the
+      // document.
+      if (!framesetMode && s.framesetDepth == 0 &&
+          ((s.framesetFlags & FS_BODY_BEGUN) != 0 ||
+           ((s.textFlags & TF_HAS_TEXT) != 0 && (s.runFlags & RF_TITLE) == 0)))
+        break;
       s.runFlags |= RF_FRAMESET;
       s.framesetDepth = static_cast<u16>(s.framesetDepth + 1);
+      s.framesetFlags |= FS_DOCUMENT;
       break;
     case TAG_NOFRAMES:
       if (framesetMode) {
@@ -234,6 +240,13 @@ void FramesetCase(Token* token, HtmlProc* proc) {
       break;
   }
 }
+
+// The begin tags that begin the body's content (as its text does), after which a frameset is
+// ignored: the body itself and the elements that are content wherever they stand.
+constexpr TagSet kBodyContentTags = {
+    TAG_BODY,  TAG_PRE, TAG_LISTING, TAG_LI,    TAG_DD,   TAG_DT,    TAG_APPLET, TAG_MARQUEE,
+    TAG_OBJECT, TAG_TABLE, TAG_AREA, TAG_BR,    TAG_IMG,  TAG_IMAGE, TAG_INPUT,  TAG_WBR,
+    TAG_HR,    TAG_TEXTAREA, TAG_XMP, TAG_IFRAME, TAG_SELECT};
 
 // The begin cases of the table of elements. Returns 1 when the element takes its table style.
 i16 TagCase(Token* token, HtmlProc* proc) {
@@ -324,6 +337,7 @@ i16 ProcessBeginTag(Token* token, HtmlProc* proc) {
 
   i16 marked = 0;
   const BeginCase begin = ElementOf(tag).begin;
+  if (kBodyContentTags.Has(tag)) s.framesetFlags |= FS_BODY_BEGUN;
   if (begin == BeginCase::Body) {
     BeginBody(token, proc);
   } else if (s.runFlags & RF_FRAMESET) {

@@ -3,6 +3,8 @@
 // decoding and no state beyond the position.
 #include "input/charset_prescan.h"
 
+#include <cstring>
+
 #include "charsets.h"
 #include "input/char_stream.h"
 #include "input/charset_names.h"
@@ -241,7 +243,9 @@ u16 PrescanCharset(const u8* bytes, u32 n, PrescanFacts* facts) {
       ++w.pos;
       continue;
     }
-    ++w.pos;
+    // Nothing but a "<" starts anything: on to the next one.
+    const void* next = std::memchr(w.bytes + w.pos + 1, '<', w.n - w.pos - 1);
+    w.pos = next != nullptr ? static_cast<u32>(static_cast<const u8*>(next) - w.bytes) : w.n;
   }
   return CS_NONE;
 }

@@ -23,7 +23,7 @@ struct PrescanFacts {
 u16 PrescanCharset(const u8* bytes, u32 n, PrescanFacts* facts = nullptr);
 
 // The set the first bytes of the document declare (PrescanCharset over them); the reader is left
-// where it was.
+// where it was. The stream's opening keeps it in HtmlProc::prescanCharSet.
 u16 PrescanDocument(HtmlProc* proc, PrescanFacts* facts = nullptr);
 
 // The set named by the content value of a content-type declaration: after "charset", blanks,

@@ -50,6 +50,8 @@ inline PassKind DecoderPassKind(HtmlProc* proc) {
   const u32 key = (s.currentCharSet | (static_cast<u32>(s.shiftedOutSet) << 16)) + 1;
   if (key != proc->passKindKey) {
     proc->passKind = PassKindOf(s.currentCharSet, s.shiftedOutSet == s.currentCharSet);
+    const CharsetRow* row = CharsetRowOf(s.currentCharSet);
+    proc->decodeKind = row != nullptr ? row->decoder : DEC_BYTES;
     proc->passKindKey = key;
   }
   return static_cast<PassKind>(proc->passKind);
@@ -126,6 +128,8 @@ struct ReadAhead {
   u32 pos;
   u16 endOfData;  // the RS_END_OF_DATA bit of readState
   u16 lastCharBytes;
+  u8 rawTextTag;  // the tokenizer's modes (HtmlSave), which the tokens read ahead may change
+  u8 foreignDepth;
 };
 ReadAhead BeginReadAhead(HtmlProc* proc);
 void EndReadAhead(const ReadAhead& mark, HtmlProc* proc);

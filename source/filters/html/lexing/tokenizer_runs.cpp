@@ -364,19 +364,28 @@ void TakeRunUntil(const char* delimiters, char* text, u16* length, u16 limit, Ht
   proc->lastCharBytes = 1;
 }
 
-void SkipRawRun(HtmlProc* proc) {
+namespace {
+
+// Passes over the bytes up to "<" (and "-" with toDash) or one the decoder has to read.
+template <bool toDash>
+inline void SkipRawBytes(HtmlProc* proc) {
   CharStream* cs = proc->charStream;
   if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0 || proc->utf16ByteOrder != 0)
     return;
   const u8* pass = DecoderPassTable(proc);
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
-  while (p < end && pass[*p] && *p != '<') ++p;
+  while (p < end && pass[*p] && *p != '<' && (!toDash || *p != '-')) ++p;
   if (p == cs->next) return;
   cs->remaining -= static_cast<i32>(p - cs->next);
   cs->next = p;
   proc->lastCharBytes = 1;
 }
+
+}  // namespace
+
+void SkipRawRun(HtmlProc* proc) { SkipRawBytes<false>(proc); }
+void SkipRawRunToDash(HtmlProc* proc) { SkipRawBytes<true>(proc); }
 
 bool CopyKeptAttribute(u16 index, char* buffer, u16 bufferSize, HtmlProc* proc) {
   const RecordedAttributes& r = proc->recorded;

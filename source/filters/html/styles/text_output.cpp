@@ -83,6 +83,8 @@ void HtmlPutString(const char* text, HtmlProc* proc) {
 
 u16 LeaveContentWithParaBreak(HtmlProc* proc) {
   HtmlSave& s = proc->save;
+  // Text outside the title begins the body's content (a frameset after it is ignored).
+  if ((s.textFlags & TF_HAS_TEXT) && (s.runFlags & RF_TITLE) == 0) s.framesetFlags |= FS_BODY_BEGUN;
   s.textFlags =
       static_cast<u16>(s.textFlags & ~(TF_HAS_TEXT | TF_PENDING_BREAK | TF_LIST_ITEM_BEGUN));
   s.lastChar = 0;

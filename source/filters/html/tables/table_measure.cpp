@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "base/containers.h"
+#include "base/so_calls.h"
 #include "charsets.h"
 #include "data/html_tables.h"
 #include "input/decoder.h"
@@ -24,6 +25,7 @@
 #include "lexing/vocabulary.h"
 #include "styles/styles.h"
 #include "styles/tag_stack.h"
+#include "styles/text_output.h"
 
 namespace {
 
@@ -64,6 +66,12 @@ struct Scan {
   u32 wordWidth;
   u32 indent;
   u16 prevChar;
+  // Text outside every cell of the outermost table goes out in front of the table as it is met:
+  // betweenCells (at the outermost level, no cell open), whether some of it went out and whether
+  // blanks came after it.
+  bool betweenCells;
+  bool fostered;
+  bool fosterBlank;
   char value[1024];  // attribute values
 };
 
@@ -83,6 +91,37 @@ void CloseRun(Scan& sc) {
 
 // A character beyond U+FFFF measures as any other character outside ASCII.
 u16 Bmp(i32 v) { return static_cast<u16>(v > 0xFFFF ? 0xFFFD : v); }
+
+// Text met here is outside every cell and caption of the outermost table.
+bool StrayText(const Scan& sc, const HtmlProc* proc) {
+  return sc.betweenCells && sc.captionDepth == 0 && proc->save.TableDepth == 1;
+}
+
+inline bool IsTextBlank(u32 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// A character of text outside the cells, sent in front of the table: blanks between characters
+// are one space, blanks alone send nothing. reference: c is a Unicode value (with the second code
+// point of text, the reference as written), else a character code of the document.
+void FosterChar(Scan& sc, u32 c, bool reference, const char* text, HtmlProc* proc) {
+  if (IsTextBlank(c)) {
+    sc.fosterBlank = true;
+    return;
+  }
+  if (c < 32) return;
+  HtmlSave& s = proc->save;
+  if (sc.fostered && sc.fosterBlank) SOPutChar(' ', proc);
+  sc.fostered = true;
+  sc.fosterBlank = false;
+  s.textFlags |= TF_HAS_TEXT;
+  if (reference || c > 0xFFFF) {
+    PutUnicodeCharacter(c, proc);
+    const u16 second = reference ? EntitySecondCodePoint(text) : 0;
+    if (second != 0) PutUnicodeCharacter(second, proc);
+  } else {
+    SOPutChar(static_cast<u16>(c), proc);
+  }
+  s.lastChar = Bmp(static_cast<i32>(c));
+}
 
 // A text character of width w (HTMLGetCharWidth x 72 / 100).
 // True for a character that a line may be broken before and after without a space, whatever
@@ -205,6 +244,11 @@ bool MeasureRun(Scan& sc, HtmlProc* proc) {
     cell.maxWidth = maxWidth;
     cell.minWidth = minWidth;
     sc.prevChar = prev;
+  } else if (StrayText(sc, proc)) {
+    // Blanks between the table's parts; a character is read as a token and sent (FosterChar).
+    while (p < end && plain(*p) && IsTextBlank(*p)) ++p;
+    if (p == cs->next) return false;
+    sc.fosterBlank = true;
   } else {
     while (p < end && plain(*p)) ++p;
   }
@@ -264,6 +308,7 @@ void FoldRow(u16* rowCols, u32* colMin, u32* colMax, HtmlProc* proc) {
 
 void RowEnd(Scan& sc, HtmlProc* proc) {
   if (proc->save.TableDepth == 1) {
+    sc.betweenCells = true;
     PreprocessRowOffCalculations(&sc.curCol, sc.wordWidth, sc.indent, sc.colMin, sc.colMax, sc.cell,
                                  proc);
     sc.inCell = false;
@@ -279,6 +324,7 @@ void CellStart(Scan& sc, const Token& token, HtmlProc* proc) {
   if ((s.runFlags & RF_TABLE) == 0) return;
   sc.inCell = true;
   if (s.TableDepth != 1) return;  // a nested table's cell counts for the enclosing cell
+  sc.betweenCells = false;
   if (token.TagId == TAG_TH && rec->rows == 0) rec->rows = 1;
   if (sc.curCol > 0 && sc.cell != nullptr) {
     sc.wordWidth = SatAdd(sc.wordWidth, sc.indent);
@@ -338,6 +384,7 @@ void CellStart(Scan& sc, const Token& token, HtmlProc* proc) {
 
 void CellEnd(Scan& sc, HtmlProc* proc) {
   sc.inCell = false;
+  if (proc->save.TableDepth == 1) sc.betweenCells = true;
   if (sc.cell != nullptr && proc->save.TableDepth > 1) {
     sc.nestedLine = 0;
     u32 w = HTMLGetCharWidth(' ', &sc.style);
@@ -663,6 +710,7 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
   Scan sc;
   std::memset(&sc, 0, offsetof(Scan, value));  // the value buffer needs no clearing
   for (int c = 0; c < MAX_COLUMNS; ++c) sc.colWidthSpec[c] = NO_REQUEST;
+  sc.betweenCells = true;
   std::memset(proc->columnScan, 0, sizeof proc->columnScan);
   const StyleRec* cur = TagStackGetCurStyle(proc);
   sc.style = cur != nullptr ? *cur : HtmlInit.styles[0];
@@ -675,12 +723,18 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
     i32 v = consumeNextToken(&token, buffer, 1022, proc);
     if (v == HTML_EOF || (proc->readState & RS_READ_STOPPERS) != 0) break;
     if (token.TokenKind & TOKEN_CHAR) {
-      // UTF-16 gives a character beyond U+FFFF as two units: it is measured once, as the
-      // code point that UTF-8 gives (U+FFFD here), at its first unit.
-      if (proc->utf16ByteOrder != 0 && v >= 0xD800 && v <= 0xDFFF) v = v <= 0xDBFF ? 0x10000 : 0;
-      if (sc.cell != nullptr && sc.inCell && v != 0) MeasureText(sc, Bmp(v), proc);
+      if (sc.cell != nullptr && sc.inCell && v != 0) {
+        // UTF-16 gives a character beyond U+FFFF as two units: it is measured once, as the
+        // code point that UTF-8 gives (U+FFFD here), at its first unit.
+        const bool half = proc->utf16ByteOrder != 0 && v >= 0xD800 && v <= 0xDFFF;
+        if (!half || v <= 0xDBFF) MeasureText(sc, half ? 0xFFFD : Bmp(v), proc);
+      } else if (StrayText(sc, proc)) {
+        FosterChar(sc, static_cast<u32>(v), false, buffer, proc);
+      }
     } else if (token.TokenKind & TOKEN_ENTITY) {
-      if (sc.cell != nullptr && sc.inCell) {
+      if (StrayText(sc, proc)) {
+        FosterChar(sc, static_cast<u32>(v), true, buffer, proc);
+      } else if (sc.cell != nullptr && sc.inCell) {
         if (v != 0) {
           // A character written as a reference measures as the character itself, so that a page
           // measures alike in a set that lacks some of its characters.
