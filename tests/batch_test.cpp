@@ -141,6 +141,11 @@ TEST_F(Batch, TracesAndPatterns) {
   r = Vshtml("text --glob '*' -O " + tmp + "/t/o " + tmp + "/t");
   EXPECT_NE(r.err.find("3 documents"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(tmp + "/t/o/o"));
+  // A -o file found among the documents of a folder is refused before anything is read.
+  r = Vshtml("text " + tmp + "/t -o " + tmp + "/t/two.html");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("is the input " + tmp + "/t/two.html"), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(tmp + "/t/two.html"), "<p>2</p>");
   // An output that would be its own input is refused, and the input kept.
   Write("same/x.txt", "<p>x</p>");
   r = Vshtml("text --glob '*.txt' -O " + tmp + "/same " + tmp + "/same");

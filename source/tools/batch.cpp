@@ -436,6 +436,11 @@ class Batch {
     for (const Document& d : docs_) total_ += d.size;
 
     if (records_ && !OpenRecords()) return 1;
+    std::string error;
+    if (!s_.outputPath.empty() && !vshost::CheckNotAnInput(s_.outputPath, Paths(), &error)) {
+      std::fprintf(stderr, "vshtml: %s\n", error.c_str());
+      return 1;
+    }
     for (std::size_t i = 0; i < docs_.size(); ++i) {
       Document& d = docs_[i];
       if (!d.failure.empty()) {
