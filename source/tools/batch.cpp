@@ -436,6 +436,11 @@ class Batch {
     for (const Document& d : docs_) total_ += d.size;
 
     if (records_ && !OpenRecords()) return 1;
+    std::string error;
+    if (!s_.outputPath.empty() && !vshost::CheckNotAnInput(s_.outputPath, Paths(), &error)) {
+      std::fprintf(stderr, "vshtml: %s\n", error.c_str());
+      return 1;
+    }
     for (std::size_t i = 0; i < docs_.size(); ++i) {
       Document& d = docs_[i];
       if (!d.failure.empty()) {
@@ -511,8 +516,13 @@ class Batch {
                    std::string("cannot start a worker: ") + std::strerror(errno));
           else
             break;
-        } else {
-          Start(*idle, next);
+        } else if (!Start(*idle, next)) {
+          // The worker went away while idle: it is replaced, and the document waits for the
+          // next one.
+          const std::size_t k = static_cast<std::size_t>(idle - workers_.data());
+          ::kill(workers_[k].pid, SIGKILL);
+          Reap(workers_[k]);
+          workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(k));
         }
         skip();
       }
@@ -598,21 +608,23 @@ class Batch {
     return &workers_.back();
   }
 
-  void Start(Worker& w, std::size_t i) {
+  // Sends document i to an idle worker; false when the worker cannot be reached (the document
+  // then still waits).
+  bool Start(Worker& w, std::size_t i) {
     int spool = -1;
     if (ordered_) {
       spool = vshost::UnlinkedTemporaryFile();
       if (spool < 0) {
         Finish(i, Outcome::Failed,
                std::string("cannot make a temporary file: ") + std::strerror(errno));
-        return;
+        return true;
       }
     }
-    outcomes_[i].spool = spool;
     if (!SendJob(w.socket, i, spool)) {
-      Finish(i, Outcome::Failed, std::string("cannot reach a worker: ") + std::strerror(errno));
-      return;
+      if (spool >= 0) ::close(spool);
+      return false;
     }
+    outcomes_[i].spool = spool;
     outcomes_[i].state = Outcome::Running;
     w.busy = true;
     w.doc = i;
@@ -621,6 +633,7 @@ class Batch {
     if (s_.timeoutSeconds > 0)
       w.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(s_.timeoutSeconds));
+    return true;
   }
 
   // Waits until a worker answers, ends or passes its deadline (or, on a terminal, for the next
