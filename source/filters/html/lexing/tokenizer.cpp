@@ -20,14 +20,19 @@
 #include "data/html_tables.h"
 #include "input/decoder.h"
 #include "lexing/markup_ends.h"
+#include "lexing/tag_grammar.h"
 #include "lexing/tokenizer_runs.h"
 #include "lexing/vocabulary.h"
 
 namespace {
 
-constexpr const char* kNameExtras = ":-_";
-constexpr const char* kAttributeNameEnds = " \"=\n\r\t>\b";
-constexpr const char* kUnquotedValueEnds = "\n\r\t\b &>";
+// The characters of the tag grammar, shared with the fast path.
+using tag_grammar::IsAsciiLetter;
+using tag_grammar::IsBlank;
+using tag_grammar::IsQuote;
+using tag_grammar::kAttributeNameEnds;
+using tag_grammar::kNameExtras;
+using tag_grammar::kUnquotedValueEnds;
 
 // Room for a reference inside a value as written: "&", the longest name and ";" (the digits of a
 // longer numeric one are read whole but not all kept).
@@ -41,19 +46,15 @@ inline void ClearEndOfData(HtmlProc* proc) {
   proc->readState = static_cast<u16>(proc->readState & ~RS_END_OF_DATA);
 }
 
-inline bool IsBlank(i32 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\b'; }
-
-inline bool IsAsciiLetter(i32 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-inline bool IsQuote(i32 c) { return c == '"' || c == '\''; }
 
 // c is one of the characters of set (only characters 1 to 255 can be).
 inline bool InSet(i32 c, const char* set) {
   return c > 0 && c < 256 && std::strchr(set, static_cast<char>(c)) != nullptr;
 }
 
+// A character of a name, or one of extra.
 inline bool IsNameChar(i32 c, const char* extra) {
-  return IsAsciiLetter(c) || (c >= '0' && c <= '9') || InSet(c, extra);
+  return tag_grammar::IsNameChar(c) || InSet(c, extra);
 }
 
 // Stores character c in the byte form of the document, so that a stored value or markup text
@@ -91,8 +92,7 @@ void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entit
   }
   if (u < 0x80) {
     bytes[n++] = static_cast<u8>(u);
-  } else if (proc->utf16ByteOrder != 0 || set == CS_UTF8 || DecodesByTable(set) ||
-             (set == CS_CP1252 && u > 0xFF && cp1252 < 0)) {
+  } else if (StoresUtf8(proc) || (set == CS_CP1252 && u > 0xFF && cp1252 < 0)) {
     if (u < 0x800) {
       bytes[n++] = static_cast<u8>(0xC0 | (u >> 6));
     } else if (u > 0xFFFF) {

@@ -724,7 +724,10 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
     if (v == HTML_EOF || (proc->readState & RS_READ_STOPPERS) != 0) break;
     if (token.TokenKind & TOKEN_CHAR) {
       if (sc.cell != nullptr && sc.inCell && v != 0) {
-        MeasureText(sc, Bmp(v), proc);
+        // UTF-16 gives a character beyond U+FFFF as two units: it is measured once, as the
+        // code point that UTF-8 gives (U+FFFD here), at its first unit.
+        const bool half = proc->utf16ByteOrder != 0 && v >= 0xD800 && v <= 0xDFFF;
+        if (!half || v <= 0xDBFF) MeasureText(sc, half ? 0xFFFD : Bmp(v), proc);
       } else if (StrayText(sc, proc)) {
         FosterChar(sc, static_cast<u32>(v), false, buffer, proc);
       }
