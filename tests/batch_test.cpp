@@ -141,6 +141,11 @@ TEST_F(Batch, TracesAndPatterns) {
   r = Vshtml("text --glob '*' -O " + tmp + "/t/o " + tmp + "/t");
   EXPECT_NE(r.err.find("3 documents"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(tmp + "/t/o/o"));
+  // A -o file found among the documents of a folder is refused before anything is read.
+  r = Vshtml("text " + tmp + "/t -o " + tmp + "/t/two.html");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("is the input " + tmp + "/t/two.html"), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(tmp + "/t/two.html"), "<p>2</p>");
   // An output that would be its own input is refused, and the input kept.
   Write("same/x.txt", "<p>x</p>");
   r = Vshtml("text --glob '*.txt' -O " + tmp + "/same " + tmp + "/same");
@@ -168,6 +173,13 @@ TEST_F(Batch, RecordsOnePerDocumentInInputOrder) {
   EXPECT_EQ(std::count(serial.out.begin(), serial.out.end(), '\n'), 5) << serial.out;
   EXPECT_NE(serial.out.find(gone), std::string::npos) << serial.out;
   EXPECT_EQ(serial.out.size() - c.size(), serial.out.rfind(c)) << "the last in order";
+
+  // A name that is not UTF-8 comes as the surrogate escapes of its bytes.
+  Write("latin/caf\xE9.html", "<p>x</p>");
+  vstest::ToolOutcome latin = Vshtml("text --jsonl - " + tmp + "/latin");
+  EXPECT_EQ(latin.exit, 0) << latin.err;
+  EXPECT_NE(latin.out.find("/latin/caf\\udce9.html\", \"charset\""), std::string::npos)
+      << latin.out;
 
   // With an output folder: the texts there, the records in their file, all of them each run.
   vstest::ToolOutcome both =

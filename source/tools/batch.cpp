@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -309,9 +310,10 @@ bool ReceiveJob(int socket, std::uint64_t* index, int* spool) {
 
 // Converts one document in a worker; false with a message when it failed. Outputs without a
 // folder, and records, go to the spool.
+// made: the folders the worker has made already, which are not looked at again.
 bool ConvertJob(const BatchSettings& settings, const Document& doc, int spool,
                 const ConvertDocument& convert, const RecordDocument& record,
-                std::string* error) {
+                std::set<std::string>& made, std::string* error) {
   bool ok = false;
   try {
 #ifdef VSHTML_TEST_HOOKS
@@ -320,8 +322,12 @@ bool ConvertJob(const BatchSettings& settings, const Document& doc, int spool,
     vshost::SafeOutput file;
     auto openOutput = [&]() {
       if (settings.outputDir.empty()) return true;
-      std::error_code ec;
-      fs::create_directories(fs::path(doc.output).parent_path(), ec);
+      const std::string folder = fs::path(doc.output).parent_path().string();
+      if (made.count(folder) == 0) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (!ec) made.insert(folder);
+      }
       return vshost::CheckNotAnInput(doc.output, {doc.path}, error) &&
              file.Open(doc.output, error);
     };
@@ -378,12 +384,13 @@ bool ConvertJob(const BatchSettings& settings, const Document& doc, int spool,
 #endif
   std::uint64_t index = 0;
   int spool = -1;
+  std::set<std::string> made;
   while (ReceiveJob(socket, &index, &spool)) {
     std::string error;
     Answer answer{};
     answer.index = index;
     answer.ok = index < docs.size() &&
-                ConvertJob(settings, docs[index], spool, convert, record, &error);
+                ConvertJob(settings, docs[index], spool, convert, record, made, &error);
     if (spool >= 0) ::close(spool);
     // Under a memory limit, what a document took goes back before the next one comes.
     if (settings.maxMemoryMb > 0) ::malloc_trim(0);
@@ -436,6 +443,11 @@ class Batch {
     for (const Document& d : docs_) total_ += d.size;
 
     if (records_ && !OpenRecords()) return 1;
+    std::string error;
+    if (!s_.outputPath.empty() && !vshost::CheckNotAnInput(s_.outputPath, Paths(), &error)) {
+      std::fprintf(stderr, "vshtml: %s\n", error.c_str());
+      return 1;
+    }
     for (std::size_t i = 0; i < docs_.size(); ++i) {
       Document& d = docs_[i];
       if (!d.failure.empty()) {
@@ -511,8 +523,13 @@ class Batch {
                    std::string("cannot start a worker: ") + std::strerror(errno));
           else
             break;
-        } else {
-          Start(*idle, next);
+        } else if (!Start(*idle, next)) {
+          // The worker went away while idle: it is replaced, and the document waits for the
+          // next one.
+          const std::size_t k = static_cast<std::size_t>(idle - workers_.data());
+          ::kill(workers_[k].pid, SIGKILL);
+          Reap(workers_[k]);
+          workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(k));
         }
         skip();
       }
@@ -598,21 +615,23 @@ class Batch {
     return &workers_.back();
   }
 
-  void Start(Worker& w, std::size_t i) {
+  // Sends document i to an idle worker; false when the worker cannot be reached (the document
+  // then still waits).
+  bool Start(Worker& w, std::size_t i) {
     int spool = -1;
     if (ordered_) {
       spool = vshost::UnlinkedTemporaryFile();
       if (spool < 0) {
         Finish(i, Outcome::Failed,
                std::string("cannot make a temporary file: ") + std::strerror(errno));
-        return;
+        return true;
       }
     }
-    outcomes_[i].spool = spool;
     if (!SendJob(w.socket, i, spool)) {
-      Finish(i, Outcome::Failed, std::string("cannot reach a worker: ") + std::strerror(errno));
-      return;
+      if (spool >= 0) ::close(spool);
+      return false;
     }
+    outcomes_[i].spool = spool;
     outcomes_[i].state = Outcome::Running;
     w.busy = true;
     w.doc = i;
@@ -621,6 +640,7 @@ class Batch {
     if (s_.timeoutSeconds > 0)
       w.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(s_.timeoutSeconds));
+    return true;
   }
 
   // Waits until a worker answers, ends or passes its deadline (or, on a terminal, for the next

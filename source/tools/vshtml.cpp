@@ -507,6 +507,7 @@ int Run(const std::vector<std::string>& args) {
       return kExitUsage;
     }
     s.batch.trace = s.command == Command::Trace;
+    s.batch.outputPath = s.outputPath;
   }
 
   vshost::SafeOutput file;
