@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -309,9 +310,10 @@ bool ReceiveJob(int socket, std::uint64_t* index, int* spool) {
 
 // Converts one document in a worker; false with a message when it failed. Outputs without a
 // folder, and records, go to the spool.
+// made: the folders the worker has made already, which are not looked at again.
 bool ConvertJob(const BatchSettings& settings, const Document& doc, int spool,
                 const ConvertDocument& convert, const RecordDocument& record,
-                std::string* error) {
+                std::set<std::string>& made, std::string* error) {
   bool ok = false;
   try {
 #ifdef VSHTML_TEST_HOOKS
@@ -320,8 +322,12 @@ bool ConvertJob(const BatchSettings& settings, const Document& doc, int spool,
     vshost::SafeOutput file;
     auto openOutput = [&]() {
       if (settings.outputDir.empty()) return true;
-      std::error_code ec;
-      fs::create_directories(fs::path(doc.output).parent_path(), ec);
+      const std::string folder = fs::path(doc.output).parent_path().string();
+      if (made.count(folder) == 0) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (!ec) made.insert(folder);
+      }
       return vshost::CheckNotAnInput(doc.output, {doc.path}, error) &&
              file.Open(doc.output, error);
     };
@@ -378,12 +384,13 @@ bool ConvertJob(const BatchSettings& settings, const Document& doc, int spool,
 #endif
   std::uint64_t index = 0;
   int spool = -1;
+  std::set<std::string> made;
   while (ReceiveJob(socket, &index, &spool)) {
     std::string error;
     Answer answer{};
     answer.index = index;
     answer.ok = index < docs.size() &&
-                ConvertJob(settings, docs[index], spool, convert, record, &error);
+                ConvertJob(settings, docs[index], spool, convert, record, made, &error);
     if (spool >= 0) ::close(spool);
     // Under a memory limit, what a document took goes back before the next one comes.
     if (settings.maxMemoryMb > 0) ::malloc_trim(0);
