@@ -624,6 +624,25 @@ TEST(TextRenderLinks, NumberedReferencesOnRequest) {
             "Links:\n[1] x.htm\n[2] http://a.example/\n[3] frame.htm\n");
 }
 
+TEST(TextRenderLinks, ManyTargetsListedInOrder) {
+  // More lines of targets than are kept in memory: the rest waits in a temporary file.
+  Calls calls;
+  std::string expected;
+  const std::string target = "https://example.org/a/long/path/to/a/page/";
+  constexpr int kLinks = 30000;
+  for (int i = 1; i <= kLinks; ++i) {
+    const std::string number = std::to_string(i);
+    calls.Link(target + number, "x").Text(" ");
+    expected.append(1, '[').append(number).append("] ").append(target).append(number);
+    expected += '\n';
+  }
+  calls.End();
+  const std::string text = calls.Render(false, true);
+  const std::size_t list = text.find("\n\nLinks:\n");
+  ASSERT_NE(list, std::string::npos);
+  EXPECT_EQ(text.substr(list + 9), expected);
+}
+
 TEST(TextRenderLinks, ImagesShowTheirAlternativeText) {
   Calls calls;
   auto graphic = [](std::uint32_t tagDef, std::uint32_t alt) {

@@ -146,7 +146,8 @@ bool BeginsWithoutSpaces(u16 set, const u8* p, const u8* end) {
 // True for the name of an element that holds text within a line (a link, a span, a change of
 // font), at name[0, length): a line break in the source next to its tag still lies between the
 // characters on either side.
-bool IsTextLevelName(const u8* name, u32 length) {
+template <typename Unit>
+bool IsTextLevelName(const Unit* name, u32 length) {
   static constexpr const char* kNames[] = {"a",    "abbr", "b",     "big",  "cite",   "code",
                                            "dfn",  "em",   "font",  "i",    "kbd",    "q",
                                            "s",    "samp", "small", "span", "strike", "strong",
@@ -163,23 +164,32 @@ bool IsTextLevelName(const u8* name, u32 length) {
 // spaces, the stream just after that blank (lineBreak: the blank was a line break). When the
 // blanks from there, with the tags of text-level elements among them, hold a line break and
 // end before another such character, the stream is put after them and true comes back: they
-// are no blank. Otherwise the stream is where it was. The bytes are looked at from the stream
-// itself, as far as they go, so that what is decided never depends on where a buffer ends.
+// are no blank. Otherwise the stream is where it was. The bytes (in UTF-16 the units) are looked
+// at from the stream itself, as far as they go, so that what is decided never depends on where a
+// buffer ends, nor on whether the document is UTF-8 or UTF-16.
 bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
   const HtmlSave& s = proc->save;
-  if (!WrittenWithoutSpaces(s.currentCharSet, s.lastChar) || proc->utf16ByteOrder != 0)
-    return false;
-  constexpr u32 kLookahead = 256;  // bytes of blanks and tags looked at, at most
-  u8 ahead[kLookahead + 3];        // the bytes read so far, and up to three of a character
+  if (!WrittenWithoutSpaces(s.currentCharSet, s.lastChar)) return false;
+  constexpr u32 kLookahead = 256;  // units of blanks and tags looked at, at most
+  const bool utf16 = proc->utf16ByteOrder != 0;
+  u16 ahead[kLookahead + 3];  // the units read so far (bytes, or UTF-16 code units), and up to
+                              // three bytes of a character
   CharStream* cs = proc->charStream;
   const u32 start = VwCharTell(cs);
   u32 got = 0;
-  // The byte at ahead[at], read when first asked for; false past the end of the data.
+  // The unit at ahead[at], read when first asked for; false past the end of the data.
   auto have = [&](u32 at) {
-    while (got <= at && got < sizeof ahead) {
+    while (got <= at && got < kLookahead + 3) {
       const i32 b = CharStreamGetByte(cs);
       if (b < 0) return false;
-      ahead[got++] = static_cast<u8>(b);
+      if (!utf16) {
+        ahead[got++] = static_cast<u16>(b);
+        continue;
+      }
+      const i32 b2 = CharStreamGetByte(cs);
+      if (b2 < 0) return false;
+      ahead[got++] =
+          static_cast<u16>(proc->utf16ByteOrder == 0xFE ? (b2 << 8) | b : (b << 8) | b2);
     }
     return at < got;
   };
@@ -187,7 +197,7 @@ bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
   u32 i = 0;
   u32 blanksEnd = 0;  // the blanks end here, before a tag or the next character
   while (i < kLookahead && have(i)) {
-    const u8 b = ahead[i];
+    const u16 b = ahead[i];
     if (b == ' ' || b == '\t' || b == '\n' || b == '\r') {
       lineBreak = lineBreak || b == '\n' || b == '\r';
       blanksEnd = ++i;
@@ -205,13 +215,18 @@ bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
       i = n + 1;
       continue;
     }
-    if (lineBreak) {
+    if (lineBreak && utf16) {
+      skip = WrittenWithoutSpaces(s.currentCharSet, b);
+    } else if (lineBreak) {
       have(i + 2);  // the bytes that tell the character
-      skip = BeginsWithoutSpaces(s.currentCharSet, ahead + i, ahead + got);
+      u8 bytes[3];
+      const u32 n = got - i < 3 ? got - i : 3;
+      for (u32 k = 0; k < n; ++k) bytes[k] = static_cast<u8>(ahead[i + k]);
+      skip = BeginsWithoutSpaces(s.currentCharSet, bytes, bytes + n);
     }
     break;
   }
-  VwCharSeek(cs, static_cast<i32>(skip ? start + blanksEnd : start), 0);
+  VwCharSeek(cs, static_cast<i32>(skip ? start + blanksEnd * (utf16 ? 2 : 1) : start), 0);
   return skip;
 }
 

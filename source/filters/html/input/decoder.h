@@ -31,6 +31,14 @@ i32 HTMLPeekCharGeneral(u16 n, HtmlProc* proc);
 i16 HTMLRewindCharGeneral(u16 n, HtmlProc* proc);
 u32 HTMLSetFilePosGeneral(u32 pos, HtmlProc* proc);
 
+// Whether the text the tokenizer stores from the document (values, markup text) holds its
+// characters beyond ASCII as UTF-8: in UTF-16 and UTF-8 documents and in the sets decoded by a
+// table, whose characters are Unicode. Whoever shows such text as characters decodes it.
+inline bool StoresUtf8(const HtmlProc* proc) {
+  const u16 set = proc->save.currentCharSet;
+  return proc->utf16ByteOrder != 0 || set == CS_UTF8 || DecodesByTable(set);
+}
+
 // The bytes that the current character set (with its shift state) returns as themselves, each a
 // character of one byte: DecoderPassTable(proc)[b] is 1 for such a byte b. No byte passes in
 // UTF-16; the shift and escape bytes never pass.

@@ -119,7 +119,9 @@ bool StrayText(const Scan& sc, const HtmlProc* proc) {
   return sc.betweenCells && sc.captionDepth == 0 && proc->save.TableDepth == 1;
 }
 
-inline bool IsTextBlank(u32 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+inline bool IsTextBlank(u32 c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
 // A character of text outside the cells, sent in front of the table: blanks between characters
 // are one space, blanks alone send nothing. reference: c is a Unicode value (with the second code
@@ -751,7 +753,10 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
     if (v == HTML_EOF || (proc->readState & RS_READ_STOPPERS) != 0) break;
     if (token.TokenKind & TOKEN_CHAR) {
       if (sc.cell != nullptr && sc.inCell && v != 0) {
-        MeasureText(sc, Bmp(v), proc);
+        // UTF-16 gives a character beyond U+FFFF as two units: it is measured once, as the
+        // code point that UTF-8 gives (U+FFFD here), at its first unit.
+        const bool half = proc->utf16ByteOrder != 0 && v >= 0xD800 && v <= 0xDFFF;
+        if (!half || v <= 0xDBFF) MeasureText(sc, half ? 0xFFFD : Bmp(v), proc);
       } else if (StrayText(sc, proc)) {
         FosterChar(sc, static_cast<u32>(v), false, buffer, proc);
       }
