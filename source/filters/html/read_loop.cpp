@@ -230,6 +230,42 @@ bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
   return skip;
 }
 
+// A character of more than one byte that the decoder would read from the bytes at p as it is
+// (a well-formed UTF-8 sequence, or a lead and a trail byte of a double-byte set), all of it
+// before end: its length, and its value in *value; 0 for anything else, which is left to the
+// decoder. multi is the decoding in force: DEC_UTF8 or DEC_DOUBLE (with pass, the set's kind).
+u32 WholeCharacter(u8 multi, PassKind pass, const u8* p, const u8* end, u32* value) {
+  const u8 b = p[0];
+  const std::ptrdiff_t room = end - p;
+  auto trail = [p](int i) { return (p[i] & 0xC0) == 0x80; };
+  if (multi == DEC_DOUBLE) {
+    if (!IsDoubleByteLead(pass, b) || room < 2 || p[1] < 0x40) return 0;
+    *value = (static_cast<u32>(b) << 8) | p[1];
+    return 2;
+  }
+  if (b >= 0xC2 && b <= 0xDF) {
+    if (room < 2 || !trail(1)) return 0;
+    *value = (static_cast<u32>(b & 0x1F) << 6) | (p[1] & 0x3Fu);
+    return 2;
+  }
+  if (b >= 0xE0 && b <= 0xEF) {
+    if (room < 3 || !trail(1) || !trail(2)) return 0;
+    const u32 v = (static_cast<u32>(b & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+    *value = v;
+    return 3;
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    if (room < 4 || !trail(1) || !trail(2) || !trail(3)) return 0;
+    const u32 v = (static_cast<u32>(b & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) |
+                  ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+    if (v < 0x10000 || v > 0x10FFFF) return 0;
+    *value = v;
+    return 4;
+  }
+  return 0;
+}
+
 bool IsBlank(u32 ch, bool tabIsBlank) {
   return ch == ' ' || ch == '\r' || ch == '\n' || (tabIsBlank && ch == '\t');
 }
@@ -276,26 +312,49 @@ bool TextRun(HtmlProc* proc) {
   if (cs->remaining <= 0 || proc->readState != 0 || (s.textFlags & TF_SINGLE_SHIFT) != 0 ||
       s.rawTextTag == RAW_TEXT_CDATA)
     return false;
-  const u8* pass = DecoderPassTable(proc);
+  const PassKind passKind = DecoderPassKind(proc);  // also finds the decoding of the set
+  const u8* pass = kPassBytes[passKind].data();
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
   auto plain = [pass](u8 b) { return pass[b] != 0 && b != '<' && b != '&'; };
-  if (!plain(*p)) return false;
+  // Markup, references, the bytes below 0x80 that the decoder reads and UTF-16 end a run at once.
+  if (!plain(*p) && (*p < 0x80 || passKind == PASS_NONE)) return false;
   const u32 rf = s.runFlags;
-  if ((rf & RF_SUPPRESS_TEXT) || (rf & (RF_PREFORMATTED | RF_TABLE | RF_CELL_OPEN)) == RF_TABLE) {
+  const bool nothing =
+      (rf & RF_SUPPRESS_TEXT) || (rf & (RF_PREFORMATTED | RF_TABLE | RF_CELL_OPEN)) == RF_TABLE;
+  const bool ordinary = !nothing && (rf & RF_PREFORMATTED) == 0;
+  // In ordinary text, characters of more than one byte are taken in the run too where the
+  // decoder reads them without any state of its own (no shift, no raw text around them).
+  const u8 multi = ordinary && passKind != PASS_NONE && s.shiftedOutSet == 0 && s.rawTextTag == 0 &&
+                           (proc->decodeKind == DEC_UTF8 || proc->decodeKind == DEC_DOUBLE)
+                       ? proc->decodeKind
+                       : static_cast<u8>(DEC_BYTES);
+  u32 value = 0;
+  if (!plain(*p) && (multi == DEC_BYTES || WholeCharacter(multi, passKind, p, end, &value) == 0))
+    return false;
+  u16 lastBytes = 1;  // of the last character taken
+  if (nothing) {
     // Text that gives nothing: suppressed, or in a laid-out table outside any cell.
     while (p < end && plain(*p)) ++p;
-  } else if ((rf & RF_PREFORMATTED) == 0) {
+  } else if (ordinary) {
     // Ordinary text and the text of a cell: white space collapses to one space, other control
     // characters are dropped; in a cell a tab is one of them.
-    const u8* const kind = kTextBytes[DecoderPassKind(proc)].data();
+    const u8* const kind = kTextBytes[passKind].data();
     const u8 tab = (rf & RF_TABLE) == 0 ? TEXT_BLANK : TEXT_CONTROL;
     for (; p < end; ++p) {
       u16 b = *p;
       u8 k = kind[b];
       if (k == TEXT_TAB) k = tab;
       if (k != TEXT_PRINT) {
-        if (k == TEXT_STOP) break;
+        if (k == TEXT_STOP) {
+          const u32 n = multi != DEC_BYTES ? WholeCharacter(multi, passKind, p, end, &value) : 0;
+          if (n == 0) break;
+          PutSurvivingChar(value, proc);
+          p += n - 1;
+          lastBytes = static_cast<u16>(n);
+          continue;
+        }
+        lastBytes = 1;
         if (k == TEXT_CONTROL || s.lastChar == 0 || s.lastChar == ' ') continue;
         if (WrittenWithoutSpaces(s.currentCharSet, s.lastChar)) {
           // Perhaps a line break between two characters written without spaces: the stream is
@@ -315,6 +374,7 @@ bool TextRun(HtmlProc* proc) {
       s.textFlags |= TF_HAS_TEXT;
       SOPutChar(b, proc);
       s.lastChar = b;
+      lastBytes = 1;
     }
   } else {
     while (p < end && plain(*p)) {
@@ -329,7 +389,7 @@ bool TextRun(HtmlProc* proc) {
   }
   cs->remaining -= static_cast<i32>(p - cs->next);
   cs->next = p;
-  proc->lastCharBytes = 1;
+  proc->lastCharBytes = lastBytes;
   return true;
 }
 
