@@ -38,8 +38,8 @@ bool IsSoftHyphen(const std::string& text, std::size_t i, std::size_t end) {
          static_cast<unsigned char>(text[i + 1]) == kSoftHyphen;
 }
 
-// Appends text[begin, end) with its no-break spaces as plain spaces (a line never breaks at
-// them, and a terminal shows a space) and its soft hyphens left out.
+}  // namespace
+
 void AppendShown(std::string& out, const std::string& text, std::size_t begin, std::size_t end) {
   const void* lead = std::memchr(text.data() + begin, kLatin1Lead, end - begin);
   if (lead == nullptr) {
@@ -58,6 +58,8 @@ void AppendShown(std::string& out, const std::string& text, std::size_t begin, s
     out += text[i];
   }
 }
+
+namespace {
 
 // Wide punctuation that closes a phrase: no line begins with it.
 bool ClosesPhrase(char32_t cp) {

@@ -809,8 +809,10 @@ std::string Renderer::FlowString(Flow& flow) {
   std::string joined;
   for (const Paragraph& p : flow.block) joined += p.text + " ";
   joined += flow.para.text;
+  std::string shown;
+  AppendShown(shown, joined, 0, joined.size());
   std::string out;
-  for (char c : joined) {
+  for (char c : shown) {
     const bool space = c == ' ' || c == kTab || c == kLineBreak || c == kCellSeparator;
     if (space && (out.empty() || out.back() == ' ')) continue;
     out += space ? ' ' : c;

@@ -473,7 +473,7 @@ struct HtmlProc {
 
   // Where the end tag of an element whose content is read as text was last looked for
   // (lexing/tokenizer.cpp): from `from` on, the first lies at `found` (NO_REF: none before the end
-  // of data). One slot a tag, by the tag id's low bits. Facts about the document's bytes as well.
+  // of data). One slot for each such element. Facts about the document's bytes as well.
   struct EndTagSearch {
     u32 from;
     u32 found;

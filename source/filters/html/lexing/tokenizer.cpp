@@ -13,6 +13,7 @@
 // cut short.
 #include "lexing/tokenizer.h"
 
+#include <array>
 #include <cstring>
 
 #include "base/name_lookup.h"
@@ -251,7 +252,8 @@ EntityResult ReadEntity(char* text, u16 limit, bool inValue, HtmlProc* proc) {
     const ReferenceMatch m = MatchNamedReference(name, n, next, inValue);
     if (m.first != 0) {
       if (m.length < n) HTMLSetFilePos(after[m.length - 1], proc);
-      for (u32 i = 0; i < m.length; ++i) Store(text, &length, limit, static_cast<u8>(name[i]), proc);
+      for (u32 i = 0; i < m.length; ++i)
+        Store(text, &length, limit, static_cast<u8>(name[i]), proc);
       if (m.semicolon) {
         HTMLGetChar(proc);
         Store(text, &length, limit, ';', proc);
@@ -565,10 +567,10 @@ void SkipScriptData(HtmlProc* proc) {
 }
 
 // The content of a raw-text element (style, iframe, noembed, noframes: the mode of its row in
-// the table of elements) is text up to its own end tag, never markup; the end of data ends it too (met again
-// by the next read). Nothing of it is stored: it produces no output. The content of an inert
-// element (template) is passed over the same way, up to the end tag that matches its begin:
-// the begin tags of the same element inside it count.
+// the table of elements) is text up to its own end tag, never markup; the end of data ends it
+// too (met again by the next read). Nothing of it is stored: it produces no output. The content
+// of an inert element (template) is passed over the same way, up to the end tag that matches its
+// begin: the begin tags of the same element inside it count.
 void SkipRawText(u8 tagId, HtmlProc* proc) {
   if (tagId == TAG_SCRIPT) {
     SkipScriptData(proc);
@@ -602,8 +604,32 @@ void SkipRawText(u8 tagId, HtmlProc* proc) {
 // Whether the element's own end tag lies ahead, before the end of data: an element whose content
 // would run to the end of data has it read as markup, so that no cut-off element hides the rest
 // of the document. Reads nothing; each slot remembers its last answer for the positions it holds.
+// The slot of HtmlProc::endTagSearch for each element that EndTagAhead is asked about.
+constexpr std::array<u8, 256> kEndTagSlot = [] {
+  std::array<u8, 256> slots{};
+  u8 next = 0;
+  for (const ElementRow& e : kElements) {
+    const bool asked = e.mode == ContentMode::ESCAPABLE_RAW_TEXT ||
+                       e.mode == ContentMode::SHOWN_RAW_TEXT || e.mode == ContentMode::RAW_TEXT;
+    if (asked && e.id != TAG_SCRIPT && e.id != TAG_STYLE) slots[e.id] = next++;
+  }
+  return slots;
+}();
+static_assert(
+    [] {
+      int asked = 0;
+      for (const ElementRow& e : kElements)
+        if ((e.mode == ContentMode::ESCAPABLE_RAW_TEXT || e.mode == ContentMode::SHOWN_RAW_TEXT ||
+             e.mode == ContentMode::RAW_TEXT) &&
+            e.id != TAG_SCRIPT && e.id != TAG_STYLE)
+          ++asked;
+      return asked <= static_cast<int>(sizeof(HtmlProc::endTagSearch) /
+                                       sizeof(HtmlProc::endTagSearch[0]));
+    }(),
+    "every element asked about has a slot of its own");
+
 bool EndTagAhead(u8 tag, HtmlProc* proc) {
-  HtmlProc::EndTagSearch& slot = proc->endTagSearch[tag & 7];
+  HtmlProc::EndTagSearch& slot = proc->endTagSearch[kEndTagSlot[tag]];
   const u32 pos = HTMLGetFilePos(proc);
   if (slot.tag == tag && pos >= slot.from && (slot.found == NO_REF || pos <= slot.found))
     return slot.found != NO_REF;
@@ -654,11 +680,19 @@ constexpr TagSet kContentTags = [] {
   return t;
 }();
 
-// After a tag token: the modes its element's row gives its content, and svg and math content.
-// Kept out of the token loop: most tags need none of it.
-[[gnu::noinline]] void EnterContent(const Token& token, const char* text, HtmlProc* proc) {
+// After a tag token: the modes its element's row gives its content, and svg and math content (in
+// which a title is a tooltip, passed over). Kept out of the token loop: most tags need none of
+// it.
+[[gnu::noinline]] void EnterContent(Token& token, const char* text, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   const u8 tag = token.TagId;
+  if (s.foreignDepth != 0 && tag == TAG_TITLE) {
+    // An svg title is a tooltip of the drawing, not the document's title: passed over.
+    token.TagId = TAG_NONE;
+    if (token.TokenKind == TOKEN_BEGINTAG && !SelfClosing(text) && EndTagAhead(tag, proc))
+      SkipRawText(tag, proc);
+    return;
+  }
   if (s.rawTextTag != 0) {
     // Only the element's own end tag is read as a tag inside its content.
     if (token.TokenKind == TOKEN_ENDTAG && tag == s.rawTextTag) s.rawTextTag = 0;

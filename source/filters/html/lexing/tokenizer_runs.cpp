@@ -318,7 +318,8 @@ bool ReadEntityFast(char* text, u16 limit, bool inValue, HtmlProc* proc, Referen
   const u8* p = start;
   if (*p == '#') return false;
   // The letters and digits, as many as a name can have and one more, and the byte after them.
-  const u8* const stop = end - start > REFERENCE_NAME_MAX + 1 ? start + REFERENCE_NAME_MAX + 1 : end;
+  const u8* const stop =
+      end - start > REFERENCE_NAME_MAX + 1 ? start + REFERENCE_NAME_MAX + 1 : end;
   while (p < stop && IsAsciiAlphanumeric(*p)) ++p;
   const u32 n = static_cast<u32>(p - start);
   if (p >= end || !(cls[*p] & C_PLAIN)) return false;
