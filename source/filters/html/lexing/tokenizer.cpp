@@ -680,11 +680,19 @@ constexpr TagSet kContentTags = [] {
   return t;
 }();
 
-// After a tag token: the modes its element's row gives its content, and svg and math content.
-// Kept out of the token loop: most tags need none of it.
-[[gnu::noinline]] void EnterContent(const Token& token, const char* text, HtmlProc* proc) {
+// After a tag token: the modes its element's row gives its content, and svg and math content (in
+// which a title is a tooltip, passed over). Kept out of the token loop: most tags need none of
+// it.
+[[gnu::noinline]] void EnterContent(Token& token, const char* text, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   const u8 tag = token.TagId;
+  if (s.foreignDepth != 0 && tag == TAG_TITLE) {
+    // An svg title is a tooltip of the drawing, not the document's title: passed over.
+    token.TagId = TAG_NONE;
+    if (token.TokenKind == TOKEN_BEGINTAG && !SelfClosing(text) && EndTagAhead(tag, proc))
+      SkipRawText(tag, proc);
+    return;
+  }
   if (s.rawTextTag != 0) {
     // Only the element's own end tag is read as a tag inside its content.
     if (token.TokenKind == TOKEN_ENDTAG && tag == s.rawTextTag) s.rawTextTag = 0;
