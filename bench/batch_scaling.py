@@ -14,6 +14,7 @@ start of the program and of its workers weighs less against the work.
 """
 import argparse
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -44,6 +45,7 @@ def main():
 
     load_before = os.getloadavg()
     times = {n: [] for n in jobs}
+    cpu = {n: [] for n in jobs}  # processor seconds of the whole batch, all its processes
     work = tempfile.mkdtemp(prefix="vshtml-batch-bench-")
     inputs = paths
     if args.copies > 1:
@@ -63,6 +65,7 @@ def main():
             for n in order:
                 out = os.path.join(work, "out")
                 shutil.rmtree(out, ignore_errors=True)
+                used = resource.getrusage(resource.RUSAGE_CHILDREN)
                 start = time.perf_counter()
                 done = subprocess.run([vshtml, "text", "-j", str(n), "-O", out] + inputs,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -70,6 +73,8 @@ def main():
                 if done.returncode != 0:
                     sys.exit(f"batch_scaling.py: -j {n} failed:\n{done.stderr.decode()}")
                 times[n].append(elapsed)
+                after = resource.getrusage(resource.RUSAGE_CHILDREN)
+                cpu[n].append(after.ru_utime + after.ru_stime - used.ru_utime - used.ru_stime)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     load_after = os.getloadavg()
@@ -80,8 +85,9 @@ def main():
           f"{load_before[2]:.2f}, after {load_after[0]:.2f} {load_after[1]:.2f} "
           f"{load_after[2]:.2f}; {args.rounds} rounds, best of each")
     print(f"{'N':>3} {'best s':>8} {'median s':>9} {'docs/s':>8} {'MB/s':>7} {'speed-up':>9} "
-          f"{'/ N':>6}")
+          f"{'/ N':>6} {'CPU s':>7} {'CPU / N=1':>10}")
     base = min(times[jobs[0]]) * jobs[0] if jobs[0] == 1 else None
+    base_cpu = min(cpu[jobs[0]]) if jobs[0] == 1 else None
     short = []
     for n in jobs:
         best = min(times[n])
@@ -90,9 +96,13 @@ def main():
         if base and share < 0.7:
             short.append(n)
         print(f"{n:>3} {best:>8.3f} {statistics.median(times[n]):>9.3f} "
-              f"{count / best:>8.0f} {size / 1e6 / best:>7.1f} {speedup:>9.2f} {share:>6.2f}")
+              f"{count / best:>8.0f} {size / 1e6 / best:>7.1f} {speedup:>9.2f} {share:>6.2f} "
+              f"{min(cpu[n]):>7.3f} {min(cpu[n]) / base_cpu if base_cpu else float('nan'):>10.2f}")
     if short:
         print("below 0.7 x N at N = " + ", ".join(map(str, short)))
+    print("CPU s: processor time of the whole batch (the least of the rounds); CPU / N=1 above 1 "
+          "is what the workers cost beside the conversions. On a loaded machine the speed-up is "
+          "bounded by the cores left free, not by the batch.")
 
 
 if __name__ == "__main__":

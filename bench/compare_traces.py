@@ -158,26 +158,27 @@ def main():
                 if difference is not None:
                     differing.append((job, difference))
 
-    for kind in ("case", "bench", "corpus"):
-        total, changed = counts.get(kind, (0, 0))
-        print("%-6s %5d traces compared, %d differ" % (kind, total, changed))
-    unexpected = 0
-    for n, ((kind, path, _, stop), difference) in enumerate(differing):
-        what = os.path.relpath(path, ROOT) if path.startswith(ROOT) else path
-        held = elements_held(path, names)
-        line = "differs: %s%s" % (what, " (stops)" if stop else "")
-        if held:
-            line += " [holds %s]" % " ".join(held)
-        else:
-            unexpected += 1
-            line += " [UNEXPECTED]"
-        if n < a.diff:
-            line += ": " + difference
-        print(line)
-    if names:
-        print("%d differences, %d of them in documents without the elements named"
-              % (len(differing), unexpected))
-    return 1 if unexpected else 0
+        # Still within the folder of the generated set, whose documents are read again here.
+        for kind in ("case", "bench", "corpus"):
+            total, changed = counts.get(kind, (0, 0))
+            print("%-6s %5d traces compared, %d differ" % (kind, total, changed))
+        unexpected = 0
+        for n, ((_, path, _, stop), difference) in enumerate(differing):
+            what = os.path.relpath(path, ROOT) if path.startswith(ROOT) else path
+            held = elements_held(path, names)
+            line = "differs: %s%s" % (what, " (stops)" if stop else "")
+            if held:
+                line += " [holds %s]" % " ".join(held)
+            else:
+                unexpected += 1
+                line += " [UNEXPECTED]"
+            if n < a.diff:
+                line += ": " + difference
+            print(line)
+        if names:
+            print("%d differences, %d of them in documents without the elements named"
+                  % (len(differing), unexpected))
+        return 1 if unexpected else 0
 
 
 if __name__ == "__main__":

@@ -4,20 +4,20 @@
 
 usage: references_vs_html5lib.py --vshtml PATH [--every N] [--show N] [--work DIR]
 
-Every name of the HTML standard's table (html5lib's own copy of it) is written in each of its
-forms: with its ";", and without it directly before the end, a letter, "=", a digit, a blank and
-"-"; with a sample of numeric references. Each form stands in running text (`<p>[...]</p>`), in
-a table cell, and inside a link target quoted with '"', with "'" and unquoted. The documents are
-UTF-8; vshtml's trace gives the characters of each paragraph (SOPutChar) and each stored link
-target (SOStoreString, the value's UTF-8 bytes); html5lib gives the text of each paragraph and
-cell and the value of each href.
+Every name of the HTML standard's table (html5lib's own copy of it, html5lib.constants) is
+written in each of its forms: with its ";", and without it directly before the end, a letter,
+"=", a digit, a blank and "-"; with a sample of numeric references. Each form stands in running
+text (`<p>[...]</p>`), in a table cell, in a textarea (escapable raw text), and inside a link
+target quoted with '"', with "'" and unquoted. The documents are UTF-8; vshtml's trace gives the
+characters of each paragraph (SOPutChar) and each stored link target (SOStoreString, the value's
+UTF-8 bytes); html5lib gives the text of each paragraph, cell and textarea and the value of each
+href.
 
 Prints one line per context with the number of forms and how many read the same, the first
 differences (--show, default 10), and exits 1 when any differ. --every N takes every Nth name
 only (the quick run of the test suite). Exit status 77 when html5lib is not installed.
 """
 import argparse
-import html.entities
 import os
 import re
 import subprocess
@@ -26,6 +26,7 @@ import tempfile
 
 try:
     import html5lib
+    import html5lib.constants
 except ImportError:
     # Debian's python3-html5lib belongs to the system's interpreter, which need not be the first
     # python3 on the path.
@@ -46,12 +47,12 @@ NUMERIC = (
        "&#0000000000000000065;", "&#x0000000000000000041;", "&#00;"]
 )
 
-CONTEXTS = ("text", "cell", 'value "', "value '", "value unquoted")
-VALUE_CONTEXTS = CONTEXTS[2:]
+CONTEXTS = ("text", "cell", "textarea", 'value "', "value '", "value unquoted")
+VALUE_CONTEXTS = CONTEXTS[3:]
 
 
 def forms(every):
-    names = sorted(k[:-1] for k in html.entities.html5 if k.endswith(";"))
+    names = sorted(k[:-1] for k in html5lib.constants.entities if k.endswith(";"))
     out = []
     for i, name in enumerate(names):
         if i % every:
@@ -70,6 +71,8 @@ def document(context, items):
         parts.append("</table>")
     elif context == "text":
         parts.extend(f"<p>[{s}]</p>\n" for s in items)
+    elif context == "textarea":
+        parts.extend(f"<p><textarea>[{s}]</textarea></p>\n" for s in items)
     else:
         for s in items:
             if context == 'value "':
@@ -88,6 +91,8 @@ def expected(context, doc):
         return ["".join(p.itertext()) for p in tree.iter("p")]
     if context == "cell":
         return ["".join(td.itertext()) for td in tree.iter("td")]
+    if context == "textarea":
+        return [t.text or "" for t in tree.iter("textarea")]
     return [a.get("href") for a in tree.iter("a")]
 
 

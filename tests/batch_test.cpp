@@ -4,6 +4,7 @@
 // reruns, and records. The worker hooks are those of the test build of vshtml.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -141,6 +142,11 @@ TEST_F(Batch, TracesAndPatterns) {
   r = Vshtml("text --glob '*' -O " + tmp + "/t/o " + tmp + "/t");
   EXPECT_NE(r.err.find("3 documents"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(tmp + "/t/o/o"));
+  // A -o file found among the documents of a folder is refused before anything is read.
+  r = Vshtml("text " + tmp + "/t -o " + tmp + "/t/two.html");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("is the input " + tmp + "/t/two.html"), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(tmp + "/t/two.html"), "<p>2</p>");
   // An output that would be its own input is refused, and the input kept.
   Write("same/x.txt", "<p>x</p>");
   r = Vshtml("text --glob '*.txt' -O " + tmp + "/same " + tmp + "/same");
@@ -169,6 +175,13 @@ TEST_F(Batch, RecordsOnePerDocumentInInputOrder) {
   EXPECT_NE(serial.out.find(gone), std::string::npos) << serial.out;
   EXPECT_EQ(serial.out.size() - c.size(), serial.out.rfind(c)) << "the last in order";
 
+  // A name that is not UTF-8 comes as the surrogate escapes of its bytes.
+  Write("latin/caf\xE9.html", "<p>x</p>");
+  vstest::ToolOutcome latin = Vshtml("text --jsonl - " + tmp + "/latin");
+  EXPECT_EQ(latin.exit, 0) << latin.err;
+  EXPECT_NE(latin.out.find("/latin/caf\\udce9.html\", \"charset\""), std::string::npos)
+      << latin.out;
+
   // With an output folder: the texts there, the records in their file, all of them each run.
   vstest::ToolOutcome both =
       Vshtml("text --jsonl " + tmp + "/records.jsonl -O " + tmp + "/out " + tree);
@@ -185,12 +198,34 @@ TEST_F(Batch, AMemoryLimitEndsTheDocumentThatPassesIt) {
 #else
   Write("m/greedy.html", "<!-- vshtml-test-hook: allocate --><p>never</p>");
   Write("m/fine.html", "<p>fine</p>");
-  vstest::ToolOutcome r = Hooked("text --max-memory 64 " + tmp + "/m");
+  Write("m/then.html", "<p>then</p>");  // after the greedy one, on the same worker
+  vstest::ToolOutcome r = Hooked("text -j 1 --max-memory 64 " + tmp + "/m");
   EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.out, "==> " + tmp + "/m/fine.html <==\nfine\n\n==> " + tmp + "/m/greedy.html <==\n");
+  EXPECT_EQ(r.out, "==> " + tmp + "/m/fine.html <==\nfine\n\n==> " + tmp +
+                       "/m/greedy.html <==\n\n==> " + tmp + "/m/then.html <==\nthen\n");
   EXPECT_NE(r.err.find("greedy.html: out of memory (over --max-memory 64 MB)"), std::string::npos)
       << r.err;
 #endif
+}
+
+// A batch stopped half-way leaves the outputs it finished and no half file; an output it had
+// not come to is as it was.
+TEST_F(Batch, AStoppedBatchLeavesNoHalfFile) {
+  // The largest documents go first: a, then b, which hangs, with c behind it.
+  std::string a;
+  for (int i = 0; i < 100; ++i) a += "<p>a</p>";
+  Write("o/c.txt", "older c\n");
+  Write("s/a.html", a);
+  Write("s/b.html", "<!-- vshtml-test-hook: hang --><p>b</p>");
+  Write("s/c.html", "<p>c</p>");  // newer than its output
+  const std::string cmd = "timeout -s TERM 0.5 '" + std::string(VSHTML_BINARY_DIR) +
+                          "/vshtml_test_hooks' text -j 1 -O " + tmp + "/o " + tmp +
+                          "/s 2>/dev/null";
+  const int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 124) << status;  // stopped
+  EXPECT_EQ(Files("o"), (std::vector<std::string>{"a.txt", "c.txt"}));
+  EXPECT_EQ(Slurp(tmp + "/o/a.txt"), Vshtml("text " + tmp + "/s/a.html").out);
+  EXPECT_EQ(Slurp(tmp + "/o/c.txt"), "older c\n");
 }
 
 // On a terminal a progress line is written, and cleared before the summary.

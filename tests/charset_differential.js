@@ -13,8 +13,8 @@
 //    UTF-16 label means UTF-8, x-user-defined code page 1252). Characters TextDecoder gives as
 //    controls or U+FFFD are left out of the sample.
 // 2. The generated tables the decoder reads (source/filters/html/data/charset_indexes.inc):
-//    each single-byte table, JIS X 0212, Big5 and the gb18030 ranges against TextDecoder on the
-//    bytes of each entry.
+//    each single-byte table, JIS X 0212, Big5, gb18030's two-byte codes and its four-byte
+//    ranges against TextDecoder on the bytes of each entry.
 //
 // Prints one line per label and per table with the counts, then the totals. The per-label
 // counts are compared with FILE (default tests/cases/charsets/differential.expected): a
@@ -266,6 +266,15 @@ const big5 = numbers("kBig5[");
     if (cp) entries.push([[0x81 + Math.floor(p / 157), t + (t < 0x3f ? 0x40 : 0x62)], cp]);
   });
   compareIndex("big5", entries);
+}
+const gb = numbers("kGb18030[");
+{
+  const entries = [];
+  gb.forEach((cp, p) => {
+    const t = p % 190;
+    if (cp) entries.push([[0x81 + Math.floor(p / 190), t + (t < 0x3f ? 0x40 : 0x41)], cp]);
+  });
+  compareIndex("gb18030", entries);
 }
 const ranges = numbers("kGb18030Ranges[");
 {

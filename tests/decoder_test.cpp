@@ -105,7 +105,8 @@ const CharCase kCharCases[] = {
     {"KOI8-U", CS_KOI8_U, 0, "\xA4\xC1", {0x0454, 0x0430, E}},
     {"IBM866", CS_IBM866, 0, "\x80\xFF", {0x0410, 0x00A0, E}},
     // GBK's and the unified Hangul code's leads: every byte of 0x81 to 0xFE.
-    {"GB 2312 leads", CS_GB2312, 0, "\xB0\xA1\xAA\xA9\xA1", {0xB0A1, 0xAAA9, 0, E}},
+    // 0xAAA9 is in GBK's user-defined area, which the host's GBK lacks: Unicode, from the index.
+    {"GB 2312 leads", CS_GB2312, 0, "\xB0\xA1\xAA\xA9\xA1", {0xB0A1, UNICODE_MARK | 0xE008, 0, E}},
     {"KS C 5601 leads", CS_KSC5601, 0, "\xB0\xA1\xC9\xCA\xA1\xFE", {0xB0A1, 0xC9CA, 0xA1FE, E}},
     {"Unified Hangul code", CS_KSC5601, 0, "\x81\x41\x81<", {0x8141, 0, '<', E}},
     {"JIS X 0208 pairs", CS_JIS_X0208, 0, "\x30\x21\x5F\x21", {0x889F, 0xE040, E}},

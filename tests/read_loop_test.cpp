@@ -61,8 +61,8 @@ TEST(ReadLoop, TextAndWhiteSpace) {
       {"<title>a<b>c</b></title>d", "a<b>c</b>d$"},  // markup inside a title is text
       {"<title>a<body>b", "ab$"},                    // a body tag ends the title
       {"<script>x = 1;</script>s<style>p{}</style>t<applet>a</applet>", "st$"},
-      {"<table>x<tr><td>y\tz</td></tr></table>", "yz$"},  // nothing before the first cell;
-                                                          // a tab in a cell is dropped
+      {"<table>x<tr><td>y\tz</td></tr></table>", "x|yz$"},  // text before the first cell in
+                                                            // front; a tab in a cell is dropped
   };
   for (const Case& c : cases) EXPECT_EQ(TextOf(c.doc), c.text) << c.doc;
 }

@@ -61,10 +61,11 @@ TEST(TableTags, RowsAndCells) {
        "<table><tr><td>a<td>b</tr></table>",
        {"SOBeginTable()", "\"a\"", "SOPutBreak(20, 0)", "\"b\"", "SOPutBreak(20, 0)", "row format",
         "cell format", "cell format", "SOPutBreak(19, 0)", "SOEndTable()"}},
-      // text before the table ends its paragraph; text between cells is dropped
+      // text before the table ends its paragraph; text between cells goes out in front of the
+      // table, in a paragraph of its own
       {"paragraph before",
        "x<table>junk<tr>junk<td>a</table>",
-       {"\"x\"", "SOPutBreak(1, 0)", "SOBeginTable()", "\"a\"", "SOPutBreak(20, 0)", "row format",
+       {"\"x\"", "SOPutBreak(1, 0)", "\"junkjunk\"", "SOPutBreak(1, 0)", "SOBeginTable()", "\"a\"", "SOPutBreak(20, 0)", "row format",
         "cell format", "SOPutBreak(19, 0)", "SOEndTable()"}},
       // a table inside a cell is text of that cell: its rows start paragraphs, its cells are
       // separated, and no second table begins

@@ -366,6 +366,20 @@ TEST(TextRenderText, LongParagraphsWrittenAsTheySettle) {
       bytes << in.rdbuf();
       documents.push_back(bytes.str());
     }
+  // A paragraph that begins with a line break before a bullet: the bullet is no list mark,
+  // whether or not the line before it has been written already.
+  Calls calls;
+  calls.Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_LINEBREAK})
+      .Call(SO_SETATTRIBUTE, {SO_KEY_INDENTS, 1080, 0, 800})
+      .Units(u"\u2022")
+      .Call(SO_PUTSPECIALCHAR, {SO_SPECIAL_TAB})
+      .Text("a")
+      .Para()
+      .End();
+  vshost::TextOptions held;
+  held.holdBytes = 2;
+  EXPECT_EQ(vshost::RenderText(calls.List(), held), calls.Render());
+
   for (std::size_t d = 0; d < documents.size(); ++d)
     for (int width : {10, 23, 80}) {
       const std::string whole = Text(documents[d], width, std::size_t{1} << 30, false);
@@ -608,6 +622,25 @@ TEST(TextRenderLinks, NumberedReferencesOnRequest) {
   EXPECT_EQ(calls.Render(false, true),
             "Go there[1] or here[2].\nnowhere\nframe.htm[3]\n\n"
             "Links:\n[1] x.htm\n[2] http://a.example/\n[3] frame.htm\n");
+}
+
+TEST(TextRenderLinks, ManyTargetsListedInOrder) {
+  // More lines of targets than are kept in memory: the rest waits in a temporary file.
+  Calls calls;
+  std::string expected;
+  const std::string target = "https://example.org/a/long/path/to/a/page/";
+  constexpr int kLinks = 30000;
+  for (int i = 1; i <= kLinks; ++i) {
+    const std::string number = std::to_string(i);
+    calls.Link(target + number, "x").Text(" ");
+    expected.append(1, '[').append(number).append("] ").append(target).append(number);
+    expected += '\n';
+  }
+  calls.End();
+  const std::string text = calls.Render(false, true);
+  const std::size_t list = text.find("\n\nLinks:\n");
+  ASSERT_NE(list, std::string::npos);
+  EXPECT_EQ(text.substr(list + 9), expected);
 }
 
 TEST(TextRenderLinks, ImagesShowTheirAlternativeText) {

@@ -10,11 +10,11 @@
 //   charset_tables.h     the decoder kinds of the single-byte sets decoded by a table (the
 //                        names the registry's decoder column gives)
 //   charset_indexes.inc  the tables: the single-byte sets' bytes 0x80 to 0xFF, JIS X 0212 (EUC-JP
-//                        after 0x8F), Big5 and the four-byte ranges of gb18030
-// Big5 also gets the characters a host reads from their Big5 codes as the index has them: the
-// codes that the system's iconv reads under CP950 (the name SOCharSetName gives the host's Big5
-// code) as the index's character. The filter gives those as Big5 codes and every other
-// character of the index as Unicode. Run it where `iconv -f CP950` is the C library's.
+//                        after 0x8F), Big5, and gb18030's two-byte codes and four-byte ranges
+// Big5 and gb18030 also get the characters a host reads from their codes as the index has them:
+// the codes that the system's iconv reads under CP950 and GBK (the names SOCharSetName gives the
+// host's Big5 and GB 2312 codes) as the index's character. The filter gives those as codes and
+// every other character of the index as Unicode. Run it where iconv is the C library's.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -95,35 +95,55 @@ out += `\n// Big5: the code point of each pointer.\n`;
 out += `inline constexpr int BIG5_POINTERS = ${big5.length};\n`;
 out += `inline constexpr u32 kBig5[BIG5_POINTERS] = {\n${rows(big5, 5, 8)}\n};\n`;
 
-// Which Big5 pointers the host reads as the index has them, from their Big5 codes.
-const lines = [];
-const pointers = [];
-for (let p = 0; p < big5.length; ++p) {
-  if (!big5[p]) continue;
-  const lead = Math.floor(p / 157) + 0x81;
-  const t = p % 157;
-  const trail = t + (t < 0x3f ? 0x40 : 0x62);
-  lines.push(Buffer.from([lead, trail, 0x0a]));
-  pointers.push(p);
-}
-const decoded = execFileSync("iconv", ["-c", "-f", "CP950", "-t", "UTF-32LE"], {
-  input: Buffer.concat(lines),
-  maxBuffer: 1 << 26,
-});
-const hostReads = new Uint8Array(Math.ceil(big5.length / 8));
-let at = 0;
-for (const p of pointers) {
-  const cps = [];
-  while (at < decoded.length) {
-    const cp = decoded.readUInt32LE(at);
-    at += 4;
-    if (cp === 0x0a) break;
-    cps.push(cp);
+// Which pointers of a two-byte index the host reads as the index has them from their codes
+// (lead x 256 + trail), by the system's iconv under the host's name of the set: a bit a pointer.
+function hostReads(index, iconvName, bytesOf) {
+  const lines = [];
+  const pointers = [];
+  for (let p = 0; p < index.length; ++p) {
+    if (!index[p]) continue;
+    lines.push(Buffer.from([...bytesOf(p), 0x0a]));
+    pointers.push(p);
   }
-  if (cps.length === 1 && cps[0] === big5[p]) hostReads[p >> 3] |= 1 << (p & 7);
+  const decoded = execFileSync("iconv", ["-c", "-f", iconvName, "-t", "UTF-32LE"], {
+    input: Buffer.concat(lines),
+    maxBuffer: 1 << 26,
+  });
+  const bits = new Uint8Array(Math.ceil(index.length / 8));
+  let at = 0;
+  for (const p of pointers) {
+    const cps = [];
+    while (at < decoded.length) {
+      const cp = decoded.readUInt32LE(at);
+      at += 4;
+      if (cp === 0x0a) break;
+      cps.push(cp);
+    }
+    if (cps.length === 1 && cps[0] === index[p]) bits[p >> 3] |= 1 << (p & 7);
+  }
+  return Array.from(bits);
 }
+
+const big5Reads = hostReads(big5, "CP950", (p) => {
+  const t = p % 157;
+  return [Math.floor(p / 157) + 0x81, t + (t < 0x3f ? 0x40 : 0x62)];
+});
 out += `\n// Big5: bit p is set where the host's Big5 reads pointer p's code as the index's character.\n`;
-out += `inline constexpr u8 kBig5HostReads[${hostReads.length}] = {\n${rows(Array.from(hostReads), 2, 12)}\n};\n`;
+out += `inline constexpr u8 kBig5HostReads[${big5Reads.length}] = {\n${rows(big5Reads, 2, 12)}\n};\n`;
+
+// gb18030's two-byte codes: pointer (lead - 0x81) x 190 + (trail - (trail < 0x7F ? 0x40 : 0x41)).
+const gb = indexes["gb18030"].map((v) => v || 0);
+if (gb.some((v) => v > 0xffff)) throw new Error("gb18030 two-byte codes beyond U+FFFF");
+out += `\n// gb18030 (and GBK): the code point of each two-byte pointer.\n`;
+out += `inline constexpr int GB18030_POINTERS = ${gb.length};\n`;
+out += `inline constexpr u16 kGb18030[GB18030_POINTERS] = {\n${rows(gb, 4, 8)}\n};\n`;
+// The host reads the codes as GBK (SOCharSetName's first name of the host's GB 2312 code).
+const gbReads = hostReads(gb, "GBK", (p) => {
+  const t = p % 190;
+  return [Math.floor(p / 190) + 0x81, t + (t < 0x3f ? 0x40 : 0x41)];
+});
+out += `\n// gb18030: bit p is set where the host's GBK reads pointer p's code as the index's character.\n`;
+out += `inline constexpr u8 kGb18030HostReads[${gbReads.length}] = {\n${rows(gbReads, 2, 12)}\n};\n`;
 
 // gb18030's four-byte ranges: {pointer, code point}.
 const ranges = indexes["gb18030-ranges"];

@@ -95,6 +95,7 @@ def main(argv=None):
     parser.add_argument("--width", type=int, default=80, help="columns of a line (default 80)")
     parser.add_argument("--borders", default="auto", choices=("auto", "always", "never"))
     parser.add_argument("--links", action="store_true", help="number the links in the text")
+    parser.add_argument("--base", metavar="URL", help="resolve relative link targets against URL")
     parser.add_argument("--charset", help="the character set of documents that do not say")
     args = parser.parse_args(argv)
 
@@ -104,7 +105,7 @@ def main(argv=None):
     os.makedirs(args.output, exist_ok=True)
     out_dir = os.path.abspath(args.output)
     options = {"width": args.width, "borders": args.borders, "links": args.links,
-               "charset": args.charset}
+               "base": args.base, "charset": args.charset}
 
     import dask.bag as db
     from distributed import Client, LocalCluster

@@ -42,8 +42,24 @@ struct Exceptions {
 };
 Exceptions exceptions;
 
+py::str Utf8(const std::string& text) {
+  PyObject* object = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
+                                          "surrogateescape");
+  if (object == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(object);
+}
+
+// The bytes of a str made by Utf8 (or of any str: what is not UTF-8 goes back through the
+// surrogate escapes).
+std::string BytesOf(const py::handle& text) {
+  PyObject* bytes = PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogateescape");
+  if (bytes == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::bytes>(bytes);
+}
+
+// A message may hold a path that is not UTF-8: its stray bytes become surrogate escapes.
 [[noreturn]] void Raise(PyObject* type, const std::string& message) {
-  PyErr_SetString(type, message.c_str());
+  PyErr_SetObject(type, Utf8(message).ptr());
   throw py::error_already_set();
 }
 
@@ -62,8 +78,8 @@ struct BlockCloser {
 };
 using Block = std::unique_ptr<BlockFile, BlockCloser>;
 
-Block OpenSource(const std::string& kind, const py::object& value) {
-  std::string error;
+// Opens a source; null with a message in error when it cannot be opened or read.
+Block TryOpenSource(const std::string& kind, const py::object& value, std::string* error) {
   BlockFile* file = nullptr;
   if (kind == "data") {
     py::buffer_info view = py::buffer(value).request();
@@ -73,17 +89,24 @@ Block OpenSource(const std::string& kind, const py::object& value) {
   } else if (kind == "path") {
     const std::string path = value.cast<py::bytes>();
     py::gil_scoped_release unlocked;
-    file = vshost::OpenFileBlock(path, &error);
+    file = vshost::OpenFileBlock(path, error);
   } else if (kind == "fd") {
     const int fd = value.cast<int>();
     py::gil_scoped_release unlocked;
-    file = vshost::SpoolToBlock(fd, &error);
-    if (file == nullptr) error = "cannot read the document: " + error;
+    file = vshost::SpoolToBlock(fd, error);
+    if (file == nullptr) *error = "cannot read the document: " + *error;
   } else {
     throw py::value_error("unknown kind of source '" + kind + "'");
   }
-  if (file == nullptr) Raise(exceptions.readError, error);
   return Block(file);
+}
+
+// The same, raising ReadError.
+Block OpenSource(const std::string& kind, const py::object& value) {
+  std::string error;
+  Block file = TryOpenSource(kind, value, &error);
+  if (!file) Raise(exceptions.readError, error);
+  return file;
 }
 
 // ---- options ----
@@ -139,10 +162,11 @@ void SetText(int width, const std::string& borders, bool links, bool properties,
 }
 
 Settings TextSettings(int width, const std::string& borders, bool links, bool properties,
-                      const py::object& charset, const py::object& format,
-                      std::uint32_t failAllocationFrom) {
+                      const py::object& base, const py::object& charset,
+                      const py::object& format, std::uint32_t failAllocationFrom) {
   Settings s;
   SetText(width, borders, links, properties, s);
+  if (!base.is_none()) s.text.base = BytesOf(base);
   SetCharset(charset, s);
   SetFormat(format, s);
   s.failAllocationFrom = failAllocationFrom;
@@ -164,19 +188,13 @@ vshost::ConvertOptions Prepare(BlockFile* file, Settings& s) {
   return options;
 }
 
-py::str Utf8(const std::string& text) {
-  PyObject* object = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
-                                          "surrogateescape");
-  if (object == nullptr) throw py::error_already_set();
-  return py::reinterpret_steal<py::str>(object);
-}
-
 // ---- text ----
 
 py::str Text(const std::string& kind, const py::object& value, int width,
-             const std::string& borders, bool links, bool properties, const py::object& charset,
-             const py::object& format, std::uint32_t failAllocationFrom) {
-  Settings s = TextSettings(width, borders, links, properties, charset, format,
+             const std::string& borders, bool links, bool properties, const py::object& base,
+             const py::object& charset, const py::object& format,
+             std::uint32_t failAllocationFrom) {
+  Settings s = TextSettings(width, borders, links, properties, base, charset, format,
                             failAllocationFrom);
   Block file = OpenSource(kind, value);
   vshost::StringOutput out;
@@ -195,14 +213,6 @@ py::str Text(const std::string& kind, const py::object& value, int width,
 
 // ---- records ----
 
-// The bytes of a str made by Utf8 (or of any str: what is not UTF-8 goes back through the
-// surrogate escapes).
-std::string BytesOf(const py::handle& text) {
-  PyObject* bytes = PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogateescape");
-  if (bytes == nullptr) throw py::error_already_set();
-  return py::reinterpret_steal<py::bytes>(bytes);
-}
-
 py::dict RecordDict(const vshost::DocumentRecord& record) {
   py::dict out;
   PyObject* path = PyUnicode_DecodeFSDefaultAndSize(record.path.data(),
@@ -220,19 +230,15 @@ py::dict RecordDict(const vshost::DocumentRecord& record) {
 }
 
 py::dict Record(const std::string& kind, const py::object& value, const py::object& path,
-                int width, const std::string& borders, bool links, const py::object& charset,
-                const py::object& format, std::uint32_t failAllocationFrom) {
-  Settings s = TextSettings(width, borders, links, false, charset, format, failAllocationFrom);
+                int width, const std::string& borders, bool links, const py::object& base,
+                const py::object& charset, const py::object& format,
+                std::uint32_t failAllocationFrom) {
+  Settings s =
+      TextSettings(width, borders, links, false, base, charset, format, failAllocationFrom);
   vshost::DocumentRecord record;
   record.path = path.is_none() ? std::string() : std::string(path.cast<py::bytes>());
-  Block file;
-  try {
-    file = OpenSource(kind, value);
-  } catch (py::error_already_set& e) {
-    if (!e.matches(exceptions.readError)) throw;
-    record.error = py::str(e.value());
-    return RecordDict(record);
-  }
+  Block file = TryOpenSource(kind, value, &record.error);
+  if (!file) return RecordDict(record);
   {
     py::gil_scoped_release unlocked;
     const vshost::ConvertOptions options = Prepare(file.get(), s);
@@ -513,7 +519,8 @@ PYBIND11_MODULE(_native, m) {
       "The document could not be opened or read to its end.");
 
   m.def("text", &Text, py::arg("kind"), py::arg("value"), py::arg("width"), py::arg("borders"),
-        py::arg("links"), py::arg("properties"), py::arg("charset"), py::arg("format"),
+        py::arg("links"), py::arg("properties"), py::arg("base"), py::arg("charset"),
+        py::arg("format"),
         py::arg("fail_allocation_from") = 0,
         "The document as plain UTF-8 text (see vs_html.text).");
 
@@ -533,7 +540,8 @@ PYBIND11_MODULE(_native, m) {
       });
 
   m.def("record", &Record, py::arg("kind"), py::arg("value"), py::arg("path"), py::arg("width"),
-        py::arg("borders"), py::arg("links"), py::arg("charset"), py::arg("format"),
+        py::arg("borders"), py::arg("links"), py::arg("base"), py::arg("charset"),
+        py::arg("format"),
         py::arg("fail_allocation_from") = 0,
         "The document's record as a dict (see vs_html.record).");
   m.def("json_line", &JsonLine, py::arg("record"),

@@ -12,7 +12,7 @@ import sys
 import pytest
 
 import vs_html
-from conftest import DOCUMENTS, ROOT, vshtml
+from conftest import DOCUMENTS, ROOT, keywords, vshtml
 
 EXAMPLE = ROOT / "examples" / "dask" / "convert_cluster.py"
 
@@ -37,18 +37,19 @@ def run_example(args, out):
 def expected_lines(paths, options):
     if b"--jsonl" in vshtml("--help"):
         return vshtml("text", *options, "--jsonl", "-", *paths, check=False)
-    return "".join(vs_html.json_line(vs_html.record(p, links="--links" in options))
+    return "".join(vs_html.json_line(vs_html.record(p, **keywords(options)))
                    for p in paths).encode()
 
 
 def test_the_bundled_documents_on_two_workers(tmp_path, monkeypatch):
     monkeypatch.chdir(ROOT)
     paths = [os.path.relpath(d, ROOT) for d in DOCUMENTS]
-    done, lines, shards = run_example(paths + ["--links", "--parts", "5"], tmp_path / "out")
+    options = ["--links", "--base=http://x.test/a/"]
+    done, lines, shards = run_example(paths + options + ["--parts", "5"], tmp_path / "out")
     assert done.returncode == 0, done.stderr.decode()
     assert b"%d documents on 2 workers in 5 shards" % len(paths) in done.stdout
     assert len(shards) == 5
-    assert lines == expected_lines(paths, ["--links"])
+    assert lines == expected_lines(paths, options)
 
 
 def test_a_folder_and_a_failure(tmp_path, monkeypatch):

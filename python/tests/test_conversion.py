@@ -12,6 +12,7 @@ TEXT_OPTIONS = [
     [],
     ["--width=40", "--borders=always", "--links", "--properties"],
     ["--width=200", "--borders=never", "--charset=windows-1252"],
+    ["--links", "--base=http://example.test/dir/page.html"],
 ]
 
 
@@ -57,7 +58,8 @@ def test_call_fields():
 
 def test_info_equals_vshtml_info():
     info = vs_html.info()
-    assert info["text"].encode() == vshtml("info")
+    # vshtml info goes on with the names the filter knows.
+    assert vshtml("info").startswith(info["text"].encode())
     assert info["version"] == vs_html.__version__
     assert vshtml("--version").decode().split()[-1] == vs_html.__version__
     assert 1101 in info["formats"] and 1101 in info["converting"]

@@ -33,6 +33,11 @@ def test_a_missing_or_unreadable_path_is_a_read_error(form, tmp_path):
     convert = vs_html.text if form == "text" else vs_html.calls
     with pytest.raises(vs_html.ReadError, match="no-such-file"):
         convert(tmp_path / "no-such-file.html")
+    # A name that is not UTF-8 comes back in the message as it came in.
+    stray = os.fsdecode(os.path.join(os.fsencode(tmp_path), b"caf\xe9.html"))
+    with pytest.raises(vs_html.ReadError) as caught:
+        convert(stray)
+    assert stray in str(caught.value)
     # A directory opens but cannot be read.
     with pytest.raises(vs_html.ReadError):
         result = convert(tmp_path)
@@ -59,7 +64,7 @@ def test_an_allocation_failure_is_out_of_memory():
     seen = 0
     for n in range(1, 200, 7):
         try:
-            _native.text("data", DOCUMENT, 80, "auto", False, False, None, None,
+            _native.text("data", DOCUMENT, 80, "auto", False, False, None, None, None,
                          fail_allocation_from=n)
         except vs_html.OutOfMemory as e:
             assert "out of memory" in str(e)

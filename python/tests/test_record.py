@@ -9,7 +9,7 @@ import os
 import pytest
 
 import vs_html
-from conftest import DOCUMENTS, ROOT, doc_id, vshtml, vshtml_path
+from conftest import DOCUMENTS, ROOT, doc_id, keywords, vshtml
 from vs_html import _native
 
 
@@ -22,13 +22,12 @@ def relative(path):
 
 
 @pytest.mark.skipif(not vshtml_writes_records(), reason="this vshtml has no --jsonl")
-@pytest.mark.parametrize("links", [False, True])
-def test_the_lines_equal_vshtml_jsonl(links, monkeypatch):
+@pytest.mark.parametrize("options", [[], ["--links"], ["--links", "--base=http://x.test/a/"]])
+def test_the_lines_equal_vshtml_jsonl(options, monkeypatch):
     monkeypatch.chdir(ROOT)
     paths = [relative(d) for d in DOCUMENTS] + ["no/such/document.html"]
-    options = ["--links"] if links else []
     expected = vshtml("text", *options, "--jsonl", "-", *paths, check=False)
-    got = "".join(vs_html.json_line(vs_html.record(p, links=links)) for p in paths)
+    got = "".join(vs_html.json_line(vs_html.record(p, **keywords(options))) for p in paths)
     assert got.encode() == expected
 
 
@@ -56,8 +55,10 @@ def test_failures_are_records():
     missing = vs_html.record("no/such/document.html")
     assert missing["path"] == "no/such/document.html" and "No such file" in missing["error"]
     assert missing["text"] == "" and missing["title"] is None
+    stray = os.fsdecode(b"no/such/caf\xe9.html")
+    assert stray in vs_html.record(stray)["error"]
     out_of_memory = _native.record("data", b"<p>x" * 100, b"doc.html", 80, "auto", False, None,
-                                   None, fail_allocation_from=1)
+                                   None, None, fail_allocation_from=1)
     assert out_of_memory["error"] == "out of memory" and out_of_memory["text"] == ""
     with pytest.raises(ValueError):
         vs_html.record(b"<p>x", width=5)

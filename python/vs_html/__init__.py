@@ -171,12 +171,14 @@ class _Opened:
 
 def text(source: Source, *, width: int = 80, borders: str = "auto", links: bool = False,
          properties: bool = False, charset: Optional[str] = None,
-         format: Optional[int] = None) -> str:
+         format: Optional[int] = None, base: Optional[str] = None) -> str:
     """The document as plain text, as ``vshtml text`` with the same options prints it.
 
     width: display columns of a line (10 to 1000); running text is wrapped, tables fitted.
     borders: table lines: ``"auto"`` (where the table has borders), ``"always"`` or ``"never"``.
     links: number the links and list their targets at the end.
+    base: with links, the URL relative link targets are resolved against (and a document's
+        own ``<base href>``), as ``vshtml text --base``.
     properties: the document properties (title, author, ...) first, as ``Name: value``.
     charset: the character set of a document that does not say its own (``"utf-8"``,
         ``"windows-1252"``, ``"shift_jis"``, ...); ``None`` or ``"auto"``: UTF-8 when the bytes
@@ -189,7 +191,7 @@ def text(source: Source, *, width: int = 80, borders: str = "auto", links: bool 
     """
     with _Opened(source) as opened:
         return _native.text(opened.kind, opened.value, int(width), str(borders), bool(links),
-                            bool(properties), charset, format)
+                            bool(properties), base, charset, format)
 
 
 def calls(source: Source, *, charset: Optional[str] = None, format: Optional[int] = None,
@@ -214,7 +216,8 @@ def calls(source: Source, *, charset: Optional[str] = None, format: Optional[int
 
 def record(source: Source, *, path: Union[str, "os.PathLike[str]", bytes, None] = None,
            width: int = 80, borders: str = "auto", links: bool = False,
-           charset: Optional[str] = None, format: Optional[int] = None) -> dict:
+           charset: Optional[str] = None, format: Optional[int] = None,
+           base: Optional[str] = None) -> dict:
     """The document's record for pipelines, as ``vshtml text --jsonl`` makes it.
 
     A dict: ``path`` (the path given, else the source's own path, else ``""``), ``charset``
@@ -236,7 +239,7 @@ def record(source: Source, *, path: Union[str, "os.PathLike[str]", bytes, None] 
     with opened:
         return _native.record(opened.kind, opened.value,
                               None if path is None else os.fsencode(path), int(width),
-                              str(borders), bool(links), charset, format)
+                              str(borders), bool(links), base, charset, format)
 
 
 def json_line(record: dict) -> str:
@@ -252,8 +255,8 @@ def info() -> dict:
 
     A dict: ``version`` (the package's and the filter's), ``formats`` (format id to name, in
     the filter's order), ``converting`` (the format ids that convert documents; the filter
-    ends a document opened with any other at once), ``queries`` (information query number to its answer: an int, a string
-    for the build date and time, a tuple for the format ids) and ``text`` (what ``vshtml info``
-    prints).
+    ends a document opened with any other at once), ``queries`` (information query number to
+    its answer: an int, a string for the build date and time, a tuple for the format ids) and
+    ``text`` (the queries and the formats as ``vshtml info`` prints them).
     """
     return _native.info()

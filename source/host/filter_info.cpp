@@ -2,9 +2,13 @@
 // The filter's identification: its information queries and its table of formats.
 #include "filter_info.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
+#include "charset_choice.h"
+#include "data/html_tables.h"
 #include "format_check.h"
 #include "vw_entry.h"
 
@@ -49,6 +53,14 @@ FilterInfo QueryFilterInfo() {
   }
   for (const HtmlOverlayRec& row : HtmlOverlayId)
     info.formats.push_back({row.formatId, row.name, FormatConverts(row.formatId)});
+  // The labels of the character-set registry and the names of the filter's table of elements
+  // (not its rows for a comment and for no tag).
+  info.labels = CharsetLabels();
+  for (const ElementRow& e : kElements)
+    if (e.name != nullptr && std::isalpha(static_cast<unsigned char>(e.name[0])))
+      info.elements.push_back(e.name);
+  std::sort(info.labels.begin(), info.labels.end());
+  std::sort(info.elements.begin(), info.elements.end());
   return info;
 }
 
@@ -86,6 +98,11 @@ std::string FilterInfoText(const FilterInfo& info) {
     if (row.converts) converting += " " + std::to_string(row.formatId);
   }
   out += "formats that convert:" + converting + "\n";
+  out += "character-set labels:";
+  for (const std::string& label : info.labels) out += " " + label;
+  out += "\nelements:";
+  for (const std::string& element : info.elements) out += " " + element;
+  out += "\n";
   return out;
 }
 

@@ -27,11 +27,14 @@ struct FormatRow {
 struct FilterInfo {
   std::vector<InfoAnswer> answers;  // the queries the filter answers, in query order
   std::vector<FormatRow> formats;   // its table of formats, in table order
+  std::vector<std::string> labels;    // the character-set labels it knows, sorted
+  std::vector<std::string> elements;  // the elements it knows, sorted
 };
 
 FilterInfo QueryFilterInfo();
 // "query N: answer" lines, then "formats:" and a line per format (marked "(converts nothing)"
-// where it does not convert), then "formats that convert:" and their ids.
+// where it does not convert), then "formats that convert:" and their ids, then
+// "character-set labels:" and "elements:", each with its names on one line.
 std::string FilterInfoText(const FilterInfo& info);
 
 }  // namespace vshost

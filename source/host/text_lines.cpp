@@ -38,8 +38,8 @@ bool IsSoftHyphen(const std::string& text, std::size_t i, std::size_t end) {
          static_cast<unsigned char>(text[i + 1]) == kSoftHyphen;
 }
 
-// Appends text[begin, end) with its no-break spaces as plain spaces (a line never breaks at
-// them, and a terminal shows a space) and its soft hyphens left out.
+}  // namespace
+
 void AppendShown(std::string& out, const std::string& text, std::size_t begin, std::size_t end) {
   const void* lead = std::memchr(text.data() + begin, kLatin1Lead, end - begin);
   if (lead == nullptr) {
@@ -58,6 +58,8 @@ void AppendShown(std::string& out, const std::string& text, std::size_t begin, s
     out += text[i];
   }
 }
+
+namespace {
 
 // Wide punctuation that closes a phrase: no line begins with it.
 bool ClosesPhrase(char32_t cp) {
@@ -339,6 +341,42 @@ std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t e
   return out;
 }
 
+// A line of pre-formatted running text wider than its room: cut at the last blank that lets a
+// part fit (not among the blanks that indent it), each later part indented as the line is;
+// what has no such blank stays whole, however wide.
+void CutAtBlanks(const std::string& line, int firstRoom, int room,
+                 std::vector<std::string>& out) {
+  const std::size_t indentEnd = line.find_first_not_of(' ');
+  if (indentEnd == std::string::npos) {
+    out.push_back(line);
+    return;
+  }
+  const std::string indent = line.substr(0, indentEnd);
+  std::size_t k = 0;
+  while (true) {
+    const bool first = k == 0;
+    const int fits = first ? firstRoom : room - static_cast<int>(indentEnd);
+    int width = 0;
+    std::size_t cut = std::string::npos;
+    std::size_t i = k;
+    while (i < line.size() && width <= fits) {
+      if (line[i] == ' ' && i > k && i > indentEnd) cut = i;
+      std::size_t next = i;
+      width += CodePointWidth(NextCodePoint(line, next));
+      i = next;
+    }
+    if (width <= fits || cut == std::string::npos) {
+      out.push_back(first ? line : indent + line.substr(k));
+      return;
+    }
+    std::string part = first ? line.substr(0, cut) : indent + line.substr(k, cut - k);
+    TrimRight(part);
+    out.push_back(std::move(part));
+    k = line.find_first_not_of(' ', cut);
+    if (k == std::string::npos) return;
+  }
+}
+
 std::string RuleLine(const Paragraph& p, int width) {
   const int left = std::min(IndentColumns(p.format.left), width / 2);
   const int room = width - left;
@@ -544,6 +582,8 @@ std::size_t LayoutText(const Paragraph& p, int width, std::uint32_t cellAlign, b
         LineFiller fill(firstRoom, room, lines);
         fill.Cut(line, 0, line.size(), CutRule::AtBlanks);
         fill.Finish();
+      } else if (lineWidth > firstRoom) {
+        CutAtBlanks(line, firstRoom, room, lines);
       } else {
         lines.push_back(std::move(line));
       }

@@ -28,6 +28,9 @@ int TwipsToColumns(std::int64_t twips);
 int IndentColumns(std::int64_t twips);
 
 std::string Spaces(int n);
+// Appends text[begin, end) as it shows: its no-break spaces as plain spaces (a line never breaks
+// at them, and a terminal shows a space) and its soft hyphens left out.
+void AppendShown(std::string& out, const std::string& text, std::size_t begin, std::size_t end);
 void TrimRight(std::string& text);
 
 // Paragraph formatting in force on the host (keys 12, 13 and 88 of SOSetAttribute).

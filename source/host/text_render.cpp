@@ -147,13 +147,18 @@ class Spool {
   // Writes the lines in order, and forgets them.
   void CopyTo(Output& out) {
     if (file_ != nullptr) {
-      Spill();
       std::rewind(file_);
       char buffer[1 << 16];
-      std::size_t got;
-      while ((got = std::fread(buffer, 1, sizeof buffer, file_)) > 0) out.Write(buffer, got);
+      for (std::uint64_t left = spilled_; left > 0;) {
+        const std::size_t want = left < sizeof buffer ? static_cast<std::size_t>(left) : sizeof buffer;
+        const std::size_t got = std::fread(buffer, 1, want, file_);
+        if (got == 0) break;
+        out.Write(buffer, got);
+        left -= got;
+      }
       std::fclose(file_);
       file_ = nullptr;
+      spilled_ = 0;
     }
     out.Write(memory_);
     memory_.clear();
@@ -161,16 +166,20 @@ class Spool {
 
  private:
   static constexpr std::size_t kInMemory = 1 << 20;
+  // Moves the lines held in memory to the file. Without a temporary file, or when writing it
+  // fails, the lines stay in memory from then on (the file keeps those written before).
   void Spill() {
     if (file_ == nullptr) file_ = std::tmpfile();
-    if (file_ == nullptr || std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size()) {
-      // No temporary file: the lines stay in memory.
+    if (file_ == nullptr || std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size() ||
+        std::fflush(file_) != 0) {
       noFile_ = true;
       return;
     }
+    spilled_ += memory_.size();
     memory_.clear();
   }
   std::FILE* file_ = nullptr;
+  std::uint64_t spilled_ = 0;  // bytes of whole lines in the file
   bool noFile_ = false;
   std::string memory_;
 };
@@ -347,7 +356,9 @@ class Renderer {
     if (p.text.empty()) return;
     // The mark of an item that begins a cell of a nested table follows the separator.
     const std::size_t cell = p.text.rfind(kCellSeparator);
-    const bool mark = IsListMark(cell == std::string::npos ? p.text : p.text.substr(cell + 1));
+    // (A paragraph whose first lines are written already begins with no mark.)
+    const bool mark = !p.continued &&
+                      IsListMark(cell == std::string::npos ? p.text : p.text.substr(cell + 1));
     if (p.text.back() != ' ') p.text += ' ';
     if (mark) {
       p.markOnly = true;
@@ -798,8 +809,10 @@ std::string Renderer::FlowString(Flow& flow) {
   std::string joined;
   for (const Paragraph& p : flow.block) joined += p.text + " ";
   joined += flow.para.text;
+  std::string shown;
+  AppendShown(shown, joined, 0, joined.size());
   std::string out;
-  for (char c : joined) {
+  for (char c : shown) {
     const bool space = c == ' ' || c == kTab || c == kLineBreak || c == kCellSeparator;
     if (space && (out.empty() || out.back() == ' ')) continue;
     out += space ? ' ' : c;

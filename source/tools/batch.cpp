@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -30,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -247,11 +249,10 @@ void TestHook(const std::string& path) {
   if (text.find("vshtml-test-hook: hang") != std::string::npos)
     for (;;) ::pause();
   if (text.find("vshtml-test-hook: allocate") != std::string::npos) {
-    std::vector<char*> blocks;
+    std::vector<std::unique_ptr<char[]>> blocks;  // given back when memory runs out
     for (;;) {
-      char* block = new char[1 << 20];
-      std::memset(block, 1, 1 << 20);
-      blocks.push_back(block);
+      blocks.push_back(std::make_unique<char[]>(1 << 20));
+      std::memset(blocks.back().get(), 1, 1 << 20);
     }
   }
 }
@@ -309,9 +310,10 @@ bool ReceiveJob(int socket, std::uint64_t* index, int* spool) {
 
 // Converts one document in a worker; false with a message when it failed. Outputs without a
 // folder, and records, go to the spool.
+// made: the folders the worker has made already, which are not looked at again.
 bool ConvertJob(const BatchSettings& settings, const Document& doc, int spool,
                 const ConvertDocument& convert, const RecordDocument& record,
-                std::string* error) {
+                std::set<std::string>& made, std::string* error) {
   bool ok = false;
   try {
 #ifdef VSHTML_TEST_HOOKS
@@ -320,8 +322,12 @@ bool ConvertJob(const BatchSettings& settings, const Document& doc, int spool,
     vshost::SafeOutput file;
     auto openOutput = [&]() {
       if (settings.outputDir.empty()) return true;
-      std::error_code ec;
-      fs::create_directories(fs::path(doc.output).parent_path(), ec);
+      const std::string folder = fs::path(doc.output).parent_path().string();
+      if (made.count(folder) == 0) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (!ec) made.insert(folder);
+      }
       return vshost::CheckNotAnInput(doc.output, {doc.path}, error) &&
              file.Open(doc.output, error);
     };
@@ -378,13 +384,16 @@ bool ConvertJob(const BatchSettings& settings, const Document& doc, int spool,
 #endif
   std::uint64_t index = 0;
   int spool = -1;
+  std::set<std::string> made;
   while (ReceiveJob(socket, &index, &spool)) {
     std::string error;
     Answer answer{};
     answer.index = index;
     answer.ok = index < docs.size() &&
-                ConvertJob(settings, docs[index], spool, convert, record, &error);
+                ConvertJob(settings, docs[index], spool, convert, record, made, &error);
     if (spool >= 0) ::close(spool);
+    // Under a memory limit, what a document took goes back before the next one comes.
+    if (settings.maxMemoryMb > 0) ::malloc_trim(0);
     const std::size_t length = std::min(error.size(), sizeof answer.message);
     std::memcpy(answer.message, error.data(), length);
     if (::send(socket, &answer, offsetof(Answer, message) + length, MSG_NOSIGNAL) < 0) break;
@@ -430,9 +439,15 @@ class Batch {
     records_ = !s_.jsonlPath.empty();
     jobs_ = s_.jobs > 0 ? s_.jobs : Cores();
     progress_ = ::isatty(STDERR_FILENO) == 1;
+    window_ = ComputeWindow();
     for (const Document& d : docs_) total_ += d.size;
 
     if (records_ && !OpenRecords()) return 1;
+    std::string error;
+    if (!s_.outputPath.empty() && !vshost::CheckNotAnInput(s_.outputPath, Paths(), &error)) {
+      std::fprintf(stderr, "vshtml: %s\n", error.c_str());
+      return 1;
+    }
     for (std::size_t i = 0; i < docs_.size(); ++i) {
       Document& d = docs_[i];
       if (!d.failure.empty()) {
@@ -444,6 +459,7 @@ class Batch {
       }
     }
     start_ = Clock::now();
+    WarmUp();
     Loop();
     if (progress_) std::fputs("\r\033[K", stderr);
     if (writeFailed_) return WriteFailed();
@@ -451,13 +467,16 @@ class Batch {
   }
 
  private:
+  // A worker has up to kQueued documents sent to it: the first is converting, the next waits
+  // in the socket, so that the worker goes on without waiting for the parent.
+  static constexpr std::size_t kQueued = 2;
   struct Worker {
     pid_t pid = -1;
     int socket = -1;
-    bool busy = false;
-    std::size_t doc = 0;  // while busy
-    Clock::time_point deadline = Clock::time_point::max();
+    std::vector<std::size_t> docs;  // sent and not answered, the one converting first
+    Clock::time_point deadline = Clock::time_point::max();  // of the first
     bool timedOut = false;
+    bool Busy() const { return !docs.empty(); }
   };
 
   bool OpenRecords() {
@@ -497,23 +516,34 @@ class Batch {
     for (;;) {
       Emit();  // first: what it writes opens the window for more
       skip();
-      while (!writeFailed_ && at < order.size() && (!ordered_ || order[at] < emitted_ + Window())) {
-        const std::size_t next = order[at];
+      // Documents given back by a worker that ended go first; they are inside the window.
+      while (!writeFailed_ && (!retry_.empty() || (at < order.size() &&
+                                                   (!ordered_ || order[at] < emitted_ + window_)))) {
+        const bool given = !retry_.empty();
+        const std::size_t next = given ? retry_.back() : order[at];
+        if (given) retry_.pop_back();
         Worker* idle = IdleWorker();
+        bool full = false;
         if (idle == nullptr) {
           // No worker can be started, and none runs that could take the document later.
           if (!AnyBusy())
             Finish(next, Outcome::Failed,
                    std::string("cannot start a worker: ") + std::strerror(errno));
           else
-            break;
-        } else {
-          Start(*idle, next);
+            full = true;
+        } else if (!Start(*idle, next)) {
+          // The worker went away: it is replaced, and the document waits for the next one.
+          const std::size_t k = static_cast<std::size_t>(idle - workers_.data());
+          ::kill(workers_[k].pid, SIGKILL);
+          Reap(workers_[k]);
+          workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(k));
         }
+        if (given && outcomes_[next].state == Outcome::Waiting) retry_.push_back(next);
+        if (full) break;
         skip();
       }
       if (!AnyBusy()) {
-        if (at >= order.size() || writeFailed_) break;
+        if ((at >= order.size() && retry_.empty()) || writeFailed_) break;
         continue;  // the window opens at the next Emit
       }
       Wait();
@@ -529,20 +559,53 @@ class Batch {
     Emit();
   }
 
-  std::size_t Window() const { return 4 * static_cast<std::size_t>(jobs_) + 16; }
+  // A small document converted once before the workers are forked, so that what the first
+  // conversion of a process sets up (tables made on first use, character-set converters) is
+  // set up once for all of them.
+  static void WarmUp() {
+    static const char kDocument[] = "<title>t</title><p>caf&eacute; \xC3\xA9 <a href=x>x</a></p>";
+    BlockFile* file = vshost::OpenMemoryBlock(kDocument, sizeof kDocument - 1);
+    if (file == nullptr) return;
+    try {
+      vshost::StringOutput out;
+      vshost::TextWriter writer(out, vshost::TextOptions{});
+      vshost::Convert(file, vshost::ConvertOptions{}, writer);
+      writer.Finish();
+    } catch (const std::bad_alloc&) {
+    }
+    vshost::CloseBlock(file);
+  }
+
+  // How far past the first document not yet written the workers may go when the order is kept:
+  // each document finished meanwhile holds a spool file open, so the window is kept well
+  // within the descriptors the process may have, and wide enough that a long document does
+  // not leave the workers idle for long.
+  std::size_t ComputeWindow() const {
+    struct rlimit files {};
+    std::size_t most = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+      most = static_cast<std::size_t>(files.rlim_cur);
+    const std::size_t jobs = static_cast<std::size_t>(jobs_);
+    const std::size_t room = most > 2 * jobs + 64 ? (most - 2 * jobs - 64) / 2 : 0;
+    return std::max<std::size_t>(4 * jobs + 16, std::min<std::size_t>(room, 4096));
+  }
 
   bool AnyBusy() const {
     for (const Worker& w : workers_)
-      if (w.busy) return true;
+      if (w.Busy()) return true;
     return false;
   }
 
-  // An idle worker, started when there are fewer than the jobs; null when all are busy (or
-  // none can be started).
+  // A worker to send a document to: an idle one, else a new one while there are fewer than the
+  // jobs, else one with room in its queue; null when all are full (or none can be started).
   Worker* IdleWorker() {
     for (Worker& w : workers_)
-      if (!w.busy) return &w;
-    if (workers_.size() >= static_cast<std::size_t>(jobs_)) return nullptr;
+      if (!w.Busy()) return &w;
+    if (workers_.size() >= static_cast<std::size_t>(jobs_)) {
+      for (Worker& w : workers_)
+        if (w.docs.size() < kQueued && !w.timedOut) return &w;
+      return nullptr;
+    }
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
     std::fflush(stderr);
@@ -565,24 +628,31 @@ class Batch {
     return &workers_.back();
   }
 
-  void Start(Worker& w, std::size_t i) {
+  // Sends document i to an idle worker; false when the worker cannot be reached (the document
+  // then still waits).
+  bool Start(Worker& w, std::size_t i) {
     int spool = -1;
     if (ordered_) {
       spool = vshost::UnlinkedTemporaryFile();
       if (spool < 0) {
         Finish(i, Outcome::Failed,
                std::string("cannot make a temporary file: ") + std::strerror(errno));
-        return;
+        return true;
       }
     }
-    outcomes_[i].spool = spool;
     if (!SendJob(w.socket, i, spool)) {
-      Finish(i, Outcome::Failed, std::string("cannot reach a worker: ") + std::strerror(errno));
-      return;
+      if (spool >= 0) ::close(spool);
+      return false;
     }
+    outcomes_[i].spool = spool;
     outcomes_[i].state = Outcome::Running;
-    w.busy = true;
-    w.doc = i;
+    w.docs.push_back(i);
+    if (w.docs.size() == 1) Begun(w);
+    return true;
+  }
+
+  // The first document of a worker's queue has begun: its deadline runs from now.
+  void Begun(Worker& w) {
     w.timedOut = false;
     w.deadline = Clock::time_point::max();
     if (s_.timeoutSeconds > 0)
@@ -596,7 +666,7 @@ class Batch {
     const Clock::time_point now = Clock::now();
     Clock::time_point until = Clock::time_point::max();
     for (const Worker& w : workers_)
-      if (w.busy && !w.timedOut) until = std::min(until, w.deadline);
+      if (w.Busy() && !w.timedOut) until = std::min(until, w.deadline);
     if (progress_) until = std::min(until, now + std::chrono::milliseconds(200));
     int timeout = -1;
     if (until != Clock::time_point::max())
@@ -613,24 +683,25 @@ class Batch {
       Answer answer{};
       const ssize_t n = ::recv(w.socket, &answer, sizeof answer, 0);
       if (n < 0 && errno == EINTR) continue;
-      if (n < static_cast<ssize_t>(offsetof(Answer, message)) || !w.busy ||
-          answer.index != w.doc) {
+      if (n < static_cast<ssize_t>(offsetof(Answer, message)) || !w.Busy() ||
+          answer.index != w.docs.front()) {
         ended.push_back(k);  // gone, or out of step: ended either way
         continue;
       }
-      Outcome& o = outcomes_[w.doc];
-      o.spoolOk = true;
+      const std::size_t doc = w.docs.front();
+      w.docs.erase(w.docs.begin());
+      outcomes_[doc].spoolOk = true;
       if (answer.ok != 0)
-        Finish(w.doc, Outcome::Converted, "");
+        Finish(doc, Outcome::Converted, "");
       else
-        Finish(w.doc, Outcome::Failed,
+        Finish(doc, Outcome::Failed,
                std::string(answer.message,
                            static_cast<std::size_t>(n) - offsetof(Answer, message)));
-      w.busy = false;
+      if (w.Busy()) Begun(w);
     }
     const Clock::time_point after = Clock::now();
     for (Worker& w : workers_) {
-      if (w.busy && !w.timedOut && after >= w.deadline) {
+      if (w.Busy() && !w.timedOut && after >= w.deadline) {
         ::kill(w.pid, SIGKILL);
         w.timedOut = true;
       }
@@ -641,25 +712,35 @@ class Batch {
     }
   }
 
-  // A worker that ended: the document it had fails.
+  // A worker that ended: the document it was converting fails; those waiting behind it are
+  // given back, to be sent again.
   void Reap(Worker& w) {
     ::close(w.socket);
     int status = 0;
     while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!w.busy) return;
+    if (!w.Busy()) return;
+    for (std::size_t k = w.docs.size(); k-- > 1;) {
+      Outcome& o = outcomes_[w.docs[k]];
+      if (o.spool >= 0) ::close(o.spool);
+      o.spool = -1;
+      o.state = Outcome::Waiting;
+      retry_.push_back(w.docs[k]);
+    }
+    const std::size_t doc = w.docs.front();
+    w.docs.clear();
     if (w.timedOut) {
       char text[64];
       std::snprintf(text, sizeof text, "timed out after %g s (--timeout)", s_.timeoutSeconds);
-      Finish(w.doc, Outcome::Failed, text);
+      Finish(doc, Outcome::Failed, text);
     } else if (WIFSIGNALED(status)) {
       const int sig = WTERMSIG(status);
       const char* name = ::strsignal(sig);
-      Finish(w.doc, Outcome::Failed,
+      Finish(doc, Outcome::Failed,
              "the worker crashed (signal " + std::to_string(sig) + ": " +
                  (name != nullptr ? name : "unknown") + ")");
     } else {
-      Finish(w.doc, Outcome::Failed,
+      Finish(doc, Outcome::Failed,
              "the worker ended (status " +
                  std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
     }
@@ -746,7 +827,7 @@ class Batch {
     writeFailed_ = true;
     writeError_ = error;
     for (const Worker& w : workers_)
-      if (w.busy) ::kill(w.pid, SIGKILL);
+      if (w.Busy()) ::kill(w.pid, SIGKILL);
   }
 
   int WriteFailed() {
@@ -845,11 +926,13 @@ class Batch {
   std::vector<Document> docs_;
   std::vector<Outcome> outcomes_;
   std::vector<Worker> workers_;
+  std::vector<std::size_t> retry_;  // documents given back by a worker that ended
   bool ordered_ = false;
   bool records_ = false;
   bool progress_ = false;
   int jobs_ = 1;
   std::size_t mostWorkers_ = 0;  // the most workers that ran at once
+  std::size_t window_ = 0;       // see ComputeWindow
   std::size_t emitted_ = 0;
   std::size_t done_ = 0;
   std::size_t failed_ = 0;

@@ -24,6 +24,8 @@ struct BatchSettings {
   std::uint64_t maxMemoryMb = 0;  // a worker's address space; 0: no limit
   std::string jsonlPath;          // one record per document to this file ("-": standard
                                   // output); empty: none
+  std::string outputPath;         // the -o file the outputs go to without a folder, if any: it
+                                  // must not be one of the documents found
 };
 
 // Converts one document into out; false with a message in error when it could not be read or

@@ -8,15 +8,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "charset_choice.h"
-#include "data/html_tables.h"
 #include "filter_info.h"
 #include "format_check.h"
 #include "batch.h"
@@ -465,24 +462,6 @@ int WriteFailure(int error, const std::string& path) {
   return kExitFailed;
 }
 
-// The character-set labels (of the registry, charset_registry.h) and the elements (of the
-// filter's table of elements) that the filter knows, sorted, for `vshtml info`.
-std::string KnownNamesText() {
-  std::vector<std::string> labels = vshost::CharsetLabels();
-  std::vector<std::string> elements;
-  for (const ElementRow& e : kElements)  // not the comment and "no tag" rows
-    if (e.name != nullptr && std::isalpha(static_cast<unsigned char>(e.name[0])))
-      elements.push_back(e.name);
-  std::string out;
-  for (auto* list : {&labels, &elements}) {
-    std::sort(list->begin(), list->end());
-    out += list == &labels ? "character-set labels:" : "elements:";
-    for (const std::string& name : *list) out += " " + name;
-    out += "\n";
-  }
-  return out;
-}
-
 int Run(const std::vector<std::string>& args) {
   Settings s;
   std::string error;
@@ -528,6 +507,7 @@ int Run(const std::vector<std::string>& args) {
       return kExitUsage;
     }
     s.batch.trace = s.command == Command::Trace;
+    s.batch.outputPath = s.outputPath;
   }
 
   vshost::SafeOutput file;
@@ -551,7 +531,7 @@ int Run(const std::vector<std::string>& args) {
           },
           [&s](const std::string& input) { return RecordOf(s, input); }, fd);
     } else if (s.command == Command::Info) {
-      out.Write(vshost::FilterInfoText(vshost::QueryFilterInfo()) + KnownNamesText());
+      out.Write(vshost::FilterInfoText(vshost::QueryFilterInfo()));
     } else {
       // Several documents in text, one after another: each after a line with its name, as
       // head(1) writes them.

@@ -66,6 +66,11 @@ inline constexpr u32 RF_TITLE = 0x04000000;          // the title text is being 
 inline constexpr u32 RF_LITERAL = 0x0400000E;        // markup is shown as text
 inline constexpr u32 RF_SUPPRESS_TEXT = 0x02680080;  // character and entity tokens give nothing
 
+// ---- frameset flags (HtmlSave::framesetFlags) ----
+// Kept here: the element handlers set them, the tokenizer reads whether noframes is markup.
+inline constexpr u8 FS_BODY_BEGUN = 0x01;  // the body's content has begun: a frameset is ignored
+inline constexpr u8 FS_DOCUMENT = 0x02;    // a frameset was taken: the document is a frameset one
+
 // ---- text flags (HtmlSave::textFlags) ----
 // Each module names its own bits: TF_NO_BEGIN_TAG_YET in elements/begin_tags.h, TF_SINGLE_SHIFT
 // and TF_RETURN_TO_DOCUMENT_SET in input/decoder.h, TF_LIST_ITEM_BEGUN, TF_PENDING_BREAK,
@@ -384,8 +389,16 @@ struct HtmlSave {
   u16 tableStyleId;
   u32 tableTagPos;
 
+  // The tokenizer's modes (lexing/tokenizer.h): the element whose content is being read as text
+  // (0 none, RAW_TEXT_CDATA inside a CDATA section) and the number of svg and math elements
+  // open. framesetFlags (elements/begin_tags.h): whether the body's content has begun and
+  // whether the document is a frameset document.
+  u8 rawTextTag;
+  u8 foreignDepth;
+  u8 framesetFlags;
+
   // Not used: the checkpoint area keeps its size.
-  u8 unused[68];
+  u8 unused[65];
 };
 static_assert(sizeof(HtmlSave) == VW_SAVE_SIZE, "the checkpoint area is exactly 1512 bytes");
 static_assert(std::is_trivially_copyable_v<HtmlSave>, "a checkpoint is a byte copy");
@@ -482,6 +495,15 @@ struct HtmlProc {
   // markup runs into the end of data (lexing/markup_ends.h). Facts about the document's bytes,
   // true whenever they were learnt, so a resume from any checkpoint may use them.
   MarkupEnds markupEnds;
+
+  // Where the end tag of an element whose content is read as text was last looked for
+  // (lexing/tokenizer.cpp): from `from` on, the first lies at `found` (NO_REF: none before the end
+  // of data). One slot for each such element. Facts about the document's bytes as well.
+  struct EndTagSearch {
+    u32 from;
+    u32 found;
+    u8 tag;
+  } endTagSearch[8];
 
   // The announcements of the markup being read on trial (input/decoder.h).
   SetTrialLog setTrial;

@@ -146,7 +146,8 @@ bool BeginsWithoutSpaces(u16 set, const u8* p, const u8* end) {
 // True for the name of an element that holds text within a line (a link, a span, a change of
 // font), at name[0, length): a line break in the source next to its tag still lies between the
 // characters on either side.
-bool IsTextLevelName(const u8* name, u32 length) {
+template <typename Unit>
+bool IsTextLevelName(const Unit* name, u32 length) {
   static constexpr const char* kNames[] = {"a",    "abbr", "b",     "big",  "cite",   "code",
                                            "dfn",  "em",   "font",  "i",    "kbd",    "q",
                                            "s",    "samp", "small", "span", "strike", "strong",
@@ -163,47 +164,70 @@ bool IsTextLevelName(const u8* name, u32 length) {
 // spaces, the stream just after that blank (lineBreak: the blank was a line break). When the
 // blanks from there, with the tags of text-level elements among them, hold a line break and
 // end before another such character, the stream is put after them and true comes back: they
-// are no blank. Otherwise the stream is where it was. The bytes are looked at from the stream
-// itself, as far as they go, so that what is decided never depends on where a buffer ends.
+// are no blank. Otherwise the stream is where it was. The bytes (in UTF-16 the units) are looked
+// at from the stream itself, as far as they go, so that what is decided never depends on where a
+// buffer ends, nor on whether the document is UTF-8 or UTF-16.
 bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
   const HtmlSave& s = proc->save;
-  if (!WrittenWithoutSpaces(s.currentCharSet, s.lastChar) || proc->utf16ByteOrder != 0)
-    return false;
-  constexpr u32 kLookahead = 256;  // bytes of blanks and tags looked at, at most
-  u8 ahead[kLookahead + 3];
+  if (!WrittenWithoutSpaces(s.currentCharSet, s.lastChar)) return false;
+  constexpr u32 kLookahead = 256;  // units of blanks and tags looked at, at most
+  const bool utf16 = proc->utf16ByteOrder != 0;
+  u16 ahead[kLookahead + 3];  // the units read so far (bytes, or UTF-16 code units), and up to
+                              // three bytes of a character
   CharStream* cs = proc->charStream;
   const u32 start = VwCharTell(cs);
   u32 got = 0;
-  while (got < sizeof ahead) {
-    const i32 b = CharStreamGetByte(cs);
-    if (b < 0) break;
-    ahead[got++] = static_cast<u8>(b);
-  }
-  VwCharSeek(cs, static_cast<i32>(start), 0);
+  // The unit at ahead[at], read when first asked for; false past the end of the data.
+  auto have = [&](u32 at) {
+    while (got <= at && got < kLookahead + 3) {
+      const i32 b = CharStreamGetByte(cs);
+      if (b < 0) return false;
+      if (!utf16) {
+        ahead[got++] = static_cast<u16>(b);
+        continue;
+      }
+      const i32 b2 = CharStreamGetByte(cs);
+      if (b2 < 0) return false;
+      ahead[got++] =
+          static_cast<u16>(proc->utf16ByteOrder == 0xFE ? (b2 << 8) | b : (b << 8) | b2);
+    }
+    return at < got;
+  };
+  bool skip = false;
   u32 i = 0;
   u32 blanksEnd = 0;  // the blanks end here, before a tag or the next character
-  while (i < got && i < kLookahead) {
-    const u8 b = ahead[i];
+  while (i < kLookahead && have(i)) {
+    const u16 b = ahead[i];
     if (b == ' ' || b == '\t' || b == '\n' || b == '\r') {
       lineBreak = lineBreak || b == '\n' || b == '\r';
       blanksEnd = ++i;
       continue;
     }
-    if (b != '<') break;
-    // A start or end tag of a text-level element: its name, then anything to its ">".
-    u32 n = i + 1 + (i + 1 < got && ahead[i + 1] == '/' ? 1 : 0);
-    const u32 name = n;
-    while (n < got && ((ahead[n] | 0x20) >= 'a' && (ahead[n] | 0x20) <= 'z')) ++n;
-    if (!IsTextLevelName(ahead + name, n - name)) return false;
-    while (n < got && ahead[n] != '>' && ahead[n] != '<') ++n;
-    if (n >= got || ahead[n] != '>') return false;
-    i = n + 1;
+    if (b == '<') {
+      // A start or end tag of a text-level element: its name, then anything to its ">".
+      u32 n = i + 1 + (have(i + 1) && ahead[i + 1] == '/' ? 1 : 0);
+      const u32 name = n;
+      while (n < kLookahead && have(n) && (ahead[n] | 0x20) >= 'a' && (ahead[n] | 0x20) <= 'z')
+        ++n;
+      if (!IsTextLevelName(ahead + name, n - name)) break;
+      while (n < kLookahead && have(n) && ahead[n] != '>' && ahead[n] != '<') ++n;
+      if (n >= got || ahead[n] != '>') break;
+      i = n + 1;
+      continue;
+    }
+    if (lineBreak && utf16) {
+      skip = WrittenWithoutSpaces(s.currentCharSet, b);
+    } else if (lineBreak) {
+      have(i + 2);  // the bytes that tell the character
+      u8 bytes[3];
+      const u32 n = got - i < 3 ? got - i : 3;
+      for (u32 k = 0; k < n; ++k) bytes[k] = static_cast<u8>(ahead[i + k]);
+      skip = BeginsWithoutSpaces(s.currentCharSet, bytes, bytes + n);
+    }
+    break;
   }
-  if (!lineBreak || i >= got || i >= kLookahead ||
-      !BeginsWithoutSpaces(s.currentCharSet, ahead + i, ahead + got))
-    return false;
-  VwCharSeek(cs, static_cast<i32>(start + blanksEnd), 0);
-  return true;
+  VwCharSeek(cs, static_cast<i32>(skip ? start + blanksEnd * (utf16 ? 2 : 1) : start), 0);
+  return skip;
 }
 
 bool IsBlank(u32 ch, bool tabIsBlank) {
@@ -248,7 +272,9 @@ void HandleChar(u32 ch, HtmlProc* proc) {
 bool TextRun(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   CharStream* cs = proc->charStream;
-  if (cs->remaining <= 0 || proc->readState != 0 || (s.textFlags & TF_SINGLE_SHIFT) != 0)
+  // A CDATA section ends at "]]>", which the tokenizer looks for in every character.
+  if (cs->remaining <= 0 || proc->readState != 0 || (s.textFlags & TF_SINGLE_SHIFT) != 0 ||
+      s.rawTextTag == RAW_TEXT_CDATA)
     return false;
   const u8* pass = DecoderPassTable(proc);
   const u8* p = cs->next;

@@ -267,6 +267,11 @@ enum KeywordId : u16 {
 enum class ContentMode : u8 {
   TEXT,      // markup
   LITERAL,   // markup shown as text up to the element's own end tag
+  // The content read by the tokenizer as text (lexing/tokenizer.h): characters and references up
+  // to the element's own end tag; characters only up to it; characters to the end of data.
+  ESCAPABLE_RAW_TEXT,
+  SHOWN_RAW_TEXT,
+  TEXT_TO_END,
   RAW_TEXT,  // text up to the element's own end tag, never shown (the tokenizer passes over it)
   INERT,     // markup never shown: passed over up to the end tag that matches the begin
 };

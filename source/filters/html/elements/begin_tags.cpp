@@ -218,8 +218,15 @@ void FramesetCase(Token* token, HtmlProc* proc) {
   bool framesetMode = (s.runFlags & RF_FRAMESET) != 0;
   switch (token->TagId) {
     case TAG_FRAMESET:
+      // Once the body's content has begun, a frameset outside any other is no part of the
+      // document.
+      if (!framesetMode && s.framesetDepth == 0 &&
+          ((s.framesetFlags & FS_BODY_BEGUN) != 0 ||
+           ((s.textFlags & TF_HAS_TEXT) != 0 && (s.runFlags & RF_TITLE) == 0)))
+        break;
       s.runFlags |= RF_FRAMESET;
       s.framesetDepth = static_cast<u16>(s.framesetDepth + 1);
+      s.framesetFlags |= FS_DOCUMENT;
       break;
     case TAG_NOFRAMES:
       if (framesetMode) {
@@ -235,6 +242,13 @@ void FramesetCase(Token* token, HtmlProc* proc) {
       break;
   }
 }
+
+// The begin tags that begin the body's content (as its text does), after which a frameset is
+// ignored: the body itself and the elements that are content wherever they stand.
+constexpr TagSet kBodyContentTags = {
+    TAG_BODY,  TAG_PRE, TAG_LISTING, TAG_LI,    TAG_DD,   TAG_DT,    TAG_APPLET, TAG_MARQUEE,
+    TAG_OBJECT, TAG_TABLE, TAG_AREA, TAG_BR,    TAG_IMG,  TAG_IMAGE, TAG_INPUT,  TAG_WBR,
+    TAG_HR,    TAG_TEXTAREA, TAG_XMP, TAG_IFRAME, TAG_SELECT};
 
 // The begin cases of the table of elements. Returns 1 when the element takes its table style.
 i16 TagCase(Token* token, HtmlProc* proc) {
@@ -325,6 +339,7 @@ i16 ProcessBeginTag(Token* token, HtmlProc* proc) {
 
   i16 marked = 0;
   const BeginCase begin = ElementOf(tag).begin;
+  if (kBodyContentTags.Has(tag)) s.framesetFlags |= FS_BODY_BEGUN;
   if (begin == BeginCase::Body) {
     BeginBody(token, proc);
   } else if (s.runFlags & RF_FRAMESET) {

@@ -224,6 +224,20 @@ i32 Gb18030FourBytes(HtmlProc* proc, i32 b) {
   return Marked(kGb18030Ranges[lo][1] + pointer - kGb18030Ranges[lo][0]);
 }
 
+// gb18030's two-byte code of lead b and trail t (0x40 or above): as lead x 256 + trail where the
+// host's GBK reads it as the index's character (or the index has none), else the character of
+// the index as Unicode.
+i32 Gb18030TwoBytes(i32 b, i32 t) {
+  if (t != 0x7F && t != 0xFF) {
+    const u32 pointer =
+        static_cast<u32>(b - 0x81) * 190 + static_cast<u32>(t - (t < 0x7F ? 0x40 : 0x41));
+    const u32 cp = pointer < GB18030_POINTERS ? kGb18030[pointer] : 0;
+    if (cp != 0 && (kGb18030HostReads[pointer >> 3] & (1u << (pointer & 7))) == 0)
+      return Marked(cp);
+  }
+  return (b << 8) | t;
+}
+
 // EUC-JP after 0x8E: a half-width katakana (0xA1 to 0xDF), given as its Shift-JIS byte; after
 // 0x8F: a character of JIS X 0212 (two bytes of 0xA1 to 0xFE), given as Unicode. Anything else
 // leaves the shift byte as a byte of its own.
@@ -372,7 +386,7 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
       if (t < 0) return CutShort(proc, 1);
       if (t < kLowestTrail) return Broken(proc, 1);
       proc->lastCharBytes = 2;
-      return (b << 8) | t;
+      return Gb18030TwoBytes(b, t);
     }
     case DEC_EUC_JP: {
       if (b == 0x8E || b == 0x8F) return EucJpShift(proc, b);
@@ -464,15 +478,26 @@ u32 HTMLSetFilePosGeneral(u32 pos, HtmlProc* proc) {
   return pos;
 }
 
+void DecoderFindPassKind(u32 key, HtmlProc* proc) {
+  const HtmlSave& s = proc->save;
+  proc->passKind = PassKindOf(s.currentCharSet, s.shiftedOutSet == s.currentCharSet);
+  const CharsetRow* row = CharsetRowOf(s.currentCharSet);
+  proc->decodeKind = row != nullptr ? row->decoder : DEC_BYTES;
+  proc->passKindKey = key;
+}
+
 ReadAhead BeginReadAhead(HtmlProc* proc) {
   return ReadAhead{VwCharTell(proc->charStream),
-                   static_cast<u16>(proc->readState & RS_END_OF_DATA), proc->lastCharBytes};
+                   static_cast<u16>(proc->readState & RS_END_OF_DATA), proc->lastCharBytes,
+                   proc->save.rawTextTag, proc->save.foreignDepth};
 }
 
 void EndReadAhead(const ReadAhead& mark, HtmlProc* proc) {
   HTMLSetFilePos(mark.pos, proc);
   proc->readState = static_cast<u16>((proc->readState & ~RS_END_OF_DATA) | mark.endOfData);
   proc->lastCharBytes = mark.lastCharBytes;
+  proc->save.rawTextTag = mark.rawTextTag;
+  proc->save.foreignDepth = mark.foreignDepth;
 }
 
 namespace {

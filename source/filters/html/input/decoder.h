@@ -31,21 +31,27 @@ i32 HTMLPeekCharGeneral(u16 n, HtmlProc* proc);
 i16 HTMLRewindCharGeneral(u16 n, HtmlProc* proc);
 u32 HTMLSetFilePosGeneral(u32 pos, HtmlProc* proc);
 
+// Whether the text the tokenizer stores from the document (values, markup text) holds its
+// characters beyond ASCII as UTF-8: in UTF-16 and UTF-8 documents and in the sets decoded by a
+// table, whose characters are Unicode. Whoever shows such text as characters decodes it.
+inline bool StoresUtf8(const HtmlProc* proc) {
+  const u16 set = proc->save.currentCharSet;
+  return proc->utf16ByteOrder != 0 || set == CS_UTF8 || DecodesByTable(set);
+}
+
 // The bytes that the current character set (with its shift state) returns as themselves, each a
 // character of one byte: DecoderPassTable(proc)[b] is 1 for such a byte b. No byte passes in
 // UTF-16; the shift and escape bytes never pass.
 // The kind is kept beside the set it was found for (passKindKey: the set and the shift state,
 // plus one; 0 before the first), so that it is found again only when the set changes.
+// Finds the kind again for a set (and shift state) other than the one it was last found for:
+// kept out of line, so that the check that comes first stays small wherever it is inlined.
+void DecoderFindPassKind(u32 key, HtmlProc* proc);
 inline PassKind DecoderPassKind(HtmlProc* proc) {
   if (proc->utf16ByteOrder != 0) return PASS_NONE;
   const HtmlSave& s = proc->save;
   const u32 key = (s.currentCharSet | (static_cast<u32>(s.shiftedOutSet) << 16)) + 1;
-  if (key != proc->passKindKey) {
-    proc->passKind = PassKindOf(s.currentCharSet, s.shiftedOutSet == s.currentCharSet);
-    const CharsetRow* row = CharsetRowOf(s.currentCharSet);
-    proc->decodeKind = row != nullptr ? row->decoder : DEC_BYTES;
-    proc->passKindKey = key;
-  }
+  if (key != proc->passKindKey) DecoderFindPassKind(key, proc);
   return static_cast<PassKind>(proc->passKind);
 }
 inline const u8* DecoderPassTable(HtmlProc* proc) {
@@ -120,6 +126,8 @@ struct ReadAhead {
   u32 pos;
   u16 endOfData;  // the RS_END_OF_DATA bit of readState
   u16 lastCharBytes;
+  u8 rawTextTag;  // the tokenizer's modes (HtmlSave), which the tokens read ahead may change
+  u8 foreignDepth;
 };
 ReadAhead BeginReadAhead(HtmlProc* proc);
 void EndReadAhead(const ReadAhead& mark, HtmlProc* proc);

@@ -13,6 +13,7 @@
 // cut short.
 #include "lexing/tokenizer.h"
 
+#include <array>
 #include <cstring>
 
 #include "base/name_lookup.h"
@@ -21,14 +22,19 @@
 #include "input/decoder.h"
 #include "input/host_sets.h"
 #include "lexing/markup_ends.h"
+#include "lexing/tag_grammar.h"
 #include "lexing/tokenizer_runs.h"
 #include "lexing/vocabulary.h"
 
 namespace {
 
-constexpr const char* kNameExtras = ":-_";
-constexpr const char* kAttributeNameEnds = " \"=\n\r\t>\b";
-constexpr const char* kUnquotedValueEnds = "\n\r\t\b &>";
+// The characters of the tag grammar, shared with the fast path.
+using tag_grammar::IsAsciiLetter;
+using tag_grammar::IsBlank;
+using tag_grammar::IsQuote;
+using tag_grammar::kAttributeNameEnds;
+using tag_grammar::kNameExtras;
+using tag_grammar::kUnquotedValueEnds;
 
 // Room for a reference inside a value as written: "&", the longest name and ";" (the digits of a
 // longer numeric one are read whole but not all kept).
@@ -42,19 +48,15 @@ inline void ClearEndOfData(HtmlProc* proc) {
   proc->readState = static_cast<u16>(proc->readState & ~RS_END_OF_DATA);
 }
 
-inline bool IsBlank(i32 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\b'; }
-
-inline bool IsAsciiLetter(i32 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-inline bool IsQuote(i32 c) { return c == '"' || c == '\''; }
 
 // c is one of the characters of set (only characters 1 to 255 can be).
 inline bool InSet(i32 c, const char* set) {
   return c > 0 && c < 256 && std::strchr(set, static_cast<char>(c)) != nullptr;
 }
 
+// A character of a name, or one of extra.
 inline bool IsNameChar(i32 c, const char* extra) {
-  return IsAsciiLetter(c) || (c >= '0' && c <= '9') || InSet(c, extra);
+  return tag_grammar::IsNameChar(c) || InSet(c, extra);
 }
 
 int Utf8Bytes(u32 u, u8* bytes) {
@@ -107,7 +109,7 @@ bool StoreValueCharacter(char* text, u16* length, u16 limit, u32 u, bool entity,
   } else if (!entity) {
     if (UnicodeOfDecoded(u, set, proc) == 0) proc->valueRead |= VALUE_READ_OPAQUE;
     return false;
-  } else if (proc->utf16ByteOrder != 0 || set == CS_UTF8 || DecodesByTable(set)) {
+  } else if (StoresUtf8(proc)) {
     return false;  // stored as UTF-8, the form of the document's own characters
   } else if (set == CS_CP1252 || (DecodesToUnicode(set, proc) && u <= 0xFF)) {
     if (u <= 0xFF) return false;
@@ -170,8 +172,7 @@ void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entit
   }
   if (u < 0x80) {
     bytes[n++] = static_cast<u8>(u);
-  } else if (proc->utf16ByteOrder != 0 || set == CS_UTF8 || DecodesByTable(set) ||
-             (set == CS_CP1252 && u > 0xFF && cp1252 < 0)) {
+  } else if (StoresUtf8(proc) || (set == CS_CP1252 && u > 0xFF && cp1252 < 0)) {
     n = Utf8Bytes(u, bytes);
   } else if (cp1252 >= 0) {
     bytes[n++] = static_cast<u8>(cp1252);
@@ -320,7 +321,8 @@ EntityResult ReadEntity(char* text, u16 limit, bool inValue, HtmlProc* proc) {
     const ReferenceMatch m = MatchNamedReference(name, n, next, inValue);
     if (m.first != 0) {
       if (m.length < n) HTMLSetFilePos(after[m.length - 1], proc);
-      for (u32 i = 0; i < m.length; ++i) Store(text, &length, limit, static_cast<u8>(name[i]), proc);
+      for (u32 i = 0; i < m.length; ++i)
+        Store(text, &length, limit, static_cast<u8>(name[i]), proc);
       if (m.semicolon) {
         HTMLGetChar(proc);
         Store(text, &length, limit, ';', proc);
@@ -458,6 +460,15 @@ void consumeTagAttributes(char* text, u16* length, u16 limit, HtmlProc* proc) {
   }
 }
 
+// After "<": "![CDATA[" follows. Reads nothing.
+bool CdataFollows(HtmlProc* proc) {
+  const char* const opening = "![CDATA[";
+  bool match = true;
+  for (u16 i = 0; match && opening[i] != 0; ++i) match = HTMLPeekChar(i + 1, proc) == opening[i];
+  ClearEndOfData(proc);
+  return match;
+}
+
 // After "<": "!" and what follows. A comment ("<!--") ends at the first "-->" or "--!>" after its
 // opening, or at once as "<!-->" and "<!--->"; any other declaration, a doctype included, ends at
 // its first ">".
@@ -496,6 +507,12 @@ u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) 
         dashes = 0;
       }
     }
+    return TAG_NONE;
+  }
+  if (proc->save.foreignDepth != 0 && CdataFollows(proc)) {
+    // A CDATA section of svg or math content: its characters are text up to "]]>".
+    for (int i = 0; i < 8; ++i) Store(text, length, limit, HTMLGetChar(proc), proc);
+    proc->save.rawTextTag = RAW_TEXT_CDATA;
     return TAG_NONE;
   }
   consumeDataUntilDelimeters(text, length, limit, ">", 1, proc);
@@ -572,12 +589,62 @@ bool TagFollows(const char* name, bool end, HtmlProc* proc) {
   return match;
 }
 
-// The content of a raw-text element (script, style: the mode of its row in the table of
-// elements) is text up to its own end tag, never markup; the end of data ends it too (met again
-// by the next read). Nothing of it is stored: it produces no output. The content of an inert
-// element (template) is passed over the same way, up to the end tag that matches its begin:
-// the begin tags of the same element inside it count.
+// The content of a script: text up to "</script" (then a blank, "/" or ">"). Inside an escape, from
+// "<!--" up to "-->", a "<script" begins a part in which "</script" only ends that part. The end
+// of data ends it too (met again by the next read). Nothing of it is stored.
+void SkipScriptData(HtmlProc* proc) {
+  enum { DATA, ESCAPED, DOUBLE_ESCAPED } state = DATA;
+  u32 dashes = 0;  // the "-" just before
+  while (!Stopped(proc)) {
+    // Up to the next "<" (inside an escape also "-") or a byte the decoder reads.
+    if (state == DATA) {
+      SkipRawRun(proc);
+    } else if (dashes == 0) {
+      SkipRawRunToDash(proc);
+    }
+    const u32 at = HTMLGetFilePos(proc);
+    const i32 c = HTMLGetChar(proc);
+    if (c == HTML_EOF) {
+      ClearEndOfData(proc);
+      HTMLSetFilePos(at, proc);
+      return;
+    }
+    if (c == '-') {
+      if (dashes < 2) ++dashes;
+      continue;
+    }
+    const bool closes = c == '>' && dashes >= 2;
+    dashes = 0;
+    if (closes) state = DATA;
+    if (c != '<') continue;
+    if (state == DOUBLE_ESCAPED) {
+      if (TagFollows("script", true, proc)) state = ESCAPED;
+    } else if (TagFollows("script", true, proc)) {
+      HTMLSetFilePos(at, proc);
+      return;
+    } else if (state == ESCAPED) {
+      if (TagFollows("script", false, proc)) state = DOUBLE_ESCAPED;
+    } else if (HTMLPeekChar(1, proc) == '!' && HTMLPeekChar(2, proc) == '-' &&
+               HTMLPeekChar(3, proc) == '-') {
+      for (int i = 0; i < 3; ++i) HTMLGetChar(proc);
+      state = ESCAPED;
+      dashes = 2;
+    } else {
+      ClearEndOfData(proc);
+    }
+  }
+}
+
+// The content of a raw-text element (style, iframe, noembed, noframes: the mode of its row in
+// the table of elements) is text up to its own end tag, never markup; the end of data ends it
+// too (met again by the next read). Nothing of it is stored: it produces no output. The content
+// of an inert element (template) is passed over the same way, up to the end tag that matches its
+// begin: the begin tags of the same element inside it count.
 void SkipRawText(u8 tagId, HtmlProc* proc) {
+  if (tagId == TAG_SCRIPT) {
+    SkipScriptData(proc);
+    return;
+  }
   const ElementRow& element = ElementOf(tagId);
   const bool nests = element.mode == ContentMode::INERT;
   u32 depth = 0;
@@ -601,6 +668,178 @@ void SkipRawText(u8 tagId, HtmlProc* proc) {
       ++depth;
     }
   }
+}
+
+// Whether the element's own end tag lies ahead, before the end of data: an element whose content
+// would run to the end of data has it read as markup, so that no cut-off element hides the rest
+// of the document. Reads nothing; each slot remembers its last answer for the positions it holds.
+// The slot of HtmlProc::endTagSearch for each element that EndTagAhead is asked about.
+constexpr std::array<u8, 256> kEndTagSlot = [] {
+  std::array<u8, 256> slots{};
+  u8 next = 0;
+  for (const ElementRow& e : kElements) {
+    const bool asked = e.mode == ContentMode::ESCAPABLE_RAW_TEXT ||
+                       e.mode == ContentMode::SHOWN_RAW_TEXT || e.mode == ContentMode::RAW_TEXT;
+    if (asked && e.id != TAG_SCRIPT && e.id != TAG_STYLE) slots[e.id] = next++;
+  }
+  return slots;
+}();
+static_assert(
+    [] {
+      int asked = 0;
+      for (const ElementRow& e : kElements)
+        if ((e.mode == ContentMode::ESCAPABLE_RAW_TEXT || e.mode == ContentMode::SHOWN_RAW_TEXT ||
+             e.mode == ContentMode::RAW_TEXT) &&
+            e.id != TAG_SCRIPT && e.id != TAG_STYLE)
+          ++asked;
+      return asked <= static_cast<int>(sizeof(HtmlProc::endTagSearch) /
+                                       sizeof(HtmlProc::endTagSearch[0]));
+    }(),
+    "every element asked about has a slot of its own");
+
+bool EndTagAhead(u8 tag, HtmlProc* proc) {
+  HtmlProc::EndTagSearch& slot = proc->endTagSearch[kEndTagSlot[tag]];
+  const u32 pos = HTMLGetFilePos(proc);
+  if (slot.tag == tag && pos >= slot.from && (slot.found == NO_REF || pos <= slot.found))
+    return slot.found != NO_REF;
+  // The look is a trial that fails: the shift and escape sequences it meets change nothing.
+  const ReadAhead mark = BeginReadAhead(proc);
+  const DecoderSets trial = BeginSetTrial(proc);
+  const char* name = ElementOf(tag).name;
+  u32 found = NO_REF;
+  while (!Stopped(proc)) {
+    SkipRawRun(proc);  // up to the next "<" or a byte the decoder reads
+    const u32 at = HTMLGetFilePos(proc);
+    const i32 c = HTMLGetChar(proc);
+    if (c == HTML_EOF) break;
+    if (c == '<' && TagFollows(name, true, proc)) {
+      found = at;
+      break;
+    }
+  }
+  EndSetTrial(trial, true, proc);
+  EndReadAhead(mark, proc);
+  slot = {pos, found, tag};
+  return found != NO_REF;
+}
+
+// The HTML elements whose begin tag ends svg and math content.
+constexpr TagSet kForeignBreakouts = {
+    TAG_B,      TAG_BIG, TAG_BLOCKQUOTE, TAG_BODY,   TAG_BR,    TAG_CENTER, TAG_CODE,  TAG_DD,
+    TAG_DIV,    TAG_DL,  TAG_DT,         TAG_EM,     TAG_H1,    TAG_H2,     TAG_H3,    TAG_H4,
+    TAG_H5,     TAG_H6,  TAG_HEAD,       TAG_HR,     TAG_I,     TAG_IMG,    TAG_LI,    TAG_LISTING,
+    TAG_MENU,   TAG_META, TAG_OL,        TAG_P,      TAG_PRE,   TAG_S,      TAG_SMALL, TAG_SPAN,
+    TAG_STRONG, TAG_STRIKE, TAG_SUB,     TAG_SUP,    TAG_TABLE, TAG_TT,     TAG_U,     TAG_UL,
+    TAG_VAR};
+
+// A tag's text ends in "/>".
+bool SelfClosing(const char* text) {
+  const u32 n = hstrlen(text);
+  return n >= 2 && text[n - 1] == '>' && text[n - 2] == '/';
+}
+
+// The tags whose token may change how what follows is read: those of an element whose content
+// is not markup, svg and math.
+constexpr TagSet kContentTags = [] {
+  TagSet t;
+  for (const ElementRow& e : kElements)
+    if (e.mode != ContentMode::TEXT && e.mode != ContentMode::LITERAL) t.Add(e.id);
+  t.Add(TAG_SVG);
+  t.Add(TAG_MATH);
+  return t;
+}();
+
+// After a tag token: the modes its element's row gives its content, and svg and math content (in
+// which a title is a tooltip, passed over). Kept out of the token loop: most tags need none of
+// it.
+[[gnu::noinline]] void EnterContent(Token& token, const char* text, HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  const u8 tag = token.TagId;
+  if (s.foreignDepth != 0 && tag == TAG_TITLE) {
+    // An svg title is a tooltip of the drawing, not the document's title: passed over.
+    token.TagId = TAG_NONE;
+    if (token.TokenKind == TOKEN_BEGINTAG && !SelfClosing(text) && EndTagAhead(tag, proc))
+      SkipRawText(tag, proc);
+    return;
+  }
+  if (s.rawTextTag != 0) {
+    // Only the element's own end tag is read as a tag inside its content.
+    if (token.TokenKind == TOKEN_ENDTAG && tag == s.rawTextTag) s.rawTextTag = 0;
+    return;
+  }
+  if (tag == TAG_SVG || tag == TAG_MATH) {
+    if (token.TokenKind == TOKEN_ENDTAG) {
+      if (s.foreignDepth != 0) --s.foreignDepth;
+    } else if (!SelfClosing(text) && s.foreignDepth < 0xFF) {
+      ++s.foreignDepth;
+    }
+    return;
+  }
+  if (token.TokenKind != TOKEN_BEGINTAG || (s.runFlags & RF_LITERAL) != 0) return;
+  if (s.foreignDepth != 0 && kForeignBreakouts.Has(tag)) s.foreignDepth = 0;
+  switch (ElementOf(tag).mode) {
+    case ContentMode::ESCAPABLE_RAW_TEXT:
+    case ContentMode::SHOWN_RAW_TEXT:
+      if (s.foreignDepth == 0 && EndTagAhead(tag, proc)) s.rawTextTag = tag;
+      break;
+    case ContentMode::TEXT_TO_END:
+      if (s.foreignDepth == 0) s.rawTextTag = tag;
+      break;
+    case ContentMode::RAW_TEXT:
+      // Script and style content is passed over up to the end of data when it has no end tag.
+      // In a frameset document the content of noframes is what a reader without frames sees.
+      if (tag == TAG_SCRIPT || tag == TAG_STYLE ||
+          ((tag != TAG_NOFRAMES || (s.framesetFlags & FS_DOCUMENT) == 0) &&
+           EndTagAhead(tag, proc)))
+        SkipRawText(tag, proc);
+      break;
+    case ContentMode::INERT:
+      SkipRawText(tag, proc);
+      break;
+    default:
+      break;
+  }
+}
+
+// A reference after "&" in text: an entity token, or the character "&" (also for "&amp;").
+i32 ReadReferenceToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
+    token->TokenKind = TOKEN_ENTITY;
+    EntityResult e = ReadEntity(text, limit, false, proc);
+    if (e.code == 0x0026) token->TokenKind |= TOKEN_CHAR;
+    return static_cast<i32>(e.code);
+}
+
+// What ReadTextContent returns when the element's own end tag follows the "<" just read.
+constexpr i32 kEndTagFollows = -2;
+
+// A token of content read as text (HtmlSave::rawTextTag; c has been read): a character, a
+// reference in escapable content, or kEndTagFollows before the element's own end tag, which the
+// caller reads as a tag and which ends the mode; in a CDATA section "]]>", a token of markup that
+// shows nothing, ends it.
+[[gnu::noinline]] i32 ReadTextContent(i32 c, Token* token, char* text, u16 limit,
+                                      HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  const u8 tag = s.rawTextTag;
+  token->TokenKind = TOKEN_CHAR;
+  if (tag == RAW_TEXT_CDATA) {
+    if (c == ']' && HTMLPeekChar(1, proc) == ']' && HTMLPeekChar(2, proc) == '>') {
+      HTMLGetChar(proc);
+      HTMLGetChar(proc);
+      u16 length = 0;
+      StoreString(text, &length, limit, "]]>", proc);
+      token->TokenKind = 0;
+      s.rawTextTag = 0;
+      return 0x003C;
+    }
+    ClearEndOfData(proc);
+    return c;
+  }
+  const ElementRow& element = ElementOf(tag);
+  if (c == '&' && element.mode == ContentMode::ESCAPABLE_RAW_TEXT)
+    return ReadReferenceToken(token, text, limit, proc);
+  if (c == '<' && element.mode != ContentMode::TEXT_TO_END && TagFollows(element.name, true, proc))
+    return kEndTagFollows;
+  return c;
 }
 
 }  // namespace
@@ -664,11 +903,11 @@ i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   token->StyleIndex = 0;
   token->spare = 0;
 
-  if (c == '&') {
-    token->TokenKind = TOKEN_ENTITY;
-    EntityResult e = ReadEntity(text, limit, false, proc);
-    if (e.code == 0x0026) token->TokenKind |= TOKEN_CHAR;
-    return static_cast<i32>(e.code);
+  if (proc->save.rawTextTag != 0) {
+    const i32 v = ReadTextContent(c, token, text, limit, proc);
+    if (v != kEndTagFollows) return v;
+  } else if (c == '&') {
+    return ReadReferenceToken(token, text, limit, proc);
   }
   if (c == '<') {
     proc->markupPos = HTMLGetFilePos(proc) - proc->lastCharBytes;
@@ -676,10 +915,10 @@ i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
       proc->recorded.attrKept = 0;
       consumeTag(token, text, limit, proc);
     }
-    if (token->TokenKind == TOKEN_BEGINTAG &&
-        ElementOf(token->TagId).mode >= ContentMode::RAW_TEXT &&
-        (proc->save.runFlags & RF_LITERAL) == 0)
-      SkipRawText(token->TagId, proc);
+    if ((token->TokenKind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) &&
+        (kContentTags.Has(token->TagId) || proc->save.foreignDepth != 0 ||
+         proc->save.rawTextTag != 0))
+      EnterContent(*token, text, proc);
     return 0x003C;
   }
   token->TokenKind = TOKEN_CHAR;

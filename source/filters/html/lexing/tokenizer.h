@@ -5,6 +5,13 @@
 
 #include "html_proc.h"
 
+// The content the tokenizer reads as text (HtmlSave::rawTextTag): the tag id of the element of
+// an escapable, shown raw-text or to-the-end mode of the table of elements (textarea, title, xmp,
+// plaintext), set at its begin tag and cleared at its own end tag, or RAW_TEXT_CDATA inside a
+// CDATA section of svg or math content, which "]]>" ends. Inside svg and math (foreignDepth) the
+// shown modes are not entered: their elements of those names are foreign ones.
+inline constexpr u8 RAW_TEXT_CDATA = 0xFF;
+
 // Reads the next token into token and its source text into text (at most limit bytes,
 // NUL-terminated). Returns the character for character and entity tokens, 0x3C for markup, and
 // HTML_EOF when the input has ended or reading has stopped (the token is then untouched).

@@ -15,35 +15,17 @@
 #include "data/html_tables.h"
 #include "input/byte_classes.h"
 #include "input/decoder.h"
+#include "lexing/tag_grammar.h"
 #include "lexing/vocabulary.h"
 
 namespace {
 
-// Byte classes for the tag's own delimiters.
-enum : u8 {
-  C_NAME = 0x01,       // letters, digits and ":-_": a tag name goes on
-  C_BLANK = 0x02,      // space, tab, line feed, carriage return, backspace
-  C_ATTR_END = 0x04,   // ends an attribute name: " \"=\n\r\t>\b"
-  C_VALUE_END = 0x08,  // ends an unquoted value: blanks, ">" (and "&", which the fast path leaves)
-  C_LETTER = 0x10,
-};
-
-constexpr std::array<u8, 256> kClass = [] {
-  std::array<u8, 256> t{};
-  for (unsigned c = 0; c < 256; ++c) {
-    u8 k = 0;
-    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (letter || (c >= '0' && c <= '9') || c == ':' || c == '-' || c == '_') k |= C_NAME;
-    if (letter) k |= C_LETTER;
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\b') k |= C_BLANK | C_VALUE_END;
-    if (c == ' ' || c == '"' || c == '=' || c == '\n' || c == '\r' || c == '\t' || c == '>' ||
-        c == '\b')
-      k |= C_ATTR_END;
-    if (c == '>') k |= C_VALUE_END;
-    t[c] = k;
-  }
-  return t;
-}();
+using tag_grammar::C_ATTR_END;
+using tag_grammar::C_BLANK;
+using tag_grammar::C_LETTER;
+using tag_grammar::C_NAME;
+using tag_grammar::C_VALUE_END;
+using tag_grammar::kClass;  // the classes of the tag grammar, shared with the general steps
 
 // Bits of the combined classes: the byte reads as itself in the current set and is no NUL; and
 // it is such a byte that a quoted value (no quote, "&", carriage return or line feed) or an
@@ -51,6 +33,8 @@ constexpr std::array<u8, 256> kClass = [] {
 constexpr u8 C_PLAIN = 0x80;
 constexpr u8 C_QUOTED_TEXT = 0x20;
 constexpr u8 C_UNQUOTED_TEXT = 0x40;
+static_assert(((C_PLAIN | C_QUOTED_TEXT | C_UNQUOTED_TEXT) & ~tag_grammar::C_FREE_BITS) == 0,
+              "the combined bits lie beside the grammar's classes");
 
 // kClass with C_PLAIN, for each kind of character set.
 constexpr std::array<std::array<u8, 256>, PASS_KINDS> kTagClass = [] {
@@ -59,7 +43,8 @@ constexpr std::array<std::array<u8, 256>, PASS_KINDS> kTagClass = [] {
     for (unsigned b = 0; b < 256; ++b) {
       const bool plain = b != 0 && PassesIn(static_cast<PassKind>(k), b);
       u8 c = static_cast<u8>(kClass[b] | (plain ? C_PLAIN : 0));
-      if (plain && b != '"' && b != '\'' && b != '&' && b != '\r' && b != '\n') c |= C_QUOTED_TEXT;
+      if (plain && !tag_grammar::IsQuote(static_cast<i32>(b)) && b != '&' && b != '\r' && b != '\n')
+        c |= C_QUOTED_TEXT;
       if (plain && !(kClass[b] & C_VALUE_END) && b != '&') c |= C_UNQUOTED_TEXT;
       t[k][b] = c;
     }
@@ -333,7 +318,8 @@ bool ReadEntityFast(char* text, u16 limit, bool inValue, HtmlProc* proc, Referen
   const u8* p = start;
   if (*p == '#') return false;
   // The letters and digits, as many as a name can have and one more, and the byte after them.
-  const u8* const stop = end - start > REFERENCE_NAME_MAX + 1 ? start + REFERENCE_NAME_MAX + 1 : end;
+  const u8* const stop =
+      end - start > REFERENCE_NAME_MAX + 1 ? start + REFERENCE_NAME_MAX + 1 : end;
   while (p < stop && IsAsciiAlphanumeric(*p)) ++p;
   const u32 n = static_cast<u32>(p - start);
   if (p >= end || !(cls[*p] & C_PLAIN)) return false;
@@ -381,19 +367,28 @@ void TakeRunUntil(const char* delimiters, char* text, u16* length, u16 limit, Ht
   proc->lastCharBytes = 1;
 }
 
-void SkipRawRun(HtmlProc* proc) {
+namespace {
+
+// Passes over the bytes up to "<" (and "-" with toDash) or one the decoder has to read.
+template <bool toDash>
+inline void SkipRawBytes(HtmlProc* proc) {
   CharStream* cs = proc->charStream;
   if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0 || proc->utf16ByteOrder != 0)
     return;
   const u8* pass = DecoderPassTable(proc);
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
-  while (p < end && pass[*p] && *p != '<') ++p;
+  while (p < end && pass[*p] && *p != '<' && (!toDash || *p != '-')) ++p;
   if (p == cs->next) return;
   cs->remaining -= static_cast<i32>(p - cs->next);
   cs->next = p;
   proc->lastCharBytes = 1;
 }
+
+}  // namespace
+
+void SkipRawRun(HtmlProc* proc) { SkipRawBytes<false>(proc); }
+void SkipRawRunToDash(HtmlProc* proc) { SkipRawBytes<true>(proc); }
 
 bool CopyKeptAttribute(u16 index, char* buffer, u16 bufferSize, HtmlProc* proc) {
   const RecordedAttributes& r = proc->recorded;

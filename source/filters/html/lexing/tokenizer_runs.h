@@ -30,8 +30,10 @@ bool ReadEntityFast(char* text, u16 limit, bool inValue, HtmlProc* proc, Referen
 // 255), 0 or a byte the decoder has to read, storing each in text as the tokenizer stores
 // characters (while *length < limit). What consumeDataUntilDelimeters does with such bytes.
 void TakeRunUntil(const char* delimiters, char* text, u16* length, u16 limit, HtmlProc* proc);
-// Passes over the bytes up to the next "<" or byte the decoder has to read (raw text).
+// Passes over the bytes up to the next "<" or byte the decoder has to read (raw text); the same
+// up to the next "<" or "-".
 void SkipRawRun(HtmlProc* proc);
+void SkipRawRunToDash(HtmlProc* proc);
 
 // The value of recorded attribute `index` as GetAttributeString reads it, copied into buffer (at
 // most bufferSize - 1 characters and a NUL), when it was kept and reads the same in the

@@ -62,8 +62,9 @@ u32 Utf8At(const char* p, u32* length) {
 void HtmlPutString(const char* text, HtmlProc* proc) {
   proc->save.textFlags |= TF_HAS_TEXT;
   if (text != nullptr) {
-    // The bytes of a UTF-8 document are its characters, which the host is given as Unicode.
-    const bool utf8 = proc->save.currentCharSet == CS_UTF8;
+    // Text stored as UTF-8 (from a UTF-8 or UTF-16 document, or a set decoded by a table) holds
+    // characters, which the host is given as Unicode.
+    const bool utf8 = StoresUtf8(proc);
     for (const char* p = text; *p != 0; ++p) {
       const u8 byte = static_cast<u8>(*p);
       if (byte == 0x0A) {
@@ -104,6 +105,8 @@ void HtmlPutValue(const char* text, bool unicode, HtmlProc* proc) {
 
 u16 LeaveContentWithParaBreak(HtmlProc* proc) {
   HtmlSave& s = proc->save;
+  // Text outside the title begins the body's content (a frameset after it is ignored).
+  if ((s.textFlags & TF_HAS_TEXT) && (s.runFlags & RF_TITLE) == 0) s.framesetFlags |= FS_BODY_BEGUN;
   s.textFlags =
       static_cast<u16>(s.textFlags & ~(TF_HAS_TEXT | TF_PENDING_BREAK | TF_LIST_ITEM_BEGUN));
   s.lastChar = 0;

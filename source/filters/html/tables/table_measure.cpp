@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "base/containers.h"
+#include "base/so_calls.h"
 #include "charsets.h"
 #include "data/html_tables.h"
 #include "input/decoder.h"
@@ -24,6 +25,7 @@
 #include "lexing/vocabulary.h"
 #include "styles/styles.h"
 #include "styles/tag_stack.h"
+#include "styles/text_output.h"
 
 namespace {
 
@@ -44,9 +46,6 @@ bool HasDecimalMark(const char* text) {
 
 // The state of one scan; discarded at its end.
 struct Scan {
-  u32 colMin[MAX_COLUMNS];
-  u32 colMax[MAX_COLUMNS];
-  u32 colWidthSpec[MAX_COLUMNS];
   u64 specSum;
   u32 percentCols;
   u16 nextColTag;
@@ -64,8 +63,39 @@ struct Scan {
   u32 wordWidth;
   u32 indent;
   u16 prevChar;
+  // Text outside every cell of the outermost table goes out in front of the table as it is met:
+  // betweenCells (at the outermost level, no cell open), whether some of it went out and whether
+  // blanks came after it.
+  bool betweenCells;
+  bool fostered;
+  bool fosterBlank;
+  // The columns set up so far: colMin, colMax and colWidthSpec here and the column scans of the
+  // instance up to ready are those of this table (Ready), the ones beyond are not yet, so that a
+  // table sets up only the columns it has.
+  u16 ready;
+  u32 colMin[MAX_COLUMNS];
+  u32 colMax[MAX_COLUMNS];
+  u32 colWidthSpec[MAX_COLUMNS];
   char value[1024];  // attribute values
 };
+
+// Sets up the columns below n (at most all of them) that are not yet.
+void Ready(Scan& sc, u32 n, HtmlProc* proc) {
+  if (n > MAX_COLUMNS) n = MAX_COLUMNS;
+  for (u32 c = sc.ready; c < n; ++c) {
+    sc.colMin[c] = 0;
+    sc.colMax[c] = 0;
+    sc.colWidthSpec[c] = NO_REQUEST;
+    proc->columnScan[c] = ColumnScan{};
+  }
+  if (n > sc.ready) sc.ready = static_cast<u16>(n);
+}
+
+// A row folds the columns of the row and of the table so far.
+void ReadyForFold(Scan& sc, u32 rowCols, HtmlProc* proc) {
+  const TableRec* rec = proc->CurTable;
+  Ready(sc, rec != nullptr && rec->cols > rowCols ? rec->cols : rowCols, proc);
+}
 
 void Accumulate(Scan& sc, u32 w, HtmlProc* proc) {
   if (proc->save.TableDepth == 1) {
@@ -83,6 +113,39 @@ void CloseRun(Scan& sc) {
 
 // A character beyond U+FFFF measures as any other character outside ASCII.
 u16 Bmp(i32 v) { return static_cast<u16>(v > 0xFFFF ? 0xFFFD : v); }
+
+// Text met here is outside every cell and caption of the outermost table.
+bool StrayText(const Scan& sc, const HtmlProc* proc) {
+  return sc.betweenCells && sc.captionDepth == 0 && proc->save.TableDepth == 1;
+}
+
+inline bool IsTextBlank(u32 c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// A character of text outside the cells, sent in front of the table: blanks between characters
+// are one space, blanks alone send nothing. reference: c is a Unicode value (with the second code
+// point of text, the reference as written), else a character code of the document.
+void FosterChar(Scan& sc, u32 c, bool reference, const char* text, HtmlProc* proc) {
+  if (IsTextBlank(c)) {
+    sc.fosterBlank = true;
+    return;
+  }
+  if (c < 32) return;
+  HtmlSave& s = proc->save;
+  if (sc.fostered && sc.fosterBlank) SOPutChar(' ', proc);
+  sc.fostered = true;
+  sc.fosterBlank = false;
+  s.textFlags |= TF_HAS_TEXT;
+  if (reference || c > 0xFFFF) {
+    PutUnicodeCharacter(c, proc);
+    const u16 second = reference ? EntitySecondCodePoint(text) : 0;
+    if (second != 0) PutUnicodeCharacter(second, proc);
+  } else {
+    SOPutChar(static_cast<u16>(c), proc);
+  }
+  s.lastChar = Bmp(static_cast<i32>(c));
+}
 
 // A text character of width w (HTMLGetCharWidth x 72 / 100).
 // True for a character that a line may be broken before and after without a space, whatever
@@ -205,6 +268,11 @@ bool MeasureRun(Scan& sc, HtmlProc* proc) {
     cell.maxWidth = maxWidth;
     cell.minWidth = minWidth;
     sc.prevChar = prev;
+  } else if (StrayText(sc, proc)) {
+    // Blanks between the table's parts; a character is read as a token and sent (FosterChar).
+    while (p < end && plain(*p) && IsTextBlank(*p)) ++p;
+    if (p == cs->next) return false;
+    sc.fosterBlank = true;
   } else {
     while (p < end && plain(*p)) ++p;
   }
@@ -264,6 +332,8 @@ void FoldRow(u16* rowCols, u32* colMin, u32* colMax, HtmlProc* proc) {
 
 void RowEnd(Scan& sc, HtmlProc* proc) {
   if (proc->save.TableDepth == 1) {
+    sc.betweenCells = true;
+    ReadyForFold(sc, sc.curCol, proc);
     PreprocessRowOffCalculations(&sc.curCol, sc.wordWidth, sc.indent, sc.colMin, sc.colMax, sc.cell,
                                  proc);
     sc.inCell = false;
@@ -279,6 +349,7 @@ void CellStart(Scan& sc, const Token& token, HtmlProc* proc) {
   if ((s.runFlags & RF_TABLE) == 0) return;
   sc.inCell = true;
   if (s.TableDepth != 1) return;  // a nested table's cell counts for the enclosing cell
+  sc.betweenCells = false;
   if (token.TagId == TAG_TH && rec->rows == 0) rec->rows = 1;
   if (sc.curCol > 0 && sc.cell != nullptr) {
     sc.wordWidth = SatAdd(sc.wordWidth, sc.indent);
@@ -289,8 +360,9 @@ void CellStart(Scan& sc, const Token& token, HtmlProc* proc) {
   sc.wordWidth = 0;
   sc.lineWidth = 0;
   ColumnScan* cs = proc->columnScan;
-  while (sc.curCol - 1 < MAX_COLUMNS &&
-         (cs[sc.curCol - 1].rowSpanLeft != 0 || cs[sc.curCol - 1].colSpanLeft != 0)) {
+  while (sc.curCol - 1 < MAX_COLUMNS) {
+    Ready(sc, sc.curCol, proc);
+    if (cs[sc.curCol - 1].rowSpanLeft == 0 && cs[sc.curCol - 1].colSpanLeft == 0) break;
     sc.curCol = static_cast<u16>(sc.curCol + 1);
   }
   // A cell beyond the last column has no record: its text is not measured.
@@ -305,6 +377,8 @@ void CellStart(Scan& sc, const Token& token, HtmlProc* proc) {
   if (GetAttributeString(ATTR_COLSPAN, sc.value, 1023, proc)) {
     cs[k].colSpanLeft = static_cast<u8>(StrToLong(sc.value, 0, proc));
     if (cs[k].colSpanLeft > 1) {
+      // The row end reads one column past the span.
+      Ready(sc, k + cs[k].colSpanLeft + 2u, proc);
       for (u32 j = 1; j < cs[k].colSpanLeft && k + j < MAX_COLUMNS; ++j) {
         cs[k + j].colSpanLeft = static_cast<u8>(cs[k].colSpanLeft - j);
         cs[k + j].rowSpanLeft = cs[k].rowSpanLeft;
@@ -338,6 +412,7 @@ void CellStart(Scan& sc, const Token& token, HtmlProc* proc) {
 
 void CellEnd(Scan& sc, HtmlProc* proc) {
   sc.inCell = false;
+  if (proc->save.TableDepth == 1) sc.betweenCells = true;
   if (sc.cell != nullptr && proc->save.TableDepth > 1) {
     sc.nestedLine = 0;
     u32 w = HTMLGetCharWidth(' ', &sc.style);
@@ -366,6 +441,7 @@ void ColumnDescription(Scan& sc, HtmlProc* proc) {
     }
   }
   if (cw != NO_REQUEST || sc.percentCols != 0) sc.colWidthGiven = true;
+  Ready(sc, static_cast<u32>(sc.nextColTag) + static_cast<u32>(span), proc);
   for (i32 n = 0; n < span && sc.nextColTag < MAX_COLUMNS; ++n) {
     sc.colWidthSpec[sc.nextColTag] = static_cast<u32>(cw);
     sc.nextColTag = static_cast<u16>(sc.nextColTag + 1);
@@ -519,6 +595,7 @@ void HandleTag(Scan& sc, const Token& token, i32 tagValue, char* buffer, HtmlPro
 void ComputeWidths(Scan& sc, HtmlProc* proc) {
   TableRec* rec = proc->CurTable;
   u16 cols = rec->cols > MAX_COLUMNS ? static_cast<u16>(MAX_COLUMNS) : rec->cols;
+  Ready(sc, cols, proc);
   u64 w = rec->width;
 
   bool percentages = false;
@@ -661,9 +738,9 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
 
   static_assert(sizeof(Scan) < 8192, "the scan state lives on the stack");
   Scan sc;
-  std::memset(&sc, 0, offsetof(Scan, value));  // the value buffer needs no clearing
-  for (int c = 0; c < MAX_COLUMNS; ++c) sc.colWidthSpec[c] = NO_REQUEST;
-  std::memset(proc->columnScan, 0, sizeof proc->columnScan);
+  // The columns are set up as the table reaches them (Ready), the value buffer needs none.
+  std::memset(&sc, 0, offsetof(Scan, colMin));
+  sc.betweenCells = true;
   const StyleRec* cur = TagStackGetCurStyle(proc);
   sc.style = cur != nullptr ? *cur : HtmlInit.styles[0];
   sc.doubleByte = (proc->documentCharSet & CS_CLASS_MULTI_BYTE) != 0 &&
@@ -675,9 +752,18 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
     i32 v = consumeNextToken(&token, buffer, 1022, proc);
     if (v == HTML_EOF || (proc->readState & RS_READ_STOPPERS) != 0) break;
     if (token.TokenKind & TOKEN_CHAR) {
-      if (sc.cell != nullptr && sc.inCell && v != 0) MeasureText(sc, Bmp(v), proc);
+      if (sc.cell != nullptr && sc.inCell && v != 0) {
+        // UTF-16 gives a character beyond U+FFFF as two units: it is measured once, as the
+        // code point that UTF-8 gives (U+FFFD here), at its first unit.
+        const bool half = proc->utf16ByteOrder != 0 && v >= 0xD800 && v <= 0xDFFF;
+        if (!half || v <= 0xDBFF) MeasureText(sc, half ? 0xFFFD : Bmp(v), proc);
+      } else if (StrayText(sc, proc)) {
+        FosterChar(sc, static_cast<u32>(v), false, buffer, proc);
+      }
     } else if (token.TokenKind & TOKEN_ENTITY) {
-      if (sc.cell != nullptr && sc.inCell) {
+      if (StrayText(sc, proc)) {
+        FosterChar(sc, static_cast<u32>(v), true, buffer, proc);
+      } else if (sc.cell != nullptr && sc.inCell) {
         if (v != 0) {
           // A character written as a reference measures as the character itself, so that a page
           // measures alike in a set that lacks some of its characters.
@@ -696,6 +782,7 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
   // The last row, when the table ended without one of its row ends.
   u16 lastCols = sc.curCol > MAX_COLUMNS ? static_cast<u16>(MAX_COLUMNS) : sc.curCol;
   if (lastCols == 0) lastCols = 1;
+  ReadyForFold(sc, lastCols, proc);
   ColumnScan& last = proc->columnScan[lastCols - 1];
   last.minWidth = Max32(last.minWidth, sc.wordWidth);
   FoldRow(&lastCols, sc.colMin, sc.colMax, proc);

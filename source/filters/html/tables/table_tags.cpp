@@ -50,6 +50,8 @@ void BeginTable(HtmlProc* proc) {
   const ReadAhead mark = BeginReadAhead(proc);
   PreprocessTable(proc);
   EndReadAhead(mark, proc);
+  // The pre-scan sent the text outside the cells, which stands in front of the table.
+  if (s.textFlags & TF_HAS_TEXT) LeaveContentWithParaBreak(proc);
   s.savedQuoteDepth = s.quoteDepth;
   s.quoteDepth = 0;
   TableRec* table = proc->CurTable;
