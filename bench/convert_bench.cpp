@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Conversion speed with a null host: the filter's own routines only (every output routine is
-// the filter's no-op), so the figures are the filter's work and nothing of a host's.
+// Conversion speed with a null host: the filter's own routines only (every output routine but
+// one that does nothing is the filter's no-op), so the figures are the filter's work.
 //
 //   TypicalDocument        MB/s of a mixed page: headings, paragraphs with inline formatting
 //                          and links, lists, a table
@@ -16,8 +16,11 @@
 
 namespace {
 
-// Converts a document from memory with no output routines installed. Nothing asks the
-// filter to stop, so one read converts the whole document.
+VS_U16 Ignored(VS_U32, VS_U32, VS_U32) { return 0; }
+
+// Converts a document from memory with one output routine installed that does nothing (an
+// open without any fails). Nothing asks the filter to stop, so one read converts the whole
+// document.
 bool ConvertWithNullHost(const std::string& bytes) {
   VwEntry table[VW_SLOT_COUNT] = {};
   VwGetRtns(table, 29);
@@ -32,6 +35,7 @@ bool ConvertWithNullHost(const std::string& bytes) {
   VwLocalUp(file, &stream, proc);
   bool ok = stream != nullptr;
   if (ok) {
+    VwSetSoRtn(SO_ENDOFSTREAM, reinterpret_cast<SORoutine>(&Ignored), proc);
     VwSetUser(0, 0, proc);
     VwFilterInfo info{};
     ok = VwStreamOpen(stream, FI_HTML, 0, &info, proc) == 0;

@@ -164,6 +164,8 @@ VS_U16 CountedBeginTagDef(VS_U32* word, VS_U32, VS_U32) {
   return 0;
 }
 
+VS_U16 Ignored(VS_U32, VS_U32, VS_U32) { return 0; }
+
 template <typename Fn>
 void Install(VS_U16 id, Fn fn, HtmlProc* proc) {
   VwSetSoRtn(id, reinterpret_cast<SORoutine>(fn), proc);
@@ -211,7 +213,12 @@ bool ConvertOnce(const Document& doc, bool counting) {
   VwLocalUp(&block.ops, &stream, proc);
   bool ok = stream != nullptr;
   if (ok) {
-    if (counting) InstallCountingHost(proc);
+    // The null host installs one routine that does nothing (an open without any fails).
+    if (counting) {
+      InstallCountingHost(proc);
+    } else {
+      Install(SO_ENDOFSTREAM, &Ignored, proc);
+    }
     VwSetUser(0, 0, proc);
     VwFilterInfo info;
     std::memset(&info, 0, sizeof info);

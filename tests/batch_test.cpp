@@ -4,6 +4,7 @@
 // reruns, and records. The worker hooks are those of the test build of vshtml.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -205,6 +206,26 @@ TEST_F(Batch, AMemoryLimitEndsTheDocumentThatPassesIt) {
   EXPECT_NE(r.err.find("greedy.html: out of memory (over --max-memory 64 MB)"), std::string::npos)
       << r.err;
 #endif
+}
+
+// A batch stopped half-way leaves the outputs it finished and no half file; an output it had
+// not come to is as it was.
+TEST_F(Batch, AStoppedBatchLeavesNoHalfFile) {
+  // The largest documents go first: a, then b, which hangs, with c behind it.
+  std::string a;
+  for (int i = 0; i < 100; ++i) a += "<p>a</p>";
+  Write("o/c.txt", "older c\n");
+  Write("s/a.html", a);
+  Write("s/b.html", "<!-- vshtml-test-hook: hang --><p>b</p>");
+  Write("s/c.html", "<p>c</p>");  // newer than its output
+  const std::string cmd = "timeout -s TERM 0.5 '" + std::string(VSHTML_BINARY_DIR) +
+                          "/vshtml_test_hooks' text -j 1 -O " + tmp + "/o " + tmp +
+                          "/s 2>/dev/null";
+  const int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 124) << status;  // stopped
+  EXPECT_EQ(Files("o"), (std::vector<std::string>{"a.txt", "c.txt"}));
+  EXPECT_EQ(Slurp(tmp + "/o/a.txt"), Vshtml("text " + tmp + "/s/a.html").out);
+  EXPECT_EQ(Slurp(tmp + "/o/c.txt"), "older c\n");
 }
 
 // On a terminal a progress line is written, and cleared before the summary.

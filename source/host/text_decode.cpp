@@ -235,8 +235,12 @@ void Decoder::DecodeUnicode(const std::u16string& units, bool utf8Runs, std::str
 
 std::string Decoder::DecodeStored(const std::u16string& units, std::uint32_t hostCode) {
   if (!IconvNames(hostCode).empty()) return Decode(units, hostCode);
+  // A string with a unit above 0xFF is stored as UTF-16 code units, whole: no unit of it is a
+  // byte.
+  bool wide = false;
+  for (char16_t u : units) wide = wide || u > 0xFF;
   std::string out;
-  DecodeUnicode(units, true, out);
+  DecodeUnicode(units, !wide, out);
   DropControls(out, 0);
   return out;
 }

@@ -467,13 +467,16 @@ class Batch {
   }
 
  private:
+  // A worker has up to kQueued documents sent to it: the first is converting, the next waits
+  // in the socket, so that the worker goes on without waiting for the parent.
+  static constexpr std::size_t kQueued = 2;
   struct Worker {
     pid_t pid = -1;
     int socket = -1;
-    bool busy = false;
-    std::size_t doc = 0;  // while busy
-    Clock::time_point deadline = Clock::time_point::max();
+    std::vector<std::size_t> docs;  // sent and not answered, the one converting first
+    Clock::time_point deadline = Clock::time_point::max();  // of the first
     bool timedOut = false;
+    bool Busy() const { return !docs.empty(); }
   };
 
   bool OpenRecords() {
@@ -513,28 +516,34 @@ class Batch {
     for (;;) {
       Emit();  // first: what it writes opens the window for more
       skip();
-      while (!writeFailed_ && at < order.size() && (!ordered_ || order[at] < emitted_ + window_)) {
-        const std::size_t next = order[at];
+      // Documents given back by a worker that ended go first; they are inside the window.
+      while (!writeFailed_ && (!retry_.empty() || (at < order.size() &&
+                                                   (!ordered_ || order[at] < emitted_ + window_)))) {
+        const bool given = !retry_.empty();
+        const std::size_t next = given ? retry_.back() : order[at];
+        if (given) retry_.pop_back();
         Worker* idle = IdleWorker();
+        bool full = false;
         if (idle == nullptr) {
           // No worker can be started, and none runs that could take the document later.
           if (!AnyBusy())
             Finish(next, Outcome::Failed,
                    std::string("cannot start a worker: ") + std::strerror(errno));
           else
-            break;
+            full = true;
         } else if (!Start(*idle, next)) {
-          // The worker went away while idle: it is replaced, and the document waits for the
-          // next one.
+          // The worker went away: it is replaced, and the document waits for the next one.
           const std::size_t k = static_cast<std::size_t>(idle - workers_.data());
           ::kill(workers_[k].pid, SIGKILL);
           Reap(workers_[k]);
           workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(k));
         }
+        if (given && outcomes_[next].state == Outcome::Waiting) retry_.push_back(next);
+        if (full) break;
         skip();
       }
       if (!AnyBusy()) {
-        if (at >= order.size() || writeFailed_) break;
+        if ((at >= order.size() && retry_.empty()) || writeFailed_) break;
         continue;  // the window opens at the next Emit
       }
       Wait();
@@ -583,16 +592,20 @@ class Batch {
 
   bool AnyBusy() const {
     for (const Worker& w : workers_)
-      if (w.busy) return true;
+      if (w.Busy()) return true;
     return false;
   }
 
-  // An idle worker, started when there are fewer than the jobs; null when all are busy (or
-  // none can be started).
+  // A worker to send a document to: an idle one, else a new one while there are fewer than the
+  // jobs, else one with room in its queue; null when all are full (or none can be started).
   Worker* IdleWorker() {
     for (Worker& w : workers_)
-      if (!w.busy) return &w;
-    if (workers_.size() >= static_cast<std::size_t>(jobs_)) return nullptr;
+      if (!w.Busy()) return &w;
+    if (workers_.size() >= static_cast<std::size_t>(jobs_)) {
+      for (Worker& w : workers_)
+        if (w.docs.size() < kQueued && !w.timedOut) return &w;
+      return nullptr;
+    }
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
     std::fflush(stderr);
@@ -633,14 +646,18 @@ class Batch {
     }
     outcomes_[i].spool = spool;
     outcomes_[i].state = Outcome::Running;
-    w.busy = true;
-    w.doc = i;
+    w.docs.push_back(i);
+    if (w.docs.size() == 1) Begun(w);
+    return true;
+  }
+
+  // The first document of a worker's queue has begun: its deadline runs from now.
+  void Begun(Worker& w) {
     w.timedOut = false;
     w.deadline = Clock::time_point::max();
     if (s_.timeoutSeconds > 0)
       w.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(s_.timeoutSeconds));
-    return true;
   }
 
   // Waits until a worker answers, ends or passes its deadline (or, on a terminal, for the next
@@ -649,7 +666,7 @@ class Batch {
     const Clock::time_point now = Clock::now();
     Clock::time_point until = Clock::time_point::max();
     for (const Worker& w : workers_)
-      if (w.busy && !w.timedOut) until = std::min(until, w.deadline);
+      if (w.Busy() && !w.timedOut) until = std::min(until, w.deadline);
     if (progress_) until = std::min(until, now + std::chrono::milliseconds(200));
     int timeout = -1;
     if (until != Clock::time_point::max())
@@ -666,24 +683,25 @@ class Batch {
       Answer answer{};
       const ssize_t n = ::recv(w.socket, &answer, sizeof answer, 0);
       if (n < 0 && errno == EINTR) continue;
-      if (n < static_cast<ssize_t>(offsetof(Answer, message)) || !w.busy ||
-          answer.index != w.doc) {
+      if (n < static_cast<ssize_t>(offsetof(Answer, message)) || !w.Busy() ||
+          answer.index != w.docs.front()) {
         ended.push_back(k);  // gone, or out of step: ended either way
         continue;
       }
-      Outcome& o = outcomes_[w.doc];
-      o.spoolOk = true;
+      const std::size_t doc = w.docs.front();
+      w.docs.erase(w.docs.begin());
+      outcomes_[doc].spoolOk = true;
       if (answer.ok != 0)
-        Finish(w.doc, Outcome::Converted, "");
+        Finish(doc, Outcome::Converted, "");
       else
-        Finish(w.doc, Outcome::Failed,
+        Finish(doc, Outcome::Failed,
                std::string(answer.message,
                            static_cast<std::size_t>(n) - offsetof(Answer, message)));
-      w.busy = false;
+      if (w.Busy()) Begun(w);
     }
     const Clock::time_point after = Clock::now();
     for (Worker& w : workers_) {
-      if (w.busy && !w.timedOut && after >= w.deadline) {
+      if (w.Busy() && !w.timedOut && after >= w.deadline) {
         ::kill(w.pid, SIGKILL);
         w.timedOut = true;
       }
@@ -694,25 +712,35 @@ class Batch {
     }
   }
 
-  // A worker that ended: the document it had fails.
+  // A worker that ended: the document it was converting fails; those waiting behind it are
+  // given back, to be sent again.
   void Reap(Worker& w) {
     ::close(w.socket);
     int status = 0;
     while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!w.busy) return;
+    if (!w.Busy()) return;
+    for (std::size_t k = w.docs.size(); k-- > 1;) {
+      Outcome& o = outcomes_[w.docs[k]];
+      if (o.spool >= 0) ::close(o.spool);
+      o.spool = -1;
+      o.state = Outcome::Waiting;
+      retry_.push_back(w.docs[k]);
+    }
+    const std::size_t doc = w.docs.front();
+    w.docs.clear();
     if (w.timedOut) {
       char text[64];
       std::snprintf(text, sizeof text, "timed out after %g s (--timeout)", s_.timeoutSeconds);
-      Finish(w.doc, Outcome::Failed, text);
+      Finish(doc, Outcome::Failed, text);
     } else if (WIFSIGNALED(status)) {
       const int sig = WTERMSIG(status);
       const char* name = ::strsignal(sig);
-      Finish(w.doc, Outcome::Failed,
+      Finish(doc, Outcome::Failed,
              "the worker crashed (signal " + std::to_string(sig) + ": " +
                  (name != nullptr ? name : "unknown") + ")");
     } else {
-      Finish(w.doc, Outcome::Failed,
+      Finish(doc, Outcome::Failed,
              "the worker ended (status " +
                  std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
     }
@@ -799,7 +827,7 @@ class Batch {
     writeFailed_ = true;
     writeError_ = error;
     for (const Worker& w : workers_)
-      if (w.busy) ::kill(w.pid, SIGKILL);
+      if (w.Busy()) ::kill(w.pid, SIGKILL);
   }
 
   int WriteFailed() {
@@ -898,6 +926,7 @@ class Batch {
   std::vector<Document> docs_;
   std::vector<Outcome> outcomes_;
   std::vector<Worker> workers_;
+  std::vector<std::size_t> retry_;  // documents given back by a worker that ended
   bool ordered_ = false;
   bool records_ = false;
   bool progress_ = false;

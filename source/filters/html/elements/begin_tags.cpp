@@ -152,12 +152,14 @@ void BeginMeta(HtmlProc* proc) {
   ApplyCharsetDeclaration(proc);
   if (!ReadAttr(ATTR_NAME, 1022, proc)) return;
   const u32 nameSet = ValueHostCharSet(proc);
+  const bool nameUnicode = proc->valueForm == VALUE_UNICODE;
   char* handle = nullptr;
   char* content = StringCreate(BUFFER_BYTES, &handle, proc);
   if (content == nullptr) return;
   if (GetAttributeString(ATTR_CONTENT, content, 1023, proc)) {
     // Each string is announced in the set of its bytes, and the current set again after them.
     const u32 contentSet = ValueHostCharSet(proc);
+    const bool contentUnicode = proc->valueForm == VALUE_UNICODE;
     const u32 current = MapCSToSO(proc->save.currentCharSet);
     const char* name = proc->attrValueBuffer;
     u32 kind = MetaKind(name);
@@ -167,11 +169,11 @@ void BeginMeta(HtmlProc* proc) {
     if (kind == SO_PROP_OTHER) {
       SOTaggedRangeRec record{SO_PROP_OTHER, 0};
       SOBeginTaggedRange(SO_RANGE_PROPERTY_NAME, n, &record, proc);
-      HtmlPutString(name, proc);
+      HtmlPutValue(name, nameUnicode, proc);
       SOEndTaggedRange(SO_RANGE_PROPERTY_NAME, n, proc);
       if (contentSet != nameSet) SOSetCharSet(contentSet, proc);
     }
-    HtmlPutString(content, proc);
+    HtmlPutValue(content, contentUnicode, proc);
     SOEndTaggedRange(SO_RANGE_PROPERTY, n, proc);
     if (contentSet != current) SOSetCharSet(current, proc);
   }

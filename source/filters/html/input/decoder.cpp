@@ -478,6 +478,14 @@ u32 HTMLSetFilePosGeneral(u32 pos, HtmlProc* proc) {
   return pos;
 }
 
+void DecoderFindPassKind(u32 key, HtmlProc* proc) {
+  const HtmlSave& s = proc->save;
+  proc->passKind = PassKindOf(s.currentCharSet, s.shiftedOutSet == s.currentCharSet);
+  const CharsetRow* row = CharsetRowOf(s.currentCharSet);
+  proc->decodeKind = row != nullptr ? row->decoder : DEC_BYTES;
+  proc->passKindKey = key;
+}
+
 ReadAhead BeginReadAhead(HtmlProc* proc) {
   return ReadAhead{VwCharTell(proc->charStream),
                    static_cast<u16>(proc->readState & RS_END_OF_DATA), proc->lastCharBytes,

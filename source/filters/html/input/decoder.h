@@ -44,16 +44,14 @@ inline bool StoresUtf8(const HtmlProc* proc) {
 // UTF-16; the shift and escape bytes never pass.
 // The kind is kept beside the set it was found for (passKindKey: the set and the shift state,
 // plus one; 0 before the first), so that it is found again only when the set changes.
+// Finds the kind again for a set (and shift state) other than the one it was last found for:
+// kept out of line, so that the check that comes first stays small wherever it is inlined.
+void DecoderFindPassKind(u32 key, HtmlProc* proc);
 inline PassKind DecoderPassKind(HtmlProc* proc) {
   if (proc->utf16ByteOrder != 0) return PASS_NONE;
   const HtmlSave& s = proc->save;
   const u32 key = (s.currentCharSet | (static_cast<u32>(s.shiftedOutSet) << 16)) + 1;
-  if (key != proc->passKindKey) {
-    proc->passKind = PassKindOf(s.currentCharSet, s.shiftedOutSet == s.currentCharSet);
-    const CharsetRow* row = CharsetRowOf(s.currentCharSet);
-    proc->decodeKind = row != nullptr ? row->decoder : DEC_BYTES;
-    proc->passKindKey = key;
-  }
+  if (key != proc->passKindKey) DecoderFindPassKind(key, proc);
   return static_cast<PassKind>(proc->passKind);
 }
 inline const u8* DecoderPassTable(HtmlProc* proc) {

@@ -47,9 +47,6 @@ bool HasDecimalMark(const char* text) {
 
 // The state of one scan; discarded at its end.
 struct Scan {
-  u32 colMin[MAX_COLUMNS];
-  u32 colMax[MAX_COLUMNS];
-  u32 colWidthSpec[MAX_COLUMNS];
   u64 specSum;
   u32 percentCols;
   u16 nextColTag;
@@ -73,8 +70,33 @@ struct Scan {
   bool betweenCells;
   bool fostered;
   bool fosterBlank;
+  // The columns set up so far: colMin, colMax and colWidthSpec here and the column scans of the
+  // instance up to ready are those of this table (Ready), the ones beyond are not yet, so that a
+  // table sets up only the columns it has.
+  u16 ready;
+  u32 colMin[MAX_COLUMNS];
+  u32 colMax[MAX_COLUMNS];
+  u32 colWidthSpec[MAX_COLUMNS];
   char value[1024];  // attribute values
 };
+
+// Sets up the columns below n (at most all of them) that are not yet.
+void Ready(Scan& sc, u32 n, HtmlProc* proc) {
+  if (n > MAX_COLUMNS) n = MAX_COLUMNS;
+  for (u32 c = sc.ready; c < n; ++c) {
+    sc.colMin[c] = 0;
+    sc.colMax[c] = 0;
+    sc.colWidthSpec[c] = NO_REQUEST;
+    proc->columnScan[c] = ColumnScan{};
+  }
+  if (n > sc.ready) sc.ready = static_cast<u16>(n);
+}
+
+// A row folds the columns of the row and of the table so far.
+void ReadyForFold(Scan& sc, u32 rowCols, HtmlProc* proc) {
+  const TableRec* rec = proc->CurTable;
+  Ready(sc, rec != nullptr && rec->cols > rowCols ? rec->cols : rowCols, proc);
+}
 
 void Accumulate(Scan& sc, u32 w, HtmlProc* proc) {
   if (proc->save.TableDepth == 1) {
@@ -312,6 +334,7 @@ void FoldRow(u16* rowCols, u32* colMin, u32* colMax, HtmlProc* proc) {
 void RowEnd(Scan& sc, HtmlProc* proc) {
   if (proc->save.TableDepth == 1) {
     sc.betweenCells = true;
+    ReadyForFold(sc, sc.curCol, proc);
     PreprocessRowOffCalculations(&sc.curCol, sc.wordWidth, sc.indent, sc.colMin, sc.colMax, sc.cell,
                                  proc);
     sc.inCell = false;
@@ -338,8 +361,9 @@ void CellStart(Scan& sc, const Token& token, HtmlProc* proc) {
   sc.wordWidth = 0;
   sc.lineWidth = 0;
   ColumnScan* cs = proc->columnScan;
-  while (sc.curCol - 1 < MAX_COLUMNS &&
-         (cs[sc.curCol - 1].rowSpanLeft != 0 || cs[sc.curCol - 1].colSpanLeft != 0)) {
+  while (sc.curCol - 1 < MAX_COLUMNS) {
+    Ready(sc, sc.curCol, proc);
+    if (cs[sc.curCol - 1].rowSpanLeft == 0 && cs[sc.curCol - 1].colSpanLeft == 0) break;
     sc.curCol = static_cast<u16>(sc.curCol + 1);
   }
   // A cell beyond the last column has no record: its text is not measured.
@@ -354,6 +378,8 @@ void CellStart(Scan& sc, const Token& token, HtmlProc* proc) {
   if (GetAttributeString(ATTR_COLSPAN, sc.value, 1023, proc)) {
     cs[k].colSpanLeft = static_cast<u8>(StrToLong(sc.value, 0, proc));
     if (cs[k].colSpanLeft > 1) {
+      // The row end reads one column past the span.
+      Ready(sc, k + cs[k].colSpanLeft + 2u, proc);
       for (u32 j = 1; j < cs[k].colSpanLeft && k + j < MAX_COLUMNS; ++j) {
         cs[k + j].colSpanLeft = static_cast<u8>(cs[k].colSpanLeft - j);
         cs[k + j].rowSpanLeft = cs[k].rowSpanLeft;
@@ -416,6 +442,7 @@ void ColumnDescription(Scan& sc, HtmlProc* proc) {
     }
   }
   if (cw != NO_REQUEST || sc.percentCols != 0) sc.colWidthGiven = true;
+  Ready(sc, static_cast<u32>(sc.nextColTag) + static_cast<u32>(span), proc);
   for (i32 n = 0; n < span && sc.nextColTag < MAX_COLUMNS; ++n) {
     sc.colWidthSpec[sc.nextColTag] = static_cast<u32>(cw);
     sc.nextColTag = static_cast<u16>(sc.nextColTag + 1);
@@ -569,6 +596,7 @@ void HandleTag(Scan& sc, const Token& token, i32 tagValue, char* buffer, HtmlPro
 void ComputeWidths(Scan& sc, HtmlProc* proc) {
   TableRec* rec = proc->CurTable;
   u16 cols = rec->cols > MAX_COLUMNS ? static_cast<u16>(MAX_COLUMNS) : rec->cols;
+  Ready(sc, cols, proc);
   u64 w = rec->width;
 
   bool percentages = false;
@@ -752,10 +780,9 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
 
   static_assert(sizeof(Scan) < 8192, "the scan state lives on the stack");
   Scan sc;
-  std::memset(&sc, 0, offsetof(Scan, value));  // the value buffer needs no clearing
-  for (int c = 0; c < MAX_COLUMNS; ++c) sc.colWidthSpec[c] = NO_REQUEST;
+  // The columns are set up as the table reaches them (Ready), the value buffer needs none.
+  std::memset(&sc, 0, offsetof(Scan, colMin));
   sc.betweenCells = true;
-  std::memset(proc->columnScan, 0, sizeof proc->columnScan);
   const StyleRec* cur = TagStackGetCurStyle(proc);
   sc.style = cur != nullptr ? *cur : HtmlInit.styles[0];
   sc.doubleByte = (proc->documentCharSet & CS_CLASS_MULTI_BYTE) != 0 &&
@@ -768,6 +795,7 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
   // The last row, when the table ended without one of its row ends.
   u16 lastCols = sc.curCol > MAX_COLUMNS ? static_cast<u16>(MAX_COLUMNS) : sc.curCol;
   if (lastCols == 0) lastCols = 1;
+  ReadyForFold(sc, lastCols, proc);
   ColumnScan& last = proc->columnScan[lastCols - 1];
   last.minWidth = Max32(last.minWidth, sc.wordWidth);
   FoldRow(&lastCols, sc.colMin, sc.colMax, proc);
