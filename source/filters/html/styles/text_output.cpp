@@ -62,9 +62,11 @@ u32 Utf8At(const char* p, u32* length) {
 void HtmlPutString(const char* text, HtmlProc* proc) {
   proc->save.textFlags |= TF_HAS_TEXT;
   if (text != nullptr) {
-    // Text stored as UTF-8 (from a UTF-8 or UTF-16 document, or a set decoded by a table) holds
-    // characters, which the host is given as Unicode.
-    const bool utf8 = StoresUtf8(proc);
+    // Text stored as UTF-8 holds characters, which the host is given as Unicode: the text of a
+    // UTF-8 or UTF-16 document or of a set decoded by a table, and an attribute value read as
+    // Unicode (one with a referenced character the document's set lacks).
+    const bool utf8 = StoresUtf8(proc) ||
+                      (text == proc->attrValueBuffer && proc->valueForm == VALUE_UNICODE);
     for (const char* p = text; *p != 0; ++p) {
       const u8 byte = static_cast<u8>(*p);
       if (byte == 0x0A) {
