@@ -148,11 +148,16 @@ struct CallCounts {
 };
 CallCounts g_counts;  // the user values carry no pointer, so the host keeps its counts here
 
+// A routine of the registry that counts its call and answers 0, of the routine's own type.
+template <typename Fn>
+struct Counted;
 template <typename... A>
-VS_U16 Counted(A..., VS_U32, VS_U32) {
-  ++g_counts.calls;
-  return 0;
-}
+struct Counted<VS_U16 (*)(A...)> {
+  static VS_U16 Call(A...) {
+    ++g_counts.calls;
+    return 0;
+  }
+};
 VS_U16 CountedStoreString(const VS_U16*, VS_U32, VS_U32, VS_U32* reference, VS_U32, VS_U32) {
   ++g_counts.calls;
   *reference = ++g_counts.strings;
@@ -171,33 +176,14 @@ void Install(VS_U16 id, Fn fn, HtmlProc* proc) {
   VwSetSoRtn(id, reinterpret_cast<SORoutine>(fn), proc);
 }
 
+// Every routine of the registry, the two that answer through a pointer with answers of their own.
 void InstallCountingHost(HtmlProc* proc) {
-  Install(SO_PUTCHAR, &Counted<VS_U16>, proc);
-  Install(SO_PUTSPECIALCHAR, &Counted<VS_U16>, proc);
-  Install(SO_SETFONTSIZE, &Counted<VS_U16>, proc);
-  Install(SO_PUTBREAK, &Counted<VS_U16, VS_U32>, proc);
-  Install(SO_STARTSECTION, &Counted<VS_U32, VS_U32, VS_U32>, proc);
-  Install(SO_ENDOFSTREAM, &Counted<VS_U32>, proc);
-  Install(SO_SELECTFONTBYID, &Counted<VS_U32>, proc);
-  Install(SO_SELECTFONTBYNAME, &Counted<VS_U32, const char*>, proc);
-  Install(SO_SETPARASPACING, &Counted<VS_U32, VS_U32, VS_U32, VS_U32>, proc);
-  Install(SO_BEGINFONTTABLE, &Counted<>, proc);
-  Install(SO_PUTFONTTABLEENTRY, &Counted<VS_U32, VS_U32, const char*>, proc);
-  Install(SO_ENDFONTTABLE, &Counted<>, proc);
-  Install(SO_BEGINTABLE, &Counted<>, proc);
-  Install(SO_ENDTABLE, &Counted<>, proc);
-  Install(SO_PUTGRAPHICOBJECT, &Counted<const void*>, proc);
-  Install(SO_PUTRULEBORDER, &Counted<const void*, VS_U32, VS_U32, VS_U32, VS_U32>, proc);
-  Install(SO_BEGINTAGGEDRANGE, &Counted<VS_U32, VS_U32, const void*>, proc);
-  Install(SO_ENDTAGGEDRANGE, &Counted<VS_U32, VS_U32>, proc);
+#define INSTALL_COUNTED(ID, Name, member, id, shown, params) \
+  Install(SO_##ID, &Counted<SO##Name##Fn>::Call, proc);
+  SO_ROUTINES(INSTALL_COUNTED)
+#undef INSTALL_COUNTED
   Install(SO_STORESTRING, &CountedStoreString, proc);
-  Install(SO_BEGINNOTE, &Counted<VS_U32, VS_U32>, proc);
-  Install(SO_PUTROWFORMAT, &Counted<const void*>, proc);
-  Install(SO_SETTEXTCOLOR, &Counted<VS_U32, VS_U32>, proc);
-  Install(SO_SETCHARSET, &Counted<VS_U32>, proc);
   Install(SO_BEGINTAGDEF, &CountedBeginTagDef, proc);
-  Install(SO_PUTCELLFORMAT, &Counted<const void*>, proc);
-  Install(SO_SETATTRIBUTE, &Counted<VS_U32, VS_U32, VS_U32, VS_U32>, proc);
 }
 
 // One document through the filter's entry points in the host's order; one read converts it all,

@@ -10,10 +10,12 @@ foreach(var HOST SOURCE)
 endforeach()
 
 set(failures 0)
-# The bundled examples, and a document whose text holds control characters (only the tab and the
-# line feed may reach the output).
+# The bundled examples, a document whose text holds control characters (only the tab and the
+# line feed may reach the output), and stored strings in several sets, some with characters
+# their set lacks (each string read in its one encoding).
 foreach(path examples/welcome.html examples/shift_jis.html examples/table.html
-             tests/cases/hostile/control_characters.html)
+             tests/cases/hostile/control_characters.html tests/cases/web/strings_cp1252.html
+             tests/cases/web/strings_koi8_r.html tests/cases/web/strings_shift_jis.html)
   set(html ${SOURCE}/${path})
   get_filename_component(doc ${path} NAME_WE)
   set(expected_file ${SOURCE}/examples/host/expected/${doc}.out)

@@ -160,8 +160,10 @@ TEST(ReaderDifferential, CaseDocumentsWholeAndCut) {
 }
 
 TEST(ReaderDifferential, GeneratedBenchmarkSet) {
-  const fs::path work = fs::temp_directory_path() / ("vshtml-differential-" +
-                                                     std::to_string(std::rand()));
+  // A folder of its own: runs of the test in other builds may be under way at the same time.
+  std::string pattern = (fs::temp_directory_path() / "vshtml-differential-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path work(pattern);
   const std::string command = "python3 '" + std::string(VSHTML_SOURCE_DIR) +
                               "/bench/gen_bench_set.py' '" + work.string() + "' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) {

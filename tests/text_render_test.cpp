@@ -307,7 +307,8 @@ TEST(TextRenderText, RulesAreLinesOfDashes) {
 
 // A document of long paragraphs of every kind of running text: words short and longer than a
 // line, wide characters with closing punctuation, soft hyphens, no-break spaces, line breaks,
-// addresses, list items, quotations, centred and right-aligned text, pre-formatted blocks and links.
+// addresses, list items, quotations, centred and right-aligned text, pre-formatted blocks and
+// links.
 std::string LongParagraphs(std::uint32_t seed) {
   auto next = [&seed](std::uint32_t n) {
     seed = seed * 1103515245u + 12345u;

@@ -210,12 +210,16 @@ TEST(Attributes, ReferencesInValues) {
   EXPECT_EQ(Value(in, ATTR_TITLE), "<>");
 }
 
+// A value is kept in the document's bytes when the set has each of its characters; one with a
+// referenced character that the set lacks is read as Unicode as a whole (UTF-8 in the buffer),
+// or, where the filter cannot decode the set's own characters, has "?" for that character.
 TEST(Attributes, ValuesKeepTheBytesOfTheDocument) {
   struct Case {
     u16 set;
     u16 order;
     std::string document;
     std::string value;
+    u8 form = VALUE_BYTES;
   } cases[] = {
       {CS_SHIFT_JIS, 0, "<p title=\x8ER\x93\x63>", "\x8ER\x93\x63"},
       {CS_EUC_JP, 0, "<p title=\xB0\xA1>", "\x88\x9F"},  // the Shift-JIS code of the character
@@ -223,13 +227,25 @@ TEST(Attributes, ValuesKeepTheBytesOfTheDocument) {
       {CS_UTF8, 0, "<p title=\"caf\xC3\xA9 &eacute;&rsquo;\">", "caf\xC3\xA9 \xC3\xA9\xE2\x80\x99"},
       {CS_UNICODE, 0xFE, std::string("<\0p\0 \0t\0i\0t\0l\0e\0=\0\xE9\0\x19\x20>\0", 24),
        "\xC3\xA9\xE2\x80\x99"},
-      // code page 1252: a referenced character that it lacks as UTF-8
-      {CS_CP1252, 0, "<p title=\x92&rsquo;&eacute;&#x100;x>", "\x92\x92\xE9\xC4\x80x"},
+      // code page 1252: its characters as its bytes; with one that it lacks, all as Unicode
+      {CS_CP1252, 0, "<p title=\x92&rsquo;&eacute;x>", "\x92\x92\xE9x"},
+      {CS_CP1252, 0, "<p title=\x92&rsquo;&eacute;&#x100;x>", "\xE2\x80\x99\xE2\x80\x99\xC3\xA9\xC4\x80x",
+       VALUE_UNICODE},
+      // a set the host decodes: a referenced character it has is its byte; one it lacks makes
+      // the whole value Unicode, its own bytes read by the set's table
+      {CS_KOI8_R, 0, "<p title=\xC1&#x430;>", "\xC1\xC1"},
+      {CS_KOI8_R, 0, "<p title=\xC1&eacute;&#x263A;>", "\xD0\xB0\xC3\xA9\xE2\x98\xBA", VALUE_UNICODE},
+      {CS_CP1250, 0, "<p title=&eacute;&lambda;>", "\xC3\xA9\xCE\xBB", VALUE_UNICODE},
+      // read as Unicode, all below U+0100: Latin-1 bytes
+      {CS_KOI8_R, 0, "<p title=x&Atilde;&copy;>", "x\xC3\xA9", VALUE_LATIN1},
+      // a double-byte set the filter cannot read as Unicode: the character it lacks is "?"
+      {CS_SHIFT_JIS, 0, "<p title=\x8ER&eacute;>", "\x8ER?"},
   };
   for (const Case& c : cases) {
     Instance in(c.document, c.set, c.order);
     EXPECT_EQ(in.Token().substr(0, 4), "<87:") << c.value;
     EXPECT_EQ(Value(in, ATTR_TITLE), c.value);
+    EXPECT_EQ(in.proc->valueForm, c.form) << c.value;
   }
 }
 

@@ -102,6 +102,8 @@ typedef struct Host {
   char pending[512];                         /* bytes of characters not yet converted */
   size_t pendingLength;
   VS_U32 nextString; /* references that SOStoreString writes: 1, 2, 3 ... */
+  char* strings;     /* each stored string as a line "REFERENCE TEXT", in UTF-8 */
+  size_t stringsLength;
   VS_U32 nextTagDef; /* words that SOBeginTagDef writes: 1, 2, 3 ... */
 } Host;
 
@@ -262,14 +264,76 @@ static VS_U16 EndTaggedRange(VS_U32 classCode, VS_U32 number, VS_U32 user1, VS_U
   return 0;
 }
 
+/* A stored string in UTF-8. Its units are in the set announced last: under any set but
+   Unicode, bytes of that set; under Unicode, UTF-16 code units when one is above 0xFF (a string
+   the document's set could not hold is stored so, whole), otherwise the page's own bytes (UTF-8
+   in a UTF-8 page, code page 1252 in a code page 1252 page: taken as UTF-8 when they form it). */
+static size_t StringToUtf8(VS_U32 charSet, const VS_U16* text, VS_U32 length, char* out,
+                           size_t outSize) {
+  unsigned char bytes[2048];
+  size_t n = 0;
+  int wide = 0;
+  for (VS_U32 i = 0; i < length; ++i) wide |= text[i] > 0xFF;
+  const char* from = NULL;
+  for (VS_U32 i = 0; i < length && n + 2 <= sizeof bytes; ++i) {
+    if (charSet == SO_CS_UNICODE && wide) {
+      bytes[n++] = (unsigned char)(text[i] & 0xFF);
+      bytes[n++] = (unsigned char)(text[i] >> 8);
+    } else {
+      bytes[n++] = (unsigned char)text[i];
+    }
+  }
+  if (charSet == SO_CS_UNICODE) {
+    from = wide ? "UTF-16LE" : "UTF-8";
+    if (!wide) { /* bytes that do not form UTF-8 are code page 1252 */
+      iconv_t probe = iconv_open("UTF-8", "UTF-8");
+      char* in = (char*)bytes;
+      size_t inLeft = n, outLeft = outSize;
+      char* to = out;
+      if (probe != (iconv_t)-1 && iconv(probe, &in, &inLeft, &to, &outLeft) == (size_t)-1)
+        from = "CP1252";
+      if (probe != (iconv_t)-1) iconv_close(probe);
+    }
+  }
+  iconv_t cd = (iconv_t)-1;
+  for (unsigned choice = 0; from == NULL && SOCharSetName(charSet, choice) != NULL; ++choice) {
+    cd = iconv_open("UTF-8", SOCharSetName(charSet, choice));
+    if (cd != (iconv_t)-1) break;
+  }
+  if (from != NULL) cd = iconv_open("UTF-8", from);
+  char* in = (char*)bytes;
+  size_t inLeft = n, outLeft = outSize - 1;
+  char* to = out;
+  while (inLeft > 0 && outLeft > 3) {
+    if (cd != (iconv_t)-1 && iconv(cd, &in, &inLeft, &to, &outLeft) != (size_t)-1) break;
+    if (errno == E2BIG) break;
+    memcpy(to, "\xEF\xBF\xBD", 3); /* a unit iconv cannot read */
+    to += 3;
+    outLeft -= 3;
+    ++in;
+    --inLeft;
+  }
+  if (cd != (iconv_t)-1) iconv_close(cd);
+  *to = 0;
+  return (size_t)(to - out);
+}
+
 static VS_U16 StoreString(const VS_U16* text, VS_U32 format, VS_U32 length, VS_U32* reference,
                           VS_U32 user1, VS_U32 user2) {
   Host* h = HostOf(user1, user2);
-  (void)text;
   (void)format;
-  (void)length;
   h->calls[SO_STORESTRING]++;
   *reference = ++h->nextString;
+  char utf8[4096];
+  size_t n = StringToUtf8(h->charSet, text, length, utf8, sizeof utf8);
+  char* grown = (char*)realloc(h->strings, h->stringsLength + n + 16);
+  if (grown == NULL) return 0;
+  h->strings = grown;
+  h->stringsLength += (size_t)sprintf(h->strings + h->stringsLength, "%lu ",
+                                      (unsigned long)*reference);
+  memcpy(h->strings + h->stringsLength, utf8, n);
+  h->stringsLength += n;
+  h->strings[h->stringsLength++] = '\n';
   return 0;
 }
 
@@ -497,6 +561,11 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < sizeof kNames / sizeof kNames[0]; ++i)
     if (host->calls[kNames[i].id] != 0)
       printf("%s %lu\n", kNames[i].name, host->calls[kNames[i].id]);
+  if (host->stringsLength > 0) {
+    printf("-- stored strings\n");
+    WriteText(host->strings, host->stringsLength);
+  }
+  free(host->strings);
   if (host->converter != (iconv_t)-1) iconv_close(host->converter);
   int ok = host->ended && !host->cutShort;
   if (host->cutShort)

@@ -70,6 +70,11 @@ def test_a_large_file_object_is_spooled(tmp_path, monkeypatch):
     assert len(spools) == 2
 
 
+def test_markup_in_a_str_is_taken_for_what_it_is():
+    with pytest.raises(TypeError, match="as bytes"):
+        vs_html.text("<p>a document, not a path")
+
+
 def test_a_file_object_in_text_mode_is_refused():
     with open(DOCUMENT) as f:
         with pytest.raises(TypeError):

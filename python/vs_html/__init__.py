@@ -116,6 +116,10 @@ class _Opened:
         if isinstance(source, (bytes, bytearray, memoryview)):
             self.kind, self.value = "data", source
         elif isinstance(source, (str, os.PathLike)):
+            if isinstance(source, str) and source.lstrip().startswith("<") \
+                    and not os.path.exists(source):
+                raise TypeError("a str source is a path: give the document itself as bytes "
+                                "(text.encode())")
             self.kind, self.value = "path", os.fsencode(source)
         elif callable(getattr(source, "read", None)):
             self._read(source)

@@ -198,8 +198,9 @@ void Decoder::Decode(const std::u16string& units, std::uint32_t hostCode, std::s
 iconv_t Decoder::Open(const char* name) {
   auto found = converters_.find(name);
   if (found != converters_.end()) return found->second;
-  iconv_t cd = iconv_open("UTF-8", name);
-  converters_.emplace(name, cd);
+  // The entry first: were it made after the converter, running out of memory would lose it.
+  iconv_t& cd = converters_.emplace(name, kNone).first->second;
+  cd = iconv_open("UTF-8", name);
   return cd;
 }
 
@@ -235,8 +236,12 @@ void Decoder::DecodeUnicode(const std::u16string& units, bool utf8Runs, std::str
 
 std::string Decoder::DecodeStored(const std::u16string& units, std::uint32_t hostCode) {
   if (!IconvNames(hostCode).empty()) return Decode(units, hostCode);
+  // A string with a unit above 0xFF is stored as UTF-16 code units, whole: no unit of it is a
+  // byte.
+  bool wide = false;
+  for (char16_t u : units) wide = wide || u > 0xFF;
   std::string out;
-  DecodeUnicode(units, true, out);
+  DecodeUnicode(units, !wide, out);
   DropControls(out, 0);
   return out;
 }

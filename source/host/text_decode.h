@@ -48,7 +48,9 @@ class Decoder {
   }
   // The characters of a stored string. The filter stores an attribute value of a UTF-8 or
   // UTF-16 document as its UTF-8 bytes, each a unit, under the Unicode code: a run of units
-  // 0x80 to 0xFF that forms UTF-8 is read as UTF-8 there; otherwise as Decode reads them.
+  // 0x80 to 0xFF that forms UTF-8 is read as UTF-8 there; otherwise as Decode reads them. A
+  // string with a unit above 0xFF is UTF-16 code units as a whole (one the document's set could
+  // not hold).
   std::string DecodeStored(const std::u16string& units, std::uint32_t hostCode);
 
  private:

@@ -26,6 +26,7 @@ struct Piece {
   bool spaceAfter;      // a space separates it from the next piece
   bool hyphen = false;  // a soft hyphen joins it to the next piece: a line ending after it
                         // shows a hyphen
+  bool opens = false;   // wide punctuation that opens a phrase: the next piece joins it
 };
 
 // U+00A0, the no-break space, and U+00AD, the soft hyphen, in UTF-8.
@@ -73,9 +74,33 @@ bool ClosesPhrase(char32_t cp) {
   }
 }
 
+// Wide punctuation that opens a phrase: no line ends with it.
+bool OpensPhrase(char32_t cp) {
+  switch (cp) {
+    case 0x3008: case 0x300A: case 0x300C: case 0x300E: case 0x3010: case 0x3014:
+    case 0x3016: case 0x3018: case 0x301A: case 0x301D: case 0xFF08: case 0xFF3B:
+    case 0xFF5B: case 0xFF5F:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void SplitPieces(const std::string& text, std::size_t begin, std::size_t end,
                  std::vector<Piece>& out) {
   out.clear();
+  // A piece right after opening punctuation is joined to it.
+  auto push = [&out](const Piece& piece) {
+    if (!out.empty() && out.back().opens && out.back().end == piece.begin) {
+      Piece& joined = out.back();
+      joined.end = piece.end;
+      joined.width += piece.width;
+      joined.hyphen = piece.hyphen;
+      joined.opens = piece.opens;
+    } else {
+      out.push_back(piece);
+    }
+  };
   std::size_t i = begin;
   while (i < end) {
     while (i < end && (text[i] == ' ' || text[i] == kTab || text[i] == kCellSeparator)) {
@@ -99,7 +124,7 @@ void SplitPieces(const std::string& text, std::size_t begin, std::size_t end,
         if (i > piece.begin) {
           piece.end = i;
           piece.hyphen = true;
-          out.push_back(piece);
+          push(piece);
         }
         i += 2;
         piece = Piece{i, i, 0, false};
@@ -110,17 +135,21 @@ void SplitPieces(const std::string& text, std::size_t begin, std::size_t end,
       if (next > end) next = end;
       if (BreaksAnywhere(cp)) {
         // A wide character stands alone: a line may end before and after it, but not before
-        // the punctuation that closes a phrase, whether it follows a wide character or a word.
+        // the punctuation that closes a phrase, whether it follows a wide character or a word,
+        // nor after the punctuation that opens one.
         if (i > piece.begin) {
           piece.end = i;
-          out.push_back(piece);
+          push(piece);
         }
         if (ClosesPhrase(cp) && !out.empty() && out.back().end == i) {
           out.back().end = next;
           out.back().width += CodePointWidth(cp);
           out.back().hyphen = false;
+          out.back().opens = false;
         } else {
-          out.push_back(Piece{i, next, CodePointWidth(cp), false});
+          Piece wide{i, next, CodePointWidth(cp), false};
+          wide.opens = OpensPhrase(cp);
+          push(wide);
         }
         i = next;
         piece = Piece{i, i, 0, false};
@@ -130,7 +159,7 @@ void SplitPieces(const std::string& text, std::size_t begin, std::size_t end,
       i = next;
     }
     piece.end = i;
-    if (piece.end > piece.begin) out.push_back(piece);
+    if (piece.end > piece.begin) push(piece);
   }
 }
 

@@ -150,7 +150,8 @@ class Spool {
       std::rewind(file_);
       char buffer[1 << 16];
       for (std::uint64_t left = spilled_; left > 0;) {
-        const std::size_t want = left < sizeof buffer ? static_cast<std::size_t>(left) : sizeof buffer;
+        const std::size_t want =
+            left < sizeof buffer ? static_cast<std::size_t>(left) : sizeof buffer;
         const std::size_t got = std::fread(buffer, 1, want, file_);
         if (got == 0) break;
         out.Write(buffer, got);
@@ -170,7 +171,8 @@ class Spool {
   // fails, the lines stay in memory from then on (the file keeps those written before).
   void Spill() {
     if (file_ == nullptr) file_ = std::tmpfile();
-    if (file_ == nullptr || std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size() ||
+    if (file_ == nullptr ||
+        std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size() ||
         std::fflush(file_) != 0) {
       noFile_ = true;
       return;

@@ -736,9 +736,13 @@ class Batch {
     } else if (WIFSIGNALED(status)) {
       const int sig = WTERMSIG(status);
       const char* name = ::strsignal(sig);
+      // Under a memory limit a stack that cannot grow ends the worker with SIGSEGV.
+      const bool limited = s_.maxMemoryMb > 0 && (sig == SIGSEGV || sig == SIGBUS);
       Finish(doc, Outcome::Failed,
              "the worker crashed (signal " + std::to_string(sig) + ": " +
-                 (name != nullptr ? name : "unknown") + ")");
+                 (name != nullptr ? name : "unknown") + ")" +
+                 (limited ? " under --max-memory " + std::to_string(s_.maxMemoryMb) + " MB"
+                          : std::string()));
     } else {
       Finish(doc, Outcome::Failed,
              "the worker ended (status " +

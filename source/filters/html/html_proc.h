@@ -282,6 +282,27 @@ struct SetTrialLog {
   u32 codes[SET_TRIAL_LOG];
 };
 
+// ---- attribute values read for GetAttributeString (lexing/attributes.h) ----
+// Kept here: the tokenizer stores their characters, its fast runs and the string store read
+// them. The form of the value read last (HtmlProc::valueForm): a value is stored in the
+// document's own bytes when each of its characters has a place among them. One that holds a
+// referenced character the document's set lacks (an "&eacute;" in a KOI8-R page, a "&lambda;"
+// in a code page 1252 page) is read again with every character as the UTF-8 of its Unicode
+// value, and stored as Unicode as a whole; where the filter cannot decode the document's own
+// characters of it (double-byte sets), the characters the set lacks are "?" instead (a no-break
+// space a space).
+// A value read as Unicode whose characters all lie below U+0100 is stored as their Latin-1 bytes
+// under the ISO 8859-1 code instead: so every string stored under the Unicode code that is not
+// the document's bytes holds a unit above 0xFF, by which a host tells it.
+inline constexpr u8 VALUE_BYTES = 0;
+inline constexpr u8 VALUE_UNICODE = 1;  // the buffer holds UTF-8
+inline constexpr u8 VALUE_LATIN1 = 2;   // the buffer holds Latin-1 bytes
+// What a value read is doing and has met (HtmlProc::valueRead).
+inline constexpr u8 VALUE_READ_ACTIVE = 0x01;  // a value is being read by GetAttributeString
+inline constexpr u8 VALUE_READ_UNFIT = 0x02;   // a referenced character the set lacks
+inline constexpr u8 VALUE_READ_OPAQUE = 0x04;  // a character the filter cannot give as Unicode
+inline constexpr u8 VALUE_READ_DECODE = 0x08;  // every character stored as UTF-8 of its value
+
 // ---- the checkpoint area ----
 struct HtmlSave {
   u32 savedPos;  // stream position written by VwStreamTell, read by VwStreamSeek
@@ -424,6 +445,10 @@ struct HtmlProc {
   // The double-byte set whose codes the value last read by GetAttributeString holds, 0 when
   // it holds none: an ISO-2022 escape inside the value may have made another set current.
   u16 valueCharSet;
+  // The form of that value (VALUE_BYTES or VALUE_UNICODE, above) and, while it is read, what
+  // the read met and how it stores characters (VALUE_READ_ bits).
+  u8 valueForm;
+  u8 valueRead;
   RecordedAttributes recorded;
 
   char* attrValueString;  // handle of the 1024-byte attribute-value buffer of a read call

@@ -9,6 +9,7 @@
 #include "elements/begin_tags.h"
 #include "input/charset_names.h"
 #include "input/decoder.h"
+#include "lexing/token_loop.h"
 #include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
 #include "markup.h"
@@ -446,6 +447,33 @@ void HandleEntity(u32 value, const char* text, HtmlProc* proc) {
   }
 }
 
+// The document's tokens in the read loop: text runs taken straight from the reader's buffer,
+// characters, references and markup, until anything is in readState (a stop, the end of data, a
+// failure).
+struct DocumentTokens : TokenContext {
+  static constexpr u16 kStoppers = 0xFFFF;
+  HtmlProc* proc;
+  bool Next() { return TextRun(proc); }
+  bool Take(Token& t, i32 ch, char* text) {
+    if (t.TokenKind & TOKEN_CHAR) {
+      HandleChar(static_cast<u32>(ch), proc);
+    } else if (t.TokenKind == TOKEN_ENTITY) {
+      HandleEntity(static_cast<u32>(ch), text, proc);
+    } else {
+      DispatchMarkup(&t, text, MarkupContext::Document, proc);
+      // A row break asked to stop, but the same token already began a cell of the next row:
+      // what a cell holds per column (CellFlags, CellBackColor) is rebuilt empty by a resumed
+      // call, so the stop waits for the next break.
+      if ((proc->readState & RS_STOP) && (proc->save.runFlags & RF_TABLE) &&
+          proc->save.CellCount != 0)
+        proc->readState = static_cast<u16>(proc->readState & ~RS_STOP);
+    }
+    return true;
+  }
+  // However the tokenizer ended, the input is over.
+  void Ended() { proc->readState |= RS_END_OF_DATA; }
+};
+
 }  // namespace
 
 extern "C" {
@@ -468,28 +496,8 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
 
   if (proc->readState == 0) Restate(proc);
 
-  while (proc->readState == 0) {
-    if (TextRun(proc)) continue;
-    Token t{};
-    i32 ch = consumeNextToken(&t, text, TEXT_LIMIT, proc);
-    if (ch == HTML_EOF || (proc->readState & RS_READ_STOPPERS)) {
-      proc->readState |= RS_END_OF_DATA;  // however the tokenizer ended, the input is over
-      break;
-    }
-    if (t.TokenKind & TOKEN_CHAR) {
-      HandleChar(static_cast<u32>(ch), proc);
-    } else if (t.TokenKind == TOKEN_ENTITY) {
-      HandleEntity(static_cast<u32>(ch), text, proc);
-    } else {
-      DispatchMarkup(&t, text, MarkupContext::Document, proc);
-      // A row break asked to stop, but the same token already began a cell of the next row:
-      // what a cell holds per column (CellFlags, CellBackColor) is rebuilt empty by a resumed
-      // call, so the stop waits for the next break.
-      if ((proc->readState & RS_STOP) && (proc->save.runFlags & RF_TABLE) &&
-          proc->save.CellCount != 0)
-        proc->readState = static_cast<u16>(proc->readState & ~RS_STOP);
-    }
-  }
+  DocumentTokens document{{}, proc};
+  ReadTokens(document, text, TEXT_LIMIT, proc);
 
   // A read of the host's file that failed part-way ended the data early: a failure, not the end.
   if (charStream != nullptr && charStream->failed != 0) proc->readState |= RS_READ_FAILED;

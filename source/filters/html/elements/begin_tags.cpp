@@ -22,6 +22,7 @@
 #include "styles/styles.h"
 #include "tables/table_tags.h"
 #include "styles/text_output.h"
+#include "lexing/token_loop.h"
 #include "lexing/tokenizer.h"
 #include "elements/inline_tags.h"
 #include "lexing/attributes.h"
@@ -103,6 +104,21 @@ void BeginBody(Token* token, HtmlProc* proc) {
   s.runFlags = (s.runFlags & ~RF_HEAD) | RF_BODY;
 }
 
+// The head's tokens read ahead, up to a character-set declaration that takes effect, or the
+// html, head or body tag.
+struct HeadTokens : TokenContext {
+  HtmlProc* proc;
+  bool declared;
+  bool Take(Token& t, i32, char*) {
+    if ((t.TokenKind & (TOKEN_CHAR | TOKEN_ENTITY)) || t.TagId == 0) return true;
+    if ((t.TokenKind & TOKEN_BEGINTAG) && t.TagId == TAG_META && ApplyCharsetDeclaration(proc)) {
+      declared = true;
+      return false;
+    }
+    return !(t.TagId == TAG_HTML || t.TagId == TAG_BODY || t.TagId == TAG_HEAD);
+  }
+};
+
 // Reads ahead through the head so that a character-set declaration anywhere in it takes effect
 // before the head's text is decoded, then goes back. Where the head's tags declare none, the
 // prescan of the document's first bytes (made when the stream was opened) may still have found
@@ -113,18 +129,9 @@ void HeadLookAhead(HtmlProc* proc) {
   char* handle = nullptr;
   char* buffer = StringCreate(BUFFER_BYTES, &handle, proc);
   if (buffer == nullptr) return;
-  bool declared = false;
-  for (;;) {
-    Token t{};
-    i32 ch = consumeNextToken(&t, buffer, 1022, proc);
-    if (ch == HTML_EOF || (proc->readState & RS_READ_STOPPERS)) break;
-    if ((t.TokenKind & (TOKEN_CHAR | TOKEN_ENTITY)) || t.TagId == 0) continue;
-    if ((t.TokenKind & TOKEN_BEGINTAG) && t.TagId == TAG_META && ApplyCharsetDeclaration(proc)) {
-      declared = true;
-      break;
-    }
-    if (t.TagId == TAG_HTML || t.TagId == TAG_BODY || t.TagId == TAG_HEAD) break;
-  }
+  HeadTokens head{{}, proc, false};
+  ReadTokens(head, buffer, 1022, proc);
+  const bool declared = head.declared;
   StringDestroy(handle, proc);
   EndReadAhead(mark, proc);
   if (!declared && (proc->readState & RS_READ_STOPPERS) == 0 &&
@@ -145,12 +152,14 @@ void BeginMeta(HtmlProc* proc) {
   ApplyCharsetDeclaration(proc);
   if (!ReadAttr(ATTR_NAME, 1022, proc)) return;
   const u32 nameSet = ValueHostCharSet(proc);
+  const bool nameUnicode = proc->valueForm == VALUE_UNICODE;
   char* handle = nullptr;
   char* content = StringCreate(BUFFER_BYTES, &handle, proc);
   if (content == nullptr) return;
   if (GetAttributeString(ATTR_CONTENT, content, 1023, proc)) {
     // Each string is announced in the set of its bytes, and the current set again after them.
     const u32 contentSet = ValueHostCharSet(proc);
+    const bool contentUnicode = proc->valueForm == VALUE_UNICODE;
     const u32 current = MapCSToSO(proc->save.currentCharSet);
     const char* name = proc->attrValueBuffer;
     u32 kind = MetaKind(name);
@@ -160,11 +169,11 @@ void BeginMeta(HtmlProc* proc) {
     if (kind == SO_PROP_OTHER) {
       SOTaggedRangeRec record{SO_PROP_OTHER, 0};
       SOBeginTaggedRange(SO_RANGE_PROPERTY_NAME, n, &record, proc);
-      HtmlPutString(name, proc);
+      HtmlPutValue(name, nameUnicode, proc);
       SOEndTaggedRange(SO_RANGE_PROPERTY_NAME, n, proc);
       if (contentSet != nameSet) SOSetCharSet(contentSet, proc);
     }
-    HtmlPutString(content, proc);
+    HtmlPutValue(content, contentUnicode, proc);
     SOEndTaggedRange(SO_RANGE_PROPERTY, n, proc);
     if (contentSet != current) SOSetCharSet(current, proc);
   }

@@ -15,6 +15,26 @@ u16 RecordedCount(const RecordedAttributes& r) {
   return r.attrCount > MAX_RECORDED_ATTRIBUTES ? u16{MAX_RECORDED_ATTRIBUTES} : r.attrCount;
 }
 
+// A value read as Unicode (UTF-8) whose characters all lie below U+0100 becomes their Latin-1
+// bytes, in place; whether it did.
+bool ToLatin1(char* text) {
+  for (const char* p = text; *p != 0; ++p) {
+    if (static_cast<u8>(*p) >= 0xC4) return false;  // a lead byte of U+0100 or beyond
+  }
+  char* to = text;
+  for (const char* p = text; *p != 0; ++p) {
+    const u8 b = static_cast<u8>(*p);
+    if ((b == 0xC2 || b == 0xC3) && p[1] != 0) {
+      *to++ = static_cast<char>(((b & 0x03) << 6) | (static_cast<u8>(p[1]) & 0x3F));
+      ++p;
+    } else {
+      *to++ = *p;
+    }
+  }
+  *to = 0;
+  return true;
+}
+
 }  // namespace
 
 u16 FindAttribute(u16 attrId, HtmlProc* proc) {
@@ -41,19 +61,36 @@ u16 GetAttributeString(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc)
     }
   }
   if (hit == nullptr) return 0;
-  // A value kept when the tag was read is copied (it holds no double-byte code).
+  // A value kept when the tag was read is copied (it holds no double-byte code and no
+  // reference).
   proc->valueCharSet = 0;
+  proc->valueForm = VALUE_BYTES;
   if (CopyKeptAttribute(index, buffer, bufferSize, proc)) return 1;
 
   // The value is read again from the document; asking for a value never moves the reader, also
   // when a look-ahead had already met the end of data.
   const ReadAhead mark = BeginReadAhead(proc);
+  const DecoderSets sets = CurrentSets(proc);
   proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
   HTMLSetFilePos(hit->valuePos, proc);
-  proc->valueCharSet = 0;
+  proc->valueRead = VALUE_READ_ACTIVE;
   u16 length = 0;
   consumeAttributeValue(buffer, &length, static_cast<u16>(bufferSize - 1), 0, proc);
   buffer[length] = 0;
+  // A referenced character that the document's bytes cannot hold: the value is read once more
+  // as Unicode, when every character of it can be given as Unicode and nothing in it switched
+  // the set.
+  if ((proc->valueRead & (VALUE_READ_UNFIT | VALUE_READ_OPAQUE)) == VALUE_READ_UNFIT &&
+      proc->valueCharSet == 0 && SameSets(sets, CurrentSets(proc))) {
+    proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
+    HTMLSetFilePos(hit->valuePos, proc);
+    proc->valueRead = VALUE_READ_ACTIVE | VALUE_READ_DECODE;
+    length = 0;
+    consumeAttributeValue(buffer, &length, static_cast<u16>(bufferSize - 1), 0, proc);
+    buffer[length] = 0;
+    proc->valueForm = ToLatin1(buffer) ? VALUE_LATIN1 : VALUE_UNICODE;
+  }
+  proc->valueRead = 0;
   EndReadAhead(mark, proc);
   return 1;
 }

@@ -20,6 +20,7 @@
 #include "charsets.h"
 #include "data/html_tables.h"
 #include "input/decoder.h"
+#include "input/host_sets.h"
 #include "lexing/markup_ends.h"
 #include "lexing/tag_grammar.h"
 #include "lexing/tokenizer_runs.h"
@@ -58,13 +59,88 @@ inline bool IsNameChar(i32 c, const char* extra) {
   return tag_grammar::IsNameChar(c) || InSet(c, extra);
 }
 
+int Utf8Bytes(u32 u, u8* bytes) {
+  if (u < 0x80) {
+    bytes[0] = static_cast<u8>(u);
+    return 1;
+  }
+  int n = 0;
+  if (u < 0x800) {
+    bytes[n++] = static_cast<u8>(0xC0 | (u >> 6));
+  } else if (u > 0xFFFF) {
+    bytes[n++] = static_cast<u8>(0xF0 | (u >> 18));
+    bytes[n++] = static_cast<u8>(0x80 | ((u >> 12) & 0x3F));
+    bytes[n++] = static_cast<u8>(0x80 | ((u >> 6) & 0x3F));
+  } else {
+    bytes[n++] = static_cast<u8>(0xE0 | (u >> 12));
+    bytes[n++] = static_cast<u8>(0x80 | ((u >> 6) & 0x3F));
+  }
+  bytes[n++] = static_cast<u8>(0x80 | (u & 0x3F));
+  return n;
+}
+
+// The document's sets whose characters the decoder gives as Unicode values (a code of no set
+// passes its bytes, which read as such).
+inline bool DecodesToUnicode(u16 set, const HtmlProc* proc) {
+  return proc->utf16ByteOrder != 0 || set == CS_NONE || (set & CS_UNICODE) != 0;
+}
+
+// The Unicode value of a decoded character u (0x80 or above) of set, or 0 when the filter
+// cannot tell it (a double-byte code, a set it has no table of).
+u32 UnicodeOfDecoded(u32 u, u16 set, const HtmlProc* proc) {
+  if (DecodesToUnicode(set, proc)) return u;
+  if (u <= 0xFF && HostSetKnown(set)) return HostSetCharacter(set, static_cast<u8>(u));
+  return 0;
+}
+
+// A character of a value that GetAttributeString reads, 0x80 or above (lexing/attributes.h):
+// stored as UTF-8 of its Unicode value when the value is read as Unicode; otherwise a referenced
+// character the document's bytes lack is "?" (a no-break space a space) and marks the value. True when it is stored (or
+// dropped for want of room); false when Store stores it as any other character.
+bool StoreValueCharacter(char* text, u16* length, u16 limit, u32 u, bool entity,
+                         HtmlProc* proc) {
+  const u16 set = proc->save.currentCharSet;
+  u8 bytes[4];
+  int n = 0;
+  if (proc->valueRead & VALUE_READ_DECODE) {
+    const u32 value = entity ? u : UnicodeOfDecoded(u, set, proc);
+    n = value != 0 ? Utf8Bytes(value, bytes) : 0;
+    if (n == 0) bytes[n++] = '?';
+  } else if (!entity) {
+    if (UnicodeOfDecoded(u, set, proc) == 0) proc->valueRead |= VALUE_READ_OPAQUE;
+    return false;
+  } else if (StoresUtf8(proc)) {
+    return false;  // stored as UTF-8, the form of the document's own characters
+  } else if (set == CS_CP1252 || (DecodesToUnicode(set, proc) && u <= 0xFF)) {
+    if (u <= 0xFF) return false;
+    for (int i = 0; i < 32 && n == 0; ++i) {
+      if (HtmlInit.cp1252[i] == u && set == CS_CP1252) bytes[n++] = static_cast<u8>(0x80 + i);
+    }
+  } else if (HostSetKnown(set)) {
+    const i32 b = HostSetByte(set, u);
+    if (b >= 0) bytes[n++] = static_cast<u8>(b);
+  }
+  if (n == 0) {
+    // The set lacks it: a no-break space is a space, anything else "?" (what a value read as
+    // Unicode does not replace).
+    proc->valueRead |= VALUE_READ_UNFIT;
+    bytes[n++] = u == 0xA0 ? ' ' : '?';
+  }
+  if (*length + n > limit) return true;
+  for (int i = 0; i < n; ++i) text[(*length)++] = static_cast<char>(bytes[i]);
+  text[*length] = 0;
+  return true;
+}
+
 // Stores character c in the byte form of the document, so that a stored value or markup text
 // is the bytes as written: a double-byte code as its lead and trail byte (Shift-JIS bytes for
 // EUC-JP and JIS X 0208, whose codes are Shift-JIS codes), a character of a UTF-8 or UTF-16
-// document as UTF-8, a code page 1252 character as its byte (a referenced character that code
-// page 1252 lacks as UTF-8, which the host reads as such). A character is stored whole or not
-// at all. entity: c is a Unicode value from a reference rather than a decoded code; outside the
-// Unicode documents and code page 1252 only its low 8 bits can be stored.
+// document as UTF-8, a code page 1252 character as its byte. A character is stored whole or not
+// at all. entity: c is a Unicode value from a reference rather than a decoded code. In a value
+// read for GetAttributeString, StoreValueCharacter decides for the characters beyond ASCII (a
+// referenced one that the set lacks makes the value Unicode); elsewhere (markup text) such a
+// referenced character is stored as UTF-8 in code page 1252 and by its low 8 bits in the sets
+// the filter does not decode.
 void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entity = false) {
   if (c > 0 && (c & UNICODE_MARK)) {  // a decoded character the set has no code for
     c = static_cast<i32>(UnmarkedCharacter(static_cast<u32>(c)));
@@ -85,6 +161,9 @@ void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entit
           proc, entity);
     return;
   }
+  if ((proc->valueRead & VALUE_READ_ACTIVE) && u >= 0x80 &&
+      StoreValueCharacter(text, length, limit, u, entity, proc))
+    return;
   int cp1252 = -1;  // the code page 1252 byte of a character above 0xFF
   if (set == CS_CP1252 && u > 0xFF) {
     for (int i = 0; i < 32; ++i) {
@@ -94,17 +173,7 @@ void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entit
   if (u < 0x80) {
     bytes[n++] = static_cast<u8>(u);
   } else if (StoresUtf8(proc) || (set == CS_CP1252 && u > 0xFF && cp1252 < 0)) {
-    if (u < 0x800) {
-      bytes[n++] = static_cast<u8>(0xC0 | (u >> 6));
-    } else if (u > 0xFFFF) {
-      bytes[n++] = static_cast<u8>(0xF0 | (u >> 18));
-      bytes[n++] = static_cast<u8>(0x80 | ((u >> 12) & 0x3F));
-      bytes[n++] = static_cast<u8>(0x80 | ((u >> 6) & 0x3F));
-    } else {
-      bytes[n++] = static_cast<u8>(0xE0 | (u >> 12));
-      bytes[n++] = static_cast<u8>(0x80 | ((u >> 6) & 0x3F));
-    }
-    bytes[n++] = static_cast<u8>(0x80 | (u & 0x3F));
+    n = Utf8Bytes(u, bytes);
   } else if (cp1252 >= 0) {
     bytes[n++] = static_cast<u8>(cp1252);
   } else if (u > 0xFF && !entity) {

@@ -352,9 +352,11 @@ void TakeRunUntil(const char* delimiters, char* text, u16* length, u16 limit, Ht
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
   u16 n = *length;
+  // A value read for GetAttributeString looks at each character beyond ASCII (VALUE_READ_).
+  const bool asciiOnly = (proc->valueRead & VALUE_READ_ACTIVE) != 0;
   for (; p < end; ++p) {
     const u8 b = *p;
-    if (!pass[b] || ((stop[b >> 6] >> (b & 63)) & 1)) break;
+    if (!pass[b] || (asciiOnly && b >= 0x80) || ((stop[b >> 6] >> (b & 63)) & 1)) break;
     if (n < limit) text[n++] = static_cast<char>(b);
   }
   if (p == cs->next) return;

@@ -62,9 +62,11 @@ u32 Utf8At(const char* p, u32* length) {
 void HtmlPutString(const char* text, HtmlProc* proc) {
   proc->save.textFlags |= TF_HAS_TEXT;
   if (text != nullptr) {
-    // Text stored as UTF-8 (from a UTF-8 or UTF-16 document, or a set decoded by a table) holds
-    // characters, which the host is given as Unicode.
-    const bool utf8 = StoresUtf8(proc);
+    // Text stored as UTF-8 holds characters, which the host is given as Unicode: the text of a
+    // UTF-8 or UTF-16 document or of a set decoded by a table, and an attribute value read as
+    // Unicode (one with a referenced character the document's set lacks).
+    const bool utf8 = StoresUtf8(proc) ||
+                      (text == proc->attrValueBuffer && proc->valueForm == VALUE_UNICODE);
     for (const char* p = text; *p != 0; ++p) {
       const u8 byte = static_cast<u8>(*p);
       if (byte == 0x0A) {
@@ -76,6 +78,28 @@ void HtmlPutString(const char* text, HtmlProc* proc) {
       } else {
         SOPutChar(byte, proc);
       }
+    }
+  }
+  proc->save.lastChar = 0;
+}
+
+void HtmlPutValue(const char* text, bool unicode, HtmlProc* proc) {
+  if (!unicode || text == nullptr) {
+    HtmlPutString(text, proc);
+    return;
+  }
+  proc->save.textFlags |= TF_HAS_TEXT;
+  for (const char* p = text; *p != 0;) {
+    u32 length = 1;
+    const u32 ch = static_cast<u8>(*p) < 0x80 ? static_cast<u8>(*p) : Utf8At(p, &length);
+    p += length;
+    if (ch == 0x0A) {
+      SOPutBreak(SO_BREAK_PARAGRAPH, 0, proc);
+    } else if (ch > 0xFFFF) {
+      SOPutChar(static_cast<u16>(0xD800 + (((ch - 0x10000) >> 10) & 0x3FF)), proc);
+      SOPutChar(static_cast<u16>(0xDC00 + ((ch - 0x10000) & 0x3FF)), proc);
+    } else {
+      SOPutChar(static_cast<u16>(ch), proc);
     }
   }
   proc->save.lastChar = 0;
@@ -100,17 +124,38 @@ u16 LeaveContentWithParaBreak(HtmlProc* proc) {
 }
 
 u32 ValueHostCharSet(const HtmlProc* proc) {
+  if (proc->valueForm == VALUE_UNICODE) return SO_CS_UNICODE;
+  if (proc->valueForm == VALUE_LATIN1) return SO_CS_ISO8859_BASE + 1u;
   return MapCSToSO(proc->valueCharSet != 0 ? proc->valueCharSet : proc->save.currentCharSet);
 }
 
 u32 HTMLPutPropertyString(const char* text, HtmlProc* proc) {
   std::size_t n = std::strlen(text);
   if (n == 0) return NO_REF;
-  // Callers read at most 1022 characters; anything longer is cut to what the buffer holds.
-  if (n > MAX_STORED_CHARS) n = MAX_STORED_CHARS;
   // The 16-bit copy lives on the stack: the host reads the n units and the NUL after them.
+  // Callers read at most 1022 characters; anything longer is cut to what the buffer holds.
   u16 wide[WIDE_BUFFER_BYTES / 2];
-  for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(text[i]);
+  const bool unicode = text == proc->attrValueBuffer && proc->valueForm == VALUE_UNICODE;
+  if (unicode) {
+    // The characters as UTF-16 code units; a pair is never cut.
+    std::size_t units = 0;
+    for (const char* p = text; *p != 0;) {
+      u32 length = 1;
+      const u32 ch = static_cast<u8>(*p) < 0x80 ? static_cast<u8>(*p) : Utf8At(p, &length);
+      p += length;
+      if (units + (ch > 0xFFFF ? 2 : 1) > MAX_STORED_CHARS) break;
+      if (ch > 0xFFFF) {
+        wide[units++] = static_cast<u16>(0xD800 + (((ch - 0x10000) >> 10) & 0x3FF));
+        wide[units++] = static_cast<u16>(0xDC00 + ((ch - 0x10000) & 0x3FF));
+      } else {
+        wide[units++] = static_cast<u16>(ch);
+      }
+    }
+    n = units;
+  } else {
+    if (n > MAX_STORED_CHARS) n = MAX_STORED_CHARS;
+    for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(text[i]);
+  }
   wide[n] = 0;
   // A host without a string store leaves the reference as "none". The host reads the string in
   // the set of its bytes.

@@ -17,13 +17,19 @@ void PutUnicodeCharacter(u32 ch, HtmlProc* proc);
 // Text of the document's own bytes (an attribute value): a line feed is a paragraph break; in a
 // UTF-8 document each character goes out as Unicode, in any other set each byte as it is.
 void HtmlPutString(const char* text, HtmlProc* proc);
+// The same for an attribute value read as Unicode (VALUE_UNICODE, lexing/tokenizer.h: UTF-8),
+// whose characters go out as Unicode code units under the Unicode code the caller announced;
+// a value of the document's bytes goes out as HtmlPutString puts it.
+void HtmlPutValue(const char* text, bool unicode, HtmlProc* proc);
 u16 LeaveContentWithParaBreak(HtmlProc* proc);
 
-// The host reference of a string, or 0xFFFFFFFF when it is empty or no memory was available.
-// The host character set of the bytes of the attribute value last read (GetAttributeString):
-// the double-byte set whose codes it holds, else the current set's.
+// The host character set of the attribute value last read (GetAttributeString): Unicode for a
+// value read as Unicode; the double-byte set whose codes it holds; else the current set's.
 u32 ValueHostCharSet(const HtmlProc* proc);
-// Stores text, the attribute value last read, with the host; its reference, or 0xFFFFFFFF.
+// Stores text, the attribute value last read, with the host; its reference, or 0xFFFFFFFF (text
+// empty, or no reference given). One encoding per string: the document's bytes, one per unit,
+// in the set announced just before (the value's own set is announced around the call when it is
+// not the text's); a value read as Unicode is stored as UTF-16 code units under the Unicode code.
 u32 HTMLPutPropertyString(const char* text, HtmlProc* proc);
 
 #endif

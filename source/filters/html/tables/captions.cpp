@@ -25,6 +25,7 @@
 #include "base/so_calls.h"
 #include "data/html_tables.h"
 #include "input/decoder.h"
+#include "lexing/token_loop.h"
 #include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
 #include "markup.h"
@@ -64,13 +65,11 @@ bool EndsCaption(const Token& t) {
   return kEnds.Has(t.TagId) || (end && t.TagId == TAG_CAPTION);
 }
 
-// Converts the caption's tokens until its content ends.
-void ConvertCaptionContent(char* buffer, HtmlProc* proc) {
-  while (!(proc->readState & RS_READ_STOPPERS)) {
-    Token t{};
-    i32 ch = consumeNextToken(&t, buffer, 1022, proc);
-    if (ch == HTML_EOF || (proc->readState & RS_READ_STOPPERS)) return;
-
+// The caption's tokens, converted until its content ends; a stop the host asks for stays pending.
+struct CaptionTokens : TokenContext {
+  static constexpr u16 kStoppers = RS_READ_STOPPERS;
+  HtmlProc* proc;
+  bool Take(Token& t, i32 ch, char* buffer) {
     if (t.TokenKind & TOKEN_CHAR) {
       // Every white-space character becomes one space; nothing is folded or mapped.
       u32 c = static_cast<u32>(ch);
@@ -80,7 +79,7 @@ void ConvertCaptionContent(char* buffer, HtmlProc* proc) {
       } else if (c != 0) {
         SOPutChar(static_cast<u16>(c), proc);
       }
-      continue;
+      return true;
     }
     if (t.TokenKind == TOKEN_ENTITY) {
       if (ch != 0) {
@@ -90,13 +89,31 @@ void ConvertCaptionContent(char* buffer, HtmlProc* proc) {
       } else {
         HtmlPutString(buffer, proc);
       }
-      continue;
+      return true;
     }
-    if (EndsCaption(t)) return;
-    if ((t.TokenKind & TOKEN_ENDTAG) && OpenedOutsideCaption(t.TagId, proc)) continue;
+    if (EndsCaption(t)) return false;
+    if ((t.TokenKind & TOKEN_ENDTAG) && OpenedOutsideCaption(t.TagId, proc)) return true;
     DispatchMarkup(&t, buffer, MarkupContext::Caption, proc);
+    return true;
   }
-}
+};
+
+// A caption's tokens read as the sender reads them, up to the markup that ends its content,
+// which is left to be read again.
+struct PassedOverTokens : TokenContext {
+  HtmlProc* proc;
+  ReadAhead beforeToken{};
+  bool Next() {
+    beforeToken = BeginReadAhead(proc);
+    return false;
+  }
+  bool Take(Token& t, i32, char*) {
+    if ((t.TokenKind & (TOKEN_CHAR | TOKEN_ENTITY)) != 0 || !EndsCaption(t)) return true;
+    EndReadAhead(beforeToken, proc);
+    return false;
+  }
+  void Ended() { EndReadAhead(beforeToken, proc); }
+};
 
 }  // namespace
 
@@ -125,7 +142,8 @@ void SendCaption(u32 captionPos, u16 flags, HtmlProc* proc) {
   // (a table that the end of the input closes, with its caption below it).
   proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
   HTMLSetFilePos(captionPos, proc);
-  ConvertCaptionContent(buffer, proc);
+  CaptionTokens caption{{}, proc};
+  ReadTokens(caption, buffer, 1022, proc);
 
   const i16 captionIndex = pushed ? CaptionEntryIndex(proc) : static_cast<i16>(-1);
   if (captionIndex >= 0) CloseElementsAbove(captionIndex, CloseOrder::EndFirst, proc);
@@ -154,15 +172,7 @@ void PassOverCaptionSentInPlace(HtmlProc* proc) {
   // then read again by the read loop. Nothing of it is converted, so the modes its elements would
   // set (a literal mode, a head's look-ahead) do not change how the rest of it is read; the
   // sender, which converts it, ends at the same markup in every caption without such elements.
-  for (;;) {
-    const ReadAhead beforeToken = BeginReadAhead(proc);
-    Token t{};
-    i32 ch = consumeNextToken(&t, buffer, 1022, proc);
-    if (ch == HTML_EOF || (proc->readState & RS_READ_STOPPERS) ||
-        ((t.TokenKind & (TOKEN_CHAR | TOKEN_ENTITY)) == 0 && EndsCaption(t))) {
-      EndReadAhead(beforeToken, proc);
-      break;
-    }
-  }
+  PassedOverTokens passed{{}, proc};
+  ReadTokens(passed, buffer, 1022, proc);
   StringDestroy(handle, proc);
 }

@@ -21,6 +21,7 @@
 #include "input/decoder.h"
 #include "lexing/attr_values.h"
 #include "lexing/attributes.h"
+#include "lexing/token_loop.h"
 #include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
 #include "styles/styles.h"
@@ -718,6 +719,47 @@ u16 PreprocessRowOffCalculations(u16* rowCols, u32 wordWidth, u32 indent, u32* c
   return 0;
 }
 
+namespace {
+
+// The table's tokens as the measurement reads them, up to the end of the outermost table.
+struct MeasuredTokens : TokenContext {
+  static constexpr u16 kStoppers = RS_READ_STOPPERS;
+  Scan& sc;
+  HtmlProc* proc;
+  bool Going() const { return !sc.done; }
+  bool Next() { return MeasureRun(sc, proc); }
+  bool Take(Token& t, i32 v, char* buffer) {
+    if (t.TokenKind & TOKEN_CHAR) {
+      if (sc.cell != nullptr && sc.inCell && v != 0) {
+        // UTF-16 gives a character beyond U+FFFF as two units: it is measured once, as the
+        // code point that UTF-8 gives (U+FFFD here), at its first unit.
+        const bool half = proc->utf16ByteOrder != 0 && v >= 0xD800 && v <= 0xDFFF;
+        if (!half || v <= 0xDBFF) MeasureText(sc, half ? 0xFFFD : Bmp(v), proc);
+      } else if (StrayText(sc, proc)) {
+        FosterChar(sc, static_cast<u32>(v), false, buffer, proc);
+      }
+    } else if (t.TokenKind & TOKEN_ENTITY) {
+      if (StrayText(sc, proc)) {
+        FosterChar(sc, static_cast<u32>(v), true, buffer, proc);
+      } else if (sc.cell != nullptr && sc.inCell) {
+        if (v != 0) {
+          // A character written as a reference measures as the character itself, so that a page
+          // measures alike in a set that lacks some of its characters.
+          MeasureText(sc, Bmp(v), proc);
+        } else {
+          for (const char* p = buffer; *p != 0; ++p)
+            MeasureEntityChar(sc, static_cast<u8>(*p), proc);
+        }
+      }
+    } else if (t.TagId != 0) {
+      HandleTag(sc, t, v, buffer, proc);
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
 u16 PreprocessTableRowsCells(HtmlProc* proc) {
   TableRec* rec = proc->CurTable;
   if (rec == nullptr) return 0;
@@ -746,37 +788,8 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
   sc.doubleByte = (proc->documentCharSet & CS_CLASS_MULTI_BYTE) != 0 &&
                   proc->documentCharSet != CS_UTF8;
 
-  while ((proc->readState & RS_READ_STOPPERS) == 0 && !sc.done) {
-    if (MeasureRun(sc, proc)) continue;
-    Token token;
-    i32 v = consumeNextToken(&token, buffer, 1022, proc);
-    if (v == HTML_EOF || (proc->readState & RS_READ_STOPPERS) != 0) break;
-    if (token.TokenKind & TOKEN_CHAR) {
-      if (sc.cell != nullptr && sc.inCell && v != 0) {
-        // UTF-16 gives a character beyond U+FFFF as two units: it is measured once, as the
-        // code point that UTF-8 gives (U+FFFD here), at its first unit.
-        const bool half = proc->utf16ByteOrder != 0 && v >= 0xD800 && v <= 0xDFFF;
-        if (!half || v <= 0xDBFF) MeasureText(sc, half ? 0xFFFD : Bmp(v), proc);
-      } else if (StrayText(sc, proc)) {
-        FosterChar(sc, static_cast<u32>(v), false, buffer, proc);
-      }
-    } else if (token.TokenKind & TOKEN_ENTITY) {
-      if (StrayText(sc, proc)) {
-        FosterChar(sc, static_cast<u32>(v), true, buffer, proc);
-      } else if (sc.cell != nullptr && sc.inCell) {
-        if (v != 0) {
-          // A character written as a reference measures as the character itself, so that a page
-          // measures alike in a set that lacks some of its characters.
-          MeasureText(sc, Bmp(v), proc);
-        } else {
-          for (const char* p = buffer; *p != 0; ++p)
-            MeasureEntityChar(sc, static_cast<u8>(*p), proc);
-        }
-      }
-    } else if (token.TagId != 0) {
-      HandleTag(sc, token, v, buffer, proc);
-    }
-  }
+  MeasuredTokens measured{{}, sc, proc};
+  ReadTokens(measured, buffer, 1022, proc);
   proc->tagsRead = tagsRead;
 
   // The last row, when the table ended without one of its row ends.

@@ -53,6 +53,7 @@ struct Snapshot {
   CellSpanNote notes[MAX_COLUMNS];
   u16 percentWidth;
   u16 valueCharSet;
+  u8 valueForm;
   u16 readState;
   u16 lastCharBytes;
   u32 streamPos;
@@ -63,6 +64,7 @@ struct Snapshot {
     std::memcpy(notes, proc->CellSpanNotes, sizeof notes);
     percentWidth = proc->TablePercentWidth;
     valueCharSet = proc->valueCharSet;
+    valueForm = proc->valueForm;
     readState = proc->readState;
     lastCharBytes = proc->lastCharBytes;
     streamPos = VwCharTell(proc->charStream);
@@ -74,6 +76,7 @@ struct Snapshot {
     std::memcpy(proc->CellSpanNotes, notes, sizeof notes);
     proc->TablePercentWidth = percentWidth;
     proc->valueCharSet = valueCharSet;
+    proc->valueForm = valueForm;
     proc->lastCharBytes = lastCharBytes;
     // A failure met by the scan stays: the read ends as after any failed allocation.
     proc->readState =
