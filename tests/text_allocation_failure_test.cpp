@@ -66,7 +66,8 @@ TEST(TextAllocationFailure, EveryAllocationOfADocumentWithTables) {
 
   // The n-th allocation and every later one fail, for each n until a document goes through.
   bool failed = true;
-  for (long n = 0; failed; ++n) {
+  long n = 0;
+  for (; failed; ++n) {
     ASSERT_LT(n, 100000) << "no end to the allocations";
     vshost::StringOutput out;
     vshost::TextWriter writer(out, options);
@@ -90,6 +91,7 @@ TEST(TextAllocationFailure, EveryAllocationOfADocumentWithTables) {
     writer.Finish();
   }
   failAfter = -1;
+  EXPECT_GT(n, 100) << "too few allocations to try";
   EXPECT_EQ(vshost::RenderText(converted.calls, options), whole);
 }
 

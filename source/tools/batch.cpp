@@ -549,12 +549,12 @@ class Batch {
       Wait();
       ShowProgress();
     }
-    // The idle workers end when their end of the socket closes.
-    for (Worker& w : workers_) {
-      ::close(w.socket);
+    // The idle workers end when their end of the socket closes: all told first, so that they
+    // end together.
+    for (Worker& w : workers_) ::close(w.socket);
+    for (Worker& w : workers_)
       while (::waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
       }
-    }
     workers_.clear();
     Emit();
   }
