@@ -198,8 +198,9 @@ void Decoder::Decode(const std::u16string& units, std::uint32_t hostCode, std::s
 iconv_t Decoder::Open(const char* name) {
   auto found = converters_.find(name);
   if (found != converters_.end()) return found->second;
-  iconv_t cd = iconv_open("UTF-8", name);
-  converters_.emplace(name, cd);
+  // The entry first: were it made after the converter, running out of memory would lose it.
+  iconv_t& cd = converters_.emplace(name, kNone).first->second;
+  cd = iconv_open("UTF-8", name);
   return cd;
 }
 

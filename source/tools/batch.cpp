@@ -549,12 +549,12 @@ class Batch {
       Wait();
       ShowProgress();
     }
-    // The idle workers end when their end of the socket closes.
-    for (Worker& w : workers_) {
-      ::close(w.socket);
+    // The idle workers end when their end of the socket closes: all told first, so that they
+    // end together.
+    for (Worker& w : workers_) ::close(w.socket);
+    for (Worker& w : workers_)
       while (::waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
       }
-    }
     workers_.clear();
     Emit();
   }
@@ -736,9 +736,13 @@ class Batch {
     } else if (WIFSIGNALED(status)) {
       const int sig = WTERMSIG(status);
       const char* name = ::strsignal(sig);
+      // Under a memory limit a stack that cannot grow ends the worker with SIGSEGV.
+      const bool limited = s_.maxMemoryMb > 0 && (sig == SIGSEGV || sig == SIGBUS);
       Finish(doc, Outcome::Failed,
              "the worker crashed (signal " + std::to_string(sig) + ": " +
-                 (name != nullptr ? name : "unknown") + ")");
+                 (name != nullptr ? name : "unknown") + ")" +
+                 (limited ? " under --max-memory " + std::to_string(s_.maxMemoryMb) + " MB"
+                          : std::string()));
     } else {
       Finish(doc, Outcome::Failed,
              "the worker ended (status " +

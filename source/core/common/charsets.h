@@ -74,6 +74,7 @@
 #define SO_CS_ISO2022_JP 0x0F0C0000u
 #define SO_CS_CP1250 0x14E20100u
 #define SO_CS_CP1251 0x14E30100u
+#define SO_CS_CP1252 0x14E40100u /* announced only around stored strings of code page 1252 bytes */
 #define SO_CS_KOI8_R 0x000A0101u
 #define SO_CS_ISO8859_BASE 0x00080100u /* plus 1 to 9 for ISO 8859-1 to 8859-9 */
 #define SO_CS_CP1253 0x14E50100u       /* code pages 1253 to 1257: one step of 0x10000 each */

@@ -293,6 +293,64 @@ bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
   return skip;
 }
 
+// A character of more than one byte that the decoder would read from the bytes at p as it is
+// (a well-formed UTF-8 sequence, or a lead and a trail byte of a double-byte set), all of it
+// before end: its length, and its value in *value; 0 for anything else, which is left to the
+// decoder. multi is the decoding in force: DEC_UTF8 or DEC_DOUBLE (with pass, the set's kind).
+u32 WholeCharacter(u8 multi, PassKind pass, const u8* p, const u8* end, u32* value) {
+  const u8 b = p[0];
+  const std::ptrdiff_t room = end - p;
+  auto trail = [p](int i) { return (p[i] & 0xC0) == 0x80; };
+  if (multi == DEC_DOUBLE) {
+    if (!IsDoubleByteLead(pass, b) || room < 2 || p[1] < 0x40) return 0;
+    *value = (static_cast<u32>(b) << 8) | p[1];
+    return 2;
+  }
+  if (b >= 0xC2 && b <= 0xDF) {
+    if (room < 2 || !trail(1)) return 0;
+    *value = (static_cast<u32>(b & 0x1F) << 6) | (p[1] & 0x3Fu);
+    return 2;
+  }
+  if (b >= 0xE0 && b <= 0xEF) {
+    if (room < 3 || !trail(1) || !trail(2)) return 0;
+    const u32 v = (static_cast<u32>(b & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+    *value = v;
+    return 3;
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    if (room < 4 || !trail(1) || !trail(2) || !trail(3)) return 0;
+    const u32 v = (static_cast<u32>(b & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) |
+                  ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+    if (v < 0x10000 || v > 0x10FFFF) return 0;
+    *value = v;
+    return 4;
+  }
+  return 0;
+}
+
+// In ordinary text, characters of more than one byte are taken in a run too where the decoder
+// reads them without any state of its own (no shift, no raw text around them). The length of
+// such a character at p (at least 0x80), 0 for any other.
+u32 WholeCharacterAt(const u8* p, const u8* end, u32* value, HtmlProc* proc) {
+  const HtmlSave& s = proc->save;
+  const PassKind passKind = DecoderPassKind(proc);
+  const u8 decoding = proc->decodeKind;
+  if (passKind == PASS_NONE || s.shiftedOutSet != 0 || s.rawTextTag != 0 ||
+      (decoding != DEC_UTF8 && decoding != DEC_DOUBLE))
+    return 0;
+  return WholeCharacter(decoding, passKind, p, end, value);
+}
+// Text that the read loop's runs send as ordinary text (neither suppressed, nor outside the cells
+// of a laid-out table, nor pre-formatted).
+bool OrdinaryText(u32 rf) {
+  return (rf & (RF_SUPPRESS_TEXT | RF_PREFORMATTED)) == 0 &&
+         (rf & (RF_TABLE | RF_CELL_OPEN)) != RF_TABLE;
+}
+bool WholeCharacterAhead(const u8* p, const u8* end, HtmlProc* proc) {
+  u32 value = 0;
+  return WholeCharacterAt(p, end, &value, proc) != 0;
+}
 bool IsBlank(u32 ch, bool tabIsBlank) {
   return ch == ' ' || ch == '\r' || ch == '\n' || (tabIsBlank && ch == '\t');
 }
@@ -328,9 +386,71 @@ void HandleChar(u32 ch, HtmlProc* proc) {
   PutSurvivingChar(ch, proc);
 }
 
+// Ordinary text and the text of a cell from p, as the character rules treat it: white space
+// collapses to one space, other control characters are dropped; in a cell a tab is one of them
+// (tab is its class). With kWhole, the characters of more than one byte that the decoder would
+// read as they are (WholeCharacterAt) are taken too. Gives where the run ends and in *lastBytes
+// the bytes of the last character taken; or nullptr when it ended at a line break after a
+// character written without spaces, with the stream put after the break.
+template <bool kWhole>
+inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab, u16* lastBytes,
+                             HtmlProc* proc) {
+  HtmlSave& s = proc->save;
+  CharStream* cs = proc->charStream;
+  for (; p < end; ++p) {
+    u16 b = *p;
+    u8 k = kind[b];
+    if (k == TEXT_TAB) k = tab;
+    if (k != TEXT_PRINT) {
+      if (k == TEXT_STOP) {
+        if constexpr (kWhole) {
+          u32 value = 0;
+          const u32 n = b >= 0x80 ? WholeCharacterAt(p, end, &value, proc) : 0;
+          if (n != 0) {
+            PutSurvivingChar(value, proc);
+            p += n - 1;
+            *lastBytes = static_cast<u16>(n);
+            continue;
+          }
+        }
+        break;
+      }
+      if constexpr (kWhole) *lastBytes = 1;
+      if (k == TEXT_CONTROL || s.lastChar == 0 || s.lastChar == ' ') continue;
+      if (LastWrittenWithoutSpaces(s)) {
+        // Perhaps a line break between two characters written without spaces: the stream is
+        // looked at past the buffer, and the run ends here.
+        cs->remaining -= static_cast<i32>(p + 1 - cs->next);
+        cs->next = p + 1;
+        proc->lastCharBytes = 1;
+        if (!SkipSegmentBreak(b == '\n' || b == '\r', proc)) {
+          s.textFlags |= TF_HAS_TEXT;
+          SOPutChar(' ', proc);
+          s.lastChar = ' ';
+        }
+        return nullptr;
+      }
+      b = ' ';
+    }
+    s.textFlags |= TF_HAS_TEXT;
+    SOPutChar(b, proc);
+    s.lastChar = b;
+    if constexpr (kWhole) *lastBytes = 1;
+  }
+  return p;
+}
+
+// The same from a character of more than one byte at p on; kept out of line, so that runs
+// without such characters stay as small as they were.
+__attribute__((noinline)) const u8* WholeCharactersRun(const u8* p, const u8* end, const u8* kind,
+                                                       u8 tab, u16* lastBytes, HtmlProc* proc) {
+  return OrdinaryRun<true>(p, end, kind, tab, lastBytes, proc);
+}
+
 // A run of text taken straight from the reader's buffer: every byte that reads as itself and is
 // neither "<" nor "&" is the character token the tokenizer would give, and goes through the same
-// character rules. The run ends before any other byte, and after a character that may end a
+// character rules; in ordinary text so is every character of more than one byte that the decoder
+// reads as it is. The run ends before any other byte, and after a character that may end a
 // paragraph (which can stop the read or change the character set).
 bool TextRun(HtmlProc* proc) {
   HtmlSave& s = proc->save;
@@ -343,42 +463,21 @@ bool TextRun(HtmlProc* proc) {
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
   auto plain = [pass](u8 b) { return pass[b] != 0 && b != '<' && b != '&'; };
-  if (!plain(*p)) return false;
   const u32 rf = s.runFlags;
+  // Markup, references and every other byte the decoder reads end a run at once.
+  if (!plain(*p) && (*p < 0x80 || !OrdinaryText(rf) || !WholeCharacterAhead(p, end, proc)))
+    return false;
+  u16 lastBytes = 1;
   if ((rf & RF_SUPPRESS_TEXT) || (rf & (RF_PREFORMATTED | RF_TABLE | RF_CELL_OPEN)) == RF_TABLE) {
     // Text that gives nothing: suppressed, or in a laid-out table outside any cell.
     while (p < end && plain(*p)) ++p;
   } else if ((rf & RF_PREFORMATTED) == 0) {
-    // Ordinary text and the text of a cell: white space collapses to one space, other control
-    // characters are dropped; in a cell a tab is one of them.
     const u8* const kind = kTextBytes[DecoderPassKind(proc)].data();
     const u8 tab = (rf & RF_TABLE) == 0 ? TEXT_BLANK : TEXT_CONTROL;
-    for (; p < end; ++p) {
-      u16 b = *p;
-      u8 k = kind[b];
-      if (k == TEXT_TAB) k = tab;
-      if (k != TEXT_PRINT) {
-        if (k == TEXT_STOP) break;
-        if (k == TEXT_CONTROL || s.lastChar == 0 || s.lastChar == ' ') continue;
-        if (LastWrittenWithoutSpaces(s)) {
-          // Perhaps a line break between two characters written without spaces: the stream is
-          // looked at past the buffer, and the run ends here.
-          cs->remaining -= static_cast<i32>(p + 1 - cs->next);
-          cs->next = p + 1;
-          proc->lastCharBytes = 1;
-          if (!SkipSegmentBreak(b == '\n' || b == '\r', proc)) {
-            s.textFlags |= TF_HAS_TEXT;
-            SOPutChar(' ', proc);
-            s.lastChar = ' ';
-          }
-          return true;
-        }
-        b = ' ';
-      }
-      s.textFlags |= TF_HAS_TEXT;
-      SOPutChar(b, proc);
-      s.lastChar = b;
-    }
+    p = OrdinaryRun<false>(p, end, kind, tab, &lastBytes, proc);
+    if (p != nullptr && p < end && *p >= 0x80)
+      p = WholeCharactersRun(p, end, kind, tab, &lastBytes, proc);
+    if (p == nullptr) return true;
   } else {
     while (p < end && plain(*p)) {
       const u8 b = *p++;
@@ -392,7 +491,7 @@ bool TextRun(HtmlProc* proc) {
   }
   cs->remaining -= static_cast<i32>(p - cs->next);
   cs->next = p;
-  proc->lastCharBytes = 1;
+  proc->lastCharBytes = lastBytes;
   return true;
 }
 

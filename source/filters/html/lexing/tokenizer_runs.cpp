@@ -10,7 +10,12 @@
 #include "lexing/tokenizer_runs.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "data/html_tables.h"
 #include "input/byte_classes.h"
@@ -52,6 +57,65 @@ constexpr std::array<std::array<u8, 256>, PASS_KINDS> kTagClass = [] {
   return t;
 }();
 
+// The runs that may be skipped sixteen bytes at a time in a set: the kinds of bytes that the
+// wide steps below take are bytes of the run in the set's classes.
+constexpr u8 SKIP_NAME = 1;         // ASCII letters and digits go on a tag name
+constexpr u8 SKIP_ATTR_NAME = 2;    // and on an attribute name
+constexpr u8 SKIP_QUOTED = 4;       // the printable ASCII bytes but quotes and "&" go on a value
+constexpr std::array<u8, PASS_KINDS> kWideSkips = [] {
+  std::array<u8, PASS_KINDS> t{};
+  for (int k = 0; k < PASS_KINDS; ++k) {
+    bool name = true, attrName = true, quoted = true;
+    for (unsigned b = 0x20; b < 0x7F; ++b) {
+      const u8 c = kTagClass[k][b];
+      const bool alnum = (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
+      if (alnum && (c & (C_NAME | C_PLAIN)) != (C_NAME | C_PLAIN)) name = false;
+      if (alnum && (c & (C_ATTR_END | C_PLAIN)) != C_PLAIN) attrName = false;
+      if (b != '"' && b != '\'' && b != '&' && (c & C_QUOTED_TEXT) == 0) quoted = false;
+    }
+    t[k] = static_cast<u8>((name ? SKIP_NAME : 0) | (attrName ? SKIP_ATTR_NAME : 0) |
+                           (quoted ? SKIP_QUOTED : 0));
+  }
+  return t;
+}();
+
+// Steps over the ASCII letters and digits (alnum) or the printable ASCII bytes but quotes and "&"
+// (quoted) from p, sixteen bytes at a time while sixteen lie before end; the bytes after are left
+// to the byte-wise steps.
+#if defined(__SSE2__)
+inline u32 RunMask(const u8* p, bool alnum) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i in;
+  if (alnum) {
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                         _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    in = _mm_or_si128(letter, digit);
+  } else {
+    // Signed: the bytes from 0x80 on are below 0x20.
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)),
+                                            _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+    const __m128i stop = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))),
+        _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+    in = _mm_andnot_si128(stop, printable);
+  }
+  return static_cast<u32>(_mm_movemask_epi8(in));
+}
+inline const u8* SkipWide(const u8* p, const u8* end, bool alnum) {
+  while (end - p >= 16) {
+    const u32 n = static_cast<u32>(std::countr_one(RunMask(p, alnum)));
+    p += n;
+    if (n < 16) break;
+  }
+  return p;
+}
+#else
+inline const u8* SkipWide(const u8* p, const u8*, bool) { return p; }
+#endif
+
 constexpr u32 kLongestName = 900;  // longer names are left to the general steps
 
 struct Reader {
@@ -62,6 +126,7 @@ struct Reader {
   u16 length;
   u16 limit;
   bool lean;  // a tag whose attributes and text nobody reads: only its course is followed
+  u8 skips;   // kWideSkips of the current set
 
   bool AtEnd() const { return p >= end; }
   // A byte that reads as itself and is stored as itself (a NUL is stored as nothing).
@@ -137,6 +202,7 @@ bool Value(Reader& r, char* value, u16* valueLength, u16 room) {
     ++r.p;
     for (;;) {
       const u8* run = r.p;
+      if (r.skips & SKIP_QUOTED) r.p = SkipWide(r.p, r.end, false);
       while (!r.AtEnd() && (r.cls[*r.p] & C_QUOTED_TEXT)) ++r.p;
       take(run, r.p);
       if (r.AtEnd()) return false;
@@ -181,6 +247,7 @@ bool Attributes(Reader& r, Recorded& rec, const u8* origin, u32 base, char* area
     if (*r.p == '>') return true;
     const u8* before = r.p;
     const u8* name = r.p;
+    if (r.skips & SKIP_ATTR_NAME) r.p = SkipWide(r.p, r.end, true);
     while (!r.AtEnd() && (r.cls[*r.p] & (C_ATTR_END | C_PLAIN)) == C_PLAIN) ++r.p;
     if (!r.AtEnd() && !(r.cls[*r.p] & C_ATTR_END)) return false;
     if (r.AtEnd() || !r.Plain(*r.p)) return false;
@@ -245,7 +312,8 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
       static_cast<u32>(cs->remaining) < limit - 2u ? static_cast<u32>(cs->remaining) : limit - 2u;
   const u8* const bufferEnd = cs->buffer + CHARSTREAM_BUFFER;
   const PassKind passKind = DecoderPassKind(proc);
-  Reader r{cs->next, cs->next + window, kTagClass[passKind].data(), text, 0, limit, false};
+  Reader r{cs->next, cs->next + window, kTagClass[passKind].data(), text, 0, limit, false,
+           kWideSkips[passKind]};
   r.Store('<');
   const u8 d = *r.p;
   u8 tagId = TAG_NONE;
@@ -262,6 +330,7 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
       ++r.p;
     }
     const u8* name = r.p;
+    if (r.skips & SKIP_NAME) r.p = SkipWide(r.p, r.end, true);
     while (!r.AtEnd() && r.Has(*r.p, C_NAME | C_PLAIN)) ++r.p;
     const u32 n = static_cast<u32>(r.p - name);
     if (r.AtEnd() || !r.Plain(*r.p) || n > kLongestName) return false;

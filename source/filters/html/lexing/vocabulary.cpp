@@ -41,6 +41,24 @@ constexpr StandardEntity kStandardEntities[] = {
 };
 constexpr int kStandardEntityCount = sizeof kStandardEntities / sizeof kStandardEntities[0];
 
+// The standard's names of two code points, looked up by their hash: a name that is none of them
+// stands for one code point, or for none.
+constexpr int kTwoPointCount = [] {
+  int n = 0;
+  for (const StandardEntity& e : kStandardEntities) n += e.second != 0 ? 1 : 0;
+  return n;
+}();
+constexpr std::array<const StandardEntity*, kTwoPointCount> kTwoPointEntities = [] {
+  std::array<const StandardEntity*, kTwoPointCount> t{};
+  int n = 0;
+  for (const StandardEntity& e : kStandardEntities)
+    if (e.second != 0) t[static_cast<std::size_t>(n++)] = &e;
+  return t;
+}();
+constexpr auto kTwoPointHash = name_hash::Build<kTwoPointCount, 256, 32>(
+    [](int i) { return kTwoPointEntities[static_cast<std::size_t>(i)]->name; }, false);
+static_assert(kTwoPointHash.ok, "every name of two code points has a slot of its own");
+
 constexpr int Folded(const char* a, const char* b) { return CompareFolded(a, b); }
 constexpr int Exact(const char* a, const char* b) { return CompareExact(a, b); }
 
@@ -219,8 +237,10 @@ u16 EntitySecondCodePoint(const char* text) {
     name[n++] = *p;
   }
   name[n] = 0;
-  const StandardEntity* e = FindStandardEntity(name, true);
-  return e == nullptr ? 0 : e->second;
+  const int i = name_hash::Find(
+      kTwoPointHash, name, n,
+      [](int k) { return kTwoPointEntities[static_cast<std::size_t>(k)]->name; }, false);
+  return i < 0 ? 0 : kTwoPointEntities[static_cast<std::size_t>(i)]->second;
 }
 
 u16 IDEntity(const char* name) {

@@ -5,6 +5,8 @@
 // depth, and sent only when they change.
 #include "styles/style_output.h"
 
+#include <bit>
+
 #include "base/so_calls.h"
 #include "styles/styles.h"
 #include "styles/text_output.h"
@@ -26,12 +28,12 @@ void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc) {
   const StyleRec old = hasOld ? *oldPtr : StyleRec{};
 
   if (!hasOld || old.CharAttrs != nw.CharAttrs) {
-    for (u32 k = 0; k < 10; ++k) {
-      u32 bit = u32{1} << (16 + k);
-      bool was = (old.CharAttrs & bit) != 0;
-      bool is = (nw.CharAttrs & bit) != 0;
-      if (was && !is) SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, CHAR_ATTRIBUTE_CODES[k], 0, 0, proc);
-      if (is && !was) SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, CHAR_ATTRIBUTE_CODES[k], 1, 0, proc);
+    // The attributes that changed, lowest first.
+    for (u32 changed = (old.CharAttrs ^ nw.CharAttrs) & (u32{0x3FF} << 16); changed != 0;
+         changed &= changed - 1) {
+      const u32 k = static_cast<u32>(std::countr_zero(changed)) - 16;
+      const bool is = (nw.CharAttrs & (u32{1} << (16 + k))) != 0;
+      SOSetAttribute(SO_KEY_CHAR_ATTRIBUTE, CHAR_ATTRIBUTE_CODES[k], is ? 1 : 0, 0, proc);
     }
   }
   if (!hasOld || old.FontSize != nw.FontSize) SOSetFontSize(nw.FontSize, proc);

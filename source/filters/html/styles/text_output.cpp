@@ -161,7 +161,16 @@ u32 HTMLPutPropertyString(const char* text, HtmlProc* proc) {
   // the set of its bytes.
   u32 reference = NO_REF;
   const u32 announced = MapCSToSO(proc->save.currentCharSet);
-  const u32 form = ValueHostCharSet(proc);
+  u32 form = ValueHostCharSet(proc);
+  // Under the Unicode code the low units of a stored string are UTF-8 bytes (of a UTF-8, UTF-16
+  // or table-decoded page). A code page 1252 page's own bytes are no UTF-8: a string holding one
+  // above 0x7F is announced in code page 1252, so that no host takes it for UTF-8.
+  if (!unicode && form == SO_CS_UNICODE && proc->save.currentCharSet == CS_CP1252 &&
+      proc->valueCharSet == 0) {
+    bool high = false;
+    for (std::size_t i = 0; i < n; ++i) high = high || wide[i] > 0x7F;
+    if (high) form = SO_CS_CP1252;
+  }
   if (form != announced) SOSetCharSet(form, proc);
   SOStoreString(wide, SO_STRING_FORMAT, static_cast<u32>(n), &reference, proc);
   if (form != announced) SOSetCharSet(announced, proc);

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+// The text form when memory runs out: an allocation that fails at any point of a document
+// leaves the writer able to end the document (the host then reports "out of memory"), never
+// with a broken table or paragraph that it lays out wrong or reads beyond.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace {
+
+// Allocations of this program fail from the n-th one on while failAfter counts down to it;
+// -1: none fails.
+long failAfter = -1;
+
+void* Allocate(std::size_t n) {
+  if (failAfter >= 0 && failAfter-- == 0) {
+    failAfter = 0;  // and every later one, until the test says otherwise
+    throw std::bad_alloc();
+  }
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return Allocate(n); }
+void* operator new[](std::size_t n) { return Allocate(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(n);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TEST(TextAllocationFailure, EveryAllocationOfADocumentWithTables) {
+  std::string doc = "<p>Before the table, some words.</p><table border=1>";
+  for (int r = 0; r < 4; ++r) {
+    doc += "<tr>";
+    for (int c = 0; c < 3; ++c)
+      doc += "<td>cell " + std::to_string(r) + "." + std::to_string(c) +
+             "<p>second paragraph</p>" + (c == 1 ? "<table><tr><td>in</td></tr></table>" : "") +
+             "</td>";
+    doc += "</tr>";
+  }
+  doc += "</table><ul><li>one<li>two</ul><p>After, <a href='x.html'>a link</a>.</p>";
+  vshost::ConvertOptions convert;
+  const vshost::ConvertResult converted = vshost::ConvertBytes(doc, convert);
+  ASSERT_TRUE(converted.ok) << converted.error;
+  vshost::TextOptions options;
+  options.links = true;
+  const std::string whole = vshost::RenderText(converted.calls, options);
+
+  // The n-th allocation and every later one fail, for each n until a document goes through.
+  bool failed = true;
+  long n = 0;
+  for (; failed; ++n) {
+    ASSERT_LT(n, 100000) << "no end to the allocations";
+    vshost::StringOutput out;
+    vshost::TextWriter writer(out, options);
+    failed = false;
+    failAfter = n;
+    // As the host does: the calls stop at the first allocation that fails, and the document is
+    // ended, which may run out of memory as well.
+    try {
+      for (const vshost::HostCall& call : converted.calls) writer.Take(call);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    try {
+      writer.Finish();
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    failed = failed || failAfter == 0;
+    failAfter = -1;
+    // With memory back, ending it (again) finds nothing broken.
+    writer.Finish();
+  }
+  failAfter = -1;
+  EXPECT_GT(n, 100) << "too few allocations to try";
+  EXPECT_EQ(vshost::RenderText(converted.calls, options), whole);
+}
+
+}  // namespace
