@@ -14,12 +14,13 @@
 namespace {
 
 // Allocations of this program fail from the n-th one on while failAfter counts down to it;
-// -1: none fails.
+// -1: none fails. With failOnce only the n-th fails, and the later ones are served again.
 long failAfter = -1;
+bool failOnce = false;
 
 void* Allocate(std::size_t n) {
   if (failAfter >= 0 && failAfter-- == 0) {
-    failAfter = 0;  // and every later one, until the test says otherwise
+    failAfter = failOnce ? -1 : 0;  // and every later one, until the test says otherwise
     throw std::bad_alloc();
   }
   void* p = std::malloc(n == 0 ? 1 : n);
@@ -46,7 +47,12 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-TEST(TextAllocationFailure, EveryAllocationOfADocumentWithTables) {
+class TextAllocationFailure : public ::testing::TestWithParam<bool> {};
+
+// The n-th allocation fails, alone (what is held is then laid out with memory to spare) or with
+// every later one.
+TEST_P(TextAllocationFailure, EveryAllocationOfADocumentWithTables) {
+  failOnce = GetParam();
   std::string doc = "<p>Before the table, some words.</p><table border=1>";
   for (int r = 0; r < 4; ++r) {
     doc += "<tr>";
@@ -85,7 +91,7 @@ TEST(TextAllocationFailure, EveryAllocationOfADocumentWithTables) {
     } catch (const std::bad_alloc&) {
       failed = true;
     }
-    failed = failed || failAfter == 0;
+    failed = failed || failAfter == 0 || (failOnce && failAfter == -1);
     failAfter = -1;
     // With memory back, ending it (again) finds nothing broken.
     writer.Finish();
@@ -94,5 +100,8 @@ TEST(TextAllocationFailure, EveryAllocationOfADocumentWithTables) {
   EXPECT_GT(n, 100) << "too few allocations to try";
   EXPECT_EQ(vshost::RenderText(converted.calls, options), whole);
 }
+
+INSTANTIATE_TEST_SUITE_P(Alone, TextAllocationFailure, ::testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(WithEveryLater, TextAllocationFailure, ::testing::Values(false));
 
 }  // namespace

@@ -74,17 +74,32 @@ std::uint32_t Grid::HeadOf(Paragraph& p) {
   return h;
 }
 
+namespace {
+
+// Room for one more item, grown as push_back grows it: an append after it cannot fail.
+template <typename T>
+void RoomForOne(std::vector<T>& items) {
+  if (items.size() == items.capacity()) items.reserve(std::max<std::size_t>(16, items.size() * 2));
+}
+
+}  // namespace
+
 void Grid::AddCell(Block& block) {
   cells_.push_back(Index(paragraphs_.size()));
   for (Paragraph& p : block) {
+    // Whatever may run out of memory comes before the text is added, so that the blocks, their
+    // starts and the paragraphs stay in step when it does (the table is still laid out then).
+    const std::uint32_t head = HeadOf(p);
     if (chunks_.empty() || chunks_.back().size() + p.text.size() > kChunk) {
-      chunks_.emplace_back();
-      chunks_.back().reserve(std::max(kChunk, p.text.size()));
+      std::string chunk;
+      chunk.reserve(std::max(kChunk, p.text.size()));
+      RoomForOne(chunkBegin_);
+      chunks_.push_back(std::move(chunk));  // a deque: all or nothing
       chunkBegin_.push_back(textSize_);
     }
-    chunks_.back() += p.text;
     paragraphs_.push_back({static_cast<std::uint32_t>(textSize_),
-                           static_cast<std::uint32_t>(textSize_ >> 32), HeadOf(p)});
+                           static_cast<std::uint32_t>(textSize_ >> 32), head});
+    chunks_.back() += p.text;  // within the block's reserved size
     textSize_ += p.text.size();
   }
 }
