@@ -303,7 +303,7 @@ void Grid::MakePlan(Plan& plan, int width, Borders borders) const {
     widen(squeezed, span.extent.squeezed);
   }
 
-  plan.indent = nrows == 0 ? 0 : std::min(TwipsToColumns(Head(0).indent), width / 2);
+  plan.indent = nrows == 0 ? 0 : std::min(IndentColumns(Head(0).indent), width / 2);
   int overhead = plan.indent;
   for (int s : plan.separator) overhead += s;
   if (overhead + std::accumulate(least.begin(), least.end(), 0) > width) {

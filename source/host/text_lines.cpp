@@ -425,12 +425,6 @@ std::string RuleLine(const Paragraph& p, int width) {
 
 }  // namespace
 
-int TwipsToColumns(std::int64_t twips) {
-  if (twips <= 0) return 0;
-  return static_cast<int>(
-      std::min<std::int64_t>((twips + kTwipsPerColumn / 2) / kTwipsPerColumn, 1000));
-}
-
 int IndentColumns(std::int64_t twips) {
   constexpr int kTwipsPerLevel = 540, kColumnsPerLevel = 4;
   if (twips <= 0) return 0;

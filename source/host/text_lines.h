@@ -16,13 +16,9 @@ constexpr char kLineBreak = '\n';
 constexpr char kTab = '\t';
 constexpr char kCellSeparator = '\x1F';  // between the cells of a table nested in a cell
 
-// The widths the filter works with: 9360 twips (6.5 inches) is its full line, and an indent is
-// one column per 130 twips (so 540 twips, one list level, are four columns).
+// The widths the filter works with: 9360 twips (6.5 inches) is its full line.
 constexpr int kFullWidthTwips = 9360;
-constexpr int kTwipsPerColumn = 130;
 
-// Columns for a length in twips, rounded; at most a thousand.
-int TwipsToColumns(std::int64_t twips);
 // Columns for an indent: a list or quotation level (540 twips) is four columns at every depth,
 // rounded; at most a thousand.
 int IndentColumns(std::int64_t twips);

@@ -96,10 +96,29 @@ void PutSurvivingChar(u32 ch, HtmlProc* proc) {
   }
 }
 
+#include "data/spaced_codes.inc"
+
+// True for a code of a table of spaced codes (data/spaced_codes.inc).
+template <u32 N>
+bool IsSpacedCode(const u16 (&ranges)[N][2], u32 code) {
+  u32 lo = 0;
+  u32 hi = N;
+  while (lo < hi) {
+    const u32 mid = (lo + hi) / 2;
+    if (code > ranges[mid][1])
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo < N && code >= ranges[lo][0];
+}
+
 // A character of a script written without spaces between words (Han, kana, full-width forms,
 // Yi; not Hangul, which spaces its words): a line break between two of them in the source is
 // no blank. ch is the last character sent, in the code of the set: a Unicode code point, or a
-// double-byte code.
+// double-byte code, decided by the character it stands for as for a code point. A value below
+// the lowest double-byte code is a code point (a character reference).
+constexpr u32 kLowestDoubleByteCode = 0x8140;
 bool WrittenWithoutSpaces(u16 set, u32 ch) {
   switch (set) {
     case CS_UTF8:
@@ -109,13 +128,31 @@ bool WrittenWithoutSpaces(u16 set, u32 ch) {
              (ch >= 0xFFE0 && ch <= 0xFFE6);
     case CS_SHIFT_JIS:
     case CS_EUC_JP:
+    case CS_JIS_X0208:
+    case CS_ISO2022_JP:
+      return ch < kLowestDoubleByteCode ? WrittenWithoutSpaces(CS_UNICODE, ch)
+                                        : !IsSpacedCode(kSpacedShiftJis, ch);
     case CS_BIG5:
-    case CS_CHINESE_EUC:
+      return ch < kLowestDoubleByteCode ? WrittenWithoutSpaces(CS_UNICODE, ch)
+                                        : !IsSpacedCode(kSpacedBig5, ch);
     case CS_GB2312:
+      return ch < kLowestDoubleByteCode ? WrittenWithoutSpaces(CS_UNICODE, ch)
+                                        : !IsSpacedCode(kSpacedGbk, ch);
+    case CS_CHINESE_EUC:
       return ch > 0xFF;
     default:
       return false;
   }
+}
+
+// True when the last character sent is such a character. After ISO-2022-JP's JIS X 0208 the
+// set may have returned to the single-byte one before a line break (ESC ( B): a code beyond
+// 0xFF is then still the double-byte code of the set designated.
+bool LastWrittenWithoutSpaces(const HtmlSave& s) {
+  const u16 set = s.g1CharSet == CS_JIS_X0208 && (s.currentCharSet & CS_CLASS_SINGLE_BYTE) != 0
+                      ? CS_JIS_X0208
+                      : s.currentCharSet;
+  return WrittenWithoutSpaces(set, s.lastChar);
 }
 
 // True when the bytes at p begin such a character in the set (as far as the bytes before end
@@ -132,13 +169,19 @@ bool BeginsWithoutSpaces(u16 set, const u8* p, const u8* end) {
                             (b2 == 0xBD && p + 2 < end && p[2] <= 0xA0))) ||
              (b == 0xF0 && b2 >= 0xA0 && b2 <= 0xBF);
     case CS_SHIFT_JIS:
-      return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+      return ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) &&
+             WrittenWithoutSpaces(set, static_cast<u32>(b << 8 | b2));
     case CS_EUC_JP:
-      return (b >= 0xA1 && b <= 0xFE) || b == 0x8F;
+      if (b >= 0xA1 && b <= 0xFE && b2 >= 0xA1 && b2 <= 0xFE)
+        return WrittenWithoutSpaces(set, JisToShiftJis(b - 0x80u, b2 - 0x80u));
+      return b == 0x8F;
+    case CS_JIS_X0208:
+      return b >= 0x21 && b <= 0x7E && b2 >= 0x21 && b2 <= 0x7E &&
+             WrittenWithoutSpaces(set, JisToShiftJis(b, b2));
     case CS_BIG5:
     case CS_CHINESE_EUC:
     case CS_GB2312:
-      return b >= 0x81 && b <= 0xFE;
+      return b >= 0x81 && b <= 0xFE && WrittenWithoutSpaces(set, static_cast<u32>(b << 8 | b2));
     default:
       return false;
   }
@@ -170,7 +213,7 @@ bool IsTextLevelName(const Unit* name, u32 length) {
 // buffer ends, nor on whether the document is UTF-8 or UTF-16.
 bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
   const HtmlSave& s = proc->save;
-  if (!WrittenWithoutSpaces(s.currentCharSet, s.lastChar)) return false;
+  if (!LastWrittenWithoutSpaces(s)) return false;
   constexpr u32 kLookahead = 256;  // units of blanks and tags looked at, at most
   const bool utf16 = proc->utf16ByteOrder != 0;
   u16 ahead[kLookahead + 3];  // the units read so far (bytes, or UTF-16 code units), and up to
@@ -197,11 +240,30 @@ bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
   bool skip = false;
   u32 i = 0;
   u32 blanksEnd = 0;  // the blanks end here, before a tag or the next character
+  // The set the next character is in: ISO-2022 escape sequences (ESC ( B before a line end,
+  // ESC $ B after it) are looked through, but not skipped, so that the decoder still meets and
+  // announces them; blanks or tags after one are left as they are.
+  u16 set = s.currentCharSet;
+  bool escaped = false;
   while (i < kLookahead && have(i)) {
     const u16 b = ahead[i];
+    if (escaped && (b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '<')) break;
     if (b == ' ' || b == '\t' || b == '\n' || b == '\r') {
       lineBreak = lineBreak || b == '\n' || b == '\r';
       blanksEnd = ++i;
+      continue;
+    }
+    if (b == 0x1B && !utf16 && have(i + 2)) {
+      const u16 b1 = ahead[i + 1];
+      const u16 b2 = ahead[i + 2];
+      if (b1 == '$' && (b2 == 'B' || b2 == '@'))
+        set = CS_JIS_X0208;
+      else if (b1 == '(' && b2 == 'B')
+        set = proc->documentCharSet;
+      else
+        break;
+      escaped = true;
+      i += 3;
       continue;
     }
     if (b == '<') {
@@ -217,13 +279,13 @@ bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
       continue;
     }
     if (lineBreak && utf16) {
-      skip = WrittenWithoutSpaces(s.currentCharSet, b);
+      skip = WrittenWithoutSpaces(set, b);
     } else if (lineBreak) {
       have(i + 2);  // the bytes that tell the character
       u8 bytes[3];
       const u32 n = got - i < 3 ? got - i : 3;
       for (u32 k = 0; k < n; ++k) bytes[k] = static_cast<u8>(ahead[i + k]);
-      skip = BeginsWithoutSpaces(s.currentCharSet, bytes, bytes + n);
+      skip = BeginsWithoutSpaces(set, bytes, bytes + n);
     }
     break;
   }
@@ -355,7 +417,7 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
       }
       if constexpr (kWhole) *lastBytes = 1;
       if (k == TEXT_CONTROL || s.lastChar == 0 || s.lastChar == ' ') continue;
-      if (WrittenWithoutSpaces(s.currentCharSet, s.lastChar)) {
+      if (LastWrittenWithoutSpaces(s)) {
         // Perhaps a line break between two characters written without spaces: the stream is
         // looked at past the buffer, and the run ends here.
         cs->remaining -= static_cast<i32>(p + 1 - cs->next);

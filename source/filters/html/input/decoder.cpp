@@ -136,18 +136,6 @@ i32 Broken(HtmlProc* proc, u16 consumed) {
   return 0;
 }
 
-// JIS X 0208 row and cell (each 0x21 to 0x7E) to the Shift-JIS code.
-u16 JisToShiftJis(u32 j1, u32 j2) {
-  u32 lead = (j1 + 1) / 2 + (j1 <= 0x5E ? 0x70 : 0xB0);
-  u32 trail;
-  if (j1 & 1) {
-    trail = j2 + (j2 <= 0x5F ? 0x1F : 0x20);
-  } else {
-    trail = j2 + 0x7E;
-  }
-  return static_cast<u16>(((lead & 0xFF) << 8) | (trail & 0xFF));
-}
-
 // A trail byte below 0x40 (controls, blanks, digits, markup delimiters) is no trail byte in any
 // of the double-byte sets.
 constexpr i32 kLowestTrail = 0x40;

@@ -25,6 +25,13 @@ inline constexpr u16 TF_RETURN_TO_DOCUMENT_SET = 0x0040;  // at the next paragra
 inline constexpr i32 UNICODE_MARK = 0x1000000;
 inline constexpr u32 UnmarkedCharacter(u32 ch) { return ch & ~static_cast<u32>(UNICODE_MARK); }
 
+// JIS X 0208 row and cell (each 0x21 to 0x7E) to the Shift-JIS code.
+inline constexpr u16 JisToShiftJis(u32 j1, u32 j2) {
+  const u32 lead = (j1 + 1) / 2 + (j1 <= 0x5E ? 0x70 : 0xB0);
+  const u32 trail = (j1 & 1) ? j2 + (j2 <= 0x5F ? 0x1F : 0x20) : j2 + 0x7E;
+  return static_cast<u16>(((lead & 0xFF) << 8) | (trail & 0xFF));
+}
+
 // The general forms of the functions below; callers use the inline ones.
 i32 HTMLGetCharGeneral(HtmlProc* proc);
 i32 HTMLPeekCharGeneral(u16 n, HtmlProc* proc);
