@@ -49,28 +49,14 @@ namespace {
 
 class TextAllocationFailure : public ::testing::TestWithParam<bool> {};
 
-// The n-th allocation fails, alone (what is held is then laid out with memory to spare) or with
-// every later one.
-TEST_P(TextAllocationFailure, EveryAllocationOfADocumentWithTables) {
-  failOnce = GetParam();
-  std::string doc = "<p>Before the table, some words.</p><table border=1>";
-  for (int r = 0; r < 4; ++r) {
-    doc += "<tr>";
-    for (int c = 0; c < 3; ++c)
-      doc += "<td>cell " + std::to_string(r) + "." + std::to_string(c) +
-             "<p>second paragraph</p>" + (c == 1 ? "<table><tr><td>in</td></tr></table>" : "") +
-             "</td>";
-    doc += "</tr>";
-  }
-  doc += "</table><ul><li>one<li>two</ul><p>After, <a href='x.html'>a link</a>.</p>";
+// The n-th allocation and every later one fail (or it alone, with failOnce), for each n until
+// the document goes through; each time the document is ended, and ended again with memory back.
+void FailEveryAllocation(const std::string& doc, const vshost::TextOptions& options) {
   vshost::ConvertOptions convert;
   const vshost::ConvertResult converted = vshost::ConvertBytes(doc, convert);
   ASSERT_TRUE(converted.ok) << converted.error;
-  vshost::TextOptions options;
-  options.links = true;
   const std::string whole = vshost::RenderText(converted.calls, options);
 
-  // The n-th allocation and every later one fail, for each n until a document goes through.
   bool failed = true;
   long n = 0;
   for (; failed; ++n) {
@@ -97,8 +83,39 @@ TEST_P(TextAllocationFailure, EveryAllocationOfADocumentWithTables) {
     writer.Finish();
   }
   failAfter = -1;
-  EXPECT_GT(n, 100) << "too few allocations to try";
+  EXPECT_GT(n, 20) << "too few allocations to try";
   EXPECT_EQ(vshost::RenderText(converted.calls, options), whole);
+}
+
+// The n-th allocation fails, alone (what is held is then laid out with memory to spare) or with
+// every later one.
+TEST_P(TextAllocationFailure, EveryAllocationOfADocumentWithTables) {
+  failOnce = GetParam();
+  std::string doc = "<p>Before the table, some words.</p><table border=1>";
+  for (int r = 0; r < 4; ++r) {
+    doc += "<tr>";
+    for (int c = 0; c < 3; ++c)
+      doc += "<td>cell " + std::to_string(r) + "." + std::to_string(c) +
+             "<p>second paragraph</p>" + (c == 1 ? "<table><tr><td>in</td></tr></table>" : "") +
+             "</td>";
+    doc += "</tr>";
+  }
+  doc += "</table><ul><li>one<li>two</ul><p>After, <a href='x.html'>a link</a>.</p>";
+  vshost::TextOptions options;
+  options.links = true;
+  FailEveryAllocation(doc, options);
+}
+
+// Properties, hidden text and notes: each is a flow of its own, opened inside the one before.
+TEST_P(TextAllocationFailure, EveryAllocationOfADocumentWithPropertiesAndNotes) {
+  failOnce = GetParam();
+  vshost::TextOptions options;
+  options.properties = true;
+  FailEveryAllocation(
+      "<title>A title</title><meta name=author content='Someone'><p>Text with a footnote"
+      "<footnote>The footnote's text.</footnote> and a <comment>hidden comment</comment>.</p>"
+      "<note role=warning>A note.</note><p>The end.</p>",
+      options);
 }
 
 INSTANTIATE_TEST_SUITE_P(Alone, TextAllocationFailure, ::testing::Values(true));

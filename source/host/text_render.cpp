@@ -632,13 +632,15 @@ void Renderer::PutSpecial(std::uint32_t kind) {
 void Renderer::BeginRange(std::uint32_t cls, std::uint32_t number,
                           const std::vector<std::uint32_t>& rec) {
   switch (cls) {
+    // Each flow is owned before it is opened: an open flow whose owner could not take it would
+    // be freed while open.
     case SO_RANGE_PROPERTY: {
       auto flow = std::make_unique<Flow>();
       flow->kind = Flow::Property;
       flow->number = number;
       flow->propertyKind = Word(rec, 0);
-      open_.push_back(flow.get());
       properties_.push_back(std::move(flow));
+      open_.push_back(properties_.back().get());
       break;
     }
     case SO_RANGE_PROPERTY_NAME: {
@@ -654,16 +656,16 @@ void Renderer::BeginRange(std::uint32_t cls, std::uint32_t number,
       flow->kind = Flow::Hidden;
       flow->number = number;
       if (number == lastNote_) flow->note = number;
-      open_.push_back(flow.get());
       hidden_.push_back(std::move(flow));
+      open_.push_back(hidden_.back().get());
       break;
     }
     case SO_RANGE_NOTE_REFERENCE: {
       auto flow = std::make_unique<Flow>();
       flow->kind = Flow::NoteMark;
       flow->number = number;
-      open_.push_back(flow.get());
       marks_.push_back(std::move(flow));
+      open_.push_back(marks_.back().get());
       break;
     }
     case SO_RANGE_HYPERLINK:
