@@ -228,6 +228,40 @@ TEST_F(Batch, AStoppedBatchLeavesNoHalfFile) {
   EXPECT_EQ(Slurp(tmp + "/o/c.txt"), "older c\n");
 }
 
+// A write that fails half-way (here the file size limit) fails its document: no half output is
+// put in place, and no half record is given as whole.
+TEST_F(Batch, AWriteThatFailsFailsItsDocument) {
+  std::string words = "<p>";
+  for (int i = 0; i < 20000; ++i) words += "word ";
+  Write("w/big.html", words + "</p>");
+  Write("w/small.html", "<p>small</p>");
+  const std::string limited = "(trap '' XFSZ; ulimit -f 8; '" + std::string(VSHTML_BINARY_DIR) +
+                              "/vshtml' text -j 1 ";
+  // The outputs under the folder, the records in a file that stays small.
+  const int folder = std::system((limited + "--jsonl " + tmp + "/rec.jsonl -O " + tmp + "/o " +
+                                  tmp + "/w 2>/dev/null)")
+                                     .c_str());
+  EXPECT_TRUE(WIFEXITED(folder) && WEXITSTATUS(folder) == 1) << folder;
+  EXPECT_FALSE(std::filesystem::exists(tmp + "/o/big.txt"));
+  EXPECT_EQ(Slurp(tmp + "/o/small.txt"), "small\n");
+  const std::string records = Slurp(tmp + "/rec.jsonl");
+  EXPECT_NE(records.find("\"error\": \"cannot write " + tmp + "/o/big.txt: File too large\"}\n"),
+            std::string::npos)
+      << records;
+  // The records on a pipe: the big one's cannot be held, and is a failure.
+  std::system((limited + "--jsonl - " + tmp + "/w 2>/dev/null; echo $? >" + tmp +
+               "/status) | cat >" + tmp + "/piped.jsonl")
+                  .c_str());
+  EXPECT_EQ(Slurp(tmp + "/status"), "1\n");
+  const std::string lines = Slurp(tmp + "/piped.jsonl");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << lines;
+  EXPECT_EQ(lines.rfind("{\"path\": \"" + tmp + "/w/big.html\"", 0), 0u) << lines;
+  EXPECT_NE(lines.find("\"text\": \"\", \"links\": [], \"error\": \"cannot write"),
+            std::string::npos)
+      << lines;
+  EXPECT_NE(lines.find("\"text\": \"small\\n\""), std::string::npos) << lines;
+}
+
 // On a terminal a progress line is written, and cleared before the summary.
 TEST_F(Batch, AProgressLineOnATerminal) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";

@@ -223,14 +223,17 @@ int Cores() {
   return n > 0 ? static_cast<int>(n) : 1;
 }
 
-void WriteAllFd(int fd, const std::string& text) {
+// 0 when the whole text was written, else why not.
+int WriteAllFd(int fd, const std::string& text) {
   std::size_t at = 0;
   while (at < text.size()) {
     const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     at += static_cast<std::size_t>(n);
   }
+  return 0;
 }
 
 #ifdef VSHTML_TEST_HOOKS
@@ -335,15 +338,21 @@ bool ConvertJob(const BatchSettings& settings, const Document& doc, int spool,
       vshost::DocumentRecord rec = record(doc.path);
       if (rec.error.empty() && !settings.outputDir.empty()) {
         if (openOutput()) {
-          WriteAllFd(file.Fd(), rec.text);
-          if (!file.Commit(error)) rec.error = *error;
+          if (const int why = WriteAllFd(file.Fd(), rec.text))
+            rec.error = "cannot write " + doc.output + ": " + std::strerror(why);
+          else if (!file.Commit(error))
+            rec.error = *error;
         } else {
           rec.error = *error;
         }
         if (!rec.error.empty()) rec.text.clear();
       }
-      WriteAllFd(spool, vshost::JsonLine(rec));
       *error = rec.error;
+      if (const int why = WriteAllFd(spool, vshost::JsonLine(rec))) {
+        // A half record is none: the parent writes the failure's record in its place.
+        *error = std::string("cannot write a spool file: ") + std::strerror(why);
+        (void)::ftruncate(spool, 0);
+      }
       ok = error->empty();
     } else if (openOutput()) {
       vshost::FdOutput out(settings.outputDir.empty() ? spool : file.Fd());
@@ -908,8 +917,12 @@ class Batch {
       std::string error;
       tableOk = file.Open(tablePath, &error);
       if (tableOk) {
-        WriteAllFd(file.Fd(), table);
-        tableOk = file.Commit(&error);
+        if (const int why = WriteAllFd(file.Fd(), table)) {
+          error = "cannot write " + tablePath + ": " + std::strerror(why);
+          tableOk = false;
+        } else {
+          tableOk = file.Commit(&error);
+        }
       }
       if (!tableOk) std::fprintf(stderr, "vshtml: %s\n", error.c_str());
     }
