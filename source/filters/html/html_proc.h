@@ -461,6 +461,10 @@ struct HtmlProc {
   u16 CellFlags[MAX_COLUMNS];
   u32 CellBackColor[MAX_COLUMNS];
   CellSpanNote CellSpanNotes[MAX_COLUMNS];
+  // The columns below which CellFlags, CellRowSpan and CellColSpan have been written since the
+  // open (TouchCellColumns); above it they are still clear, and CellBackColor is not read there.
+  // It only grows, so that a table start clears no more than the columns tables have used.
+  u16 cellColumnsUsed;
 
   VArray TableArray;
   VArray stylesArray;

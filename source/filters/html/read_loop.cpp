@@ -119,7 +119,7 @@ bool IsSpacedCode(const u16 (&ranges)[N][2], u32 code) {
 // double-byte code, decided by the character it stands for as for a code point. A value below
 // the lowest double-byte code is a code point (a character reference).
 constexpr u32 kLowestDoubleByteCode = 0x8140;
-bool WrittenWithoutSpaces(u16 set, u32 ch) {
+bool WideWrittenWithoutSpaces(u16 set, u32 ch) {
   switch (set) {
     case CS_UTF8:
     case CS_UNICODE:
@@ -130,19 +130,23 @@ bool WrittenWithoutSpaces(u16 set, u32 ch) {
     case CS_EUC_JP:
     case CS_JIS_X0208:
     case CS_ISO2022_JP:
-      return ch < kLowestDoubleByteCode ? WrittenWithoutSpaces(CS_UNICODE, ch)
+      return ch < kLowestDoubleByteCode ? WideWrittenWithoutSpaces(CS_UNICODE, ch)
                                         : !IsSpacedCode(kSpacedShiftJis, ch);
     case CS_BIG5:
-      return ch < kLowestDoubleByteCode ? WrittenWithoutSpaces(CS_UNICODE, ch)
+      return ch < kLowestDoubleByteCode ? WideWrittenWithoutSpaces(CS_UNICODE, ch)
                                         : !IsSpacedCode(kSpacedBig5, ch);
     case CS_GB2312:
-      return ch < kLowestDoubleByteCode ? WrittenWithoutSpaces(CS_UNICODE, ch)
+      return ch < kLowestDoubleByteCode ? WideWrittenWithoutSpaces(CS_UNICODE, ch)
                                         : !IsSpacedCode(kSpacedGbk, ch);
     case CS_CHINESE_EUC:
       return ch > 0xFF;
     default:
       return false;
   }
+}
+// Every such character lies above 0xFF in every set: the common case needs no call.
+inline bool WrittenWithoutSpaces(u16 set, u32 ch) {
+  return ch > 0xFF && WideWrittenWithoutSpaces(set, ch);
 }
 
 // True when the last character sent is such a character. After ISO-2022-JP's JIS X 0208 the

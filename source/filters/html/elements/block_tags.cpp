@@ -267,6 +267,7 @@ void BeginCenter(Token* token, HtmlProc* proc) {
   if ((s.runFlags & RF_CELL_OPEN) && s.CellCount >= 1) {
     const u16 cell = static_cast<u16>(s.CellCount - 1);
     if (cell < MAX_COLUMNS) {
+      TouchCellColumns(cell + 1u, proc);
       proc->CellFlags[cell] &= static_cast<u16>(~CF_ALIGN_LEFT);
       proc->CellFlags[cell] |= CF_ALIGN_CENTER;
     }

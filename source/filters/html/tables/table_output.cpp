@@ -68,6 +68,7 @@ i16 ProcessBeginCell(Token* token, HtmlProc* proc) {
     s.CellCount = static_cast<u16>(s.CellCount + 1);
     idx = static_cast<u16>(idx + 1);
   }
+  TouchCellColumns(idx + 1u, proc);
 
   char value[32];
   if (GetAttributeString(ATTR_BGCOLOR, value, 16, proc) ||
@@ -113,6 +114,7 @@ i16 ProcessBeginCell(Token* token, HtmlProc* proc) {
   }
 
   // The columns a column span covers take the cell's colour, alignment and row span.
+  TouchCellColumns(idx + static_cast<u32>(s.CellColSpan[idx]), proc);
   for (u32 k = 1; k < s.CellColSpan[idx] && idx + k < MAX_COLUMNS; ++k) {
     u32 c = idx + k;
     s.CellColSpan[c] = static_cast<u8>(s.CellColSpan[idx] - k);
@@ -215,6 +217,7 @@ void EndTableRow(HtmlProc* proc) {
   }
 
   // Advance the spans; a column whose span has ended is free again.
+  TouchCellColumns(cols, proc);
   for (u16 c = 0; c < cols; ++c) {
     if (s.CellRowSpan[c] != 0) s.CellRowSpan[c] = static_cast<u16>(s.CellRowSpan[c] - 1);
     if (s.CellRowSpan[c] != 0) {
@@ -290,5 +293,12 @@ void TableRestartCells(HtmlProc* proc) {
       proc->CellBackColor[c] = note.backColor;
     }
     proc->CellFlags[c] |= NextRowMarks(s, c);
+  }
+  // The checkpoint area may hold spans in any column (a host's checkpoint).
+  for (u16 c = MAX_COLUMNS; c > proc->cellColumnsUsed; --c) {
+    if (proc->CellFlags[c - 1] != 0 || s.CellRowSpan[c - 1] != 0 || s.CellColSpan[c - 1] != 0) {
+      TouchCellColumns(c, proc);
+      break;
+    }
   }
 }

@@ -7,6 +7,12 @@
 #include "styles/styles.h"
 
 // HtmlProc::CellFlags, per column.
+// Columns below n may now hold cell marks or spans (HtmlProc::cellColumnsUsed).
+inline void TouchCellColumns(u32 n, HtmlProc* proc) {
+  if (n > MAX_COLUMNS) n = MAX_COLUMNS;
+  if (n > proc->cellColumnsUsed) proc->cellColumnsUsed = static_cast<u16>(n);
+}
+
 inline constexpr u16 CF_ALIGN_LEFT = 0x0001;
 inline constexpr u16 CF_ALIGN_RIGHT = 0x0002;
 inline constexpr u16 CF_ALIGN_CENTER = 0x0004;

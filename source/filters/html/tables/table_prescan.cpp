@@ -110,7 +110,8 @@ u16 PreprocessTable(HtmlProc* proc) {
   } else {
     s.TableBackColor = s.docBackColor;
   }
-  for (int c = 0; c < MAX_COLUMNS; ++c) {
+  // The columns above those used are clear already.
+  for (int c = 0; c < proc->cellColumnsUsed; ++c) {
     s.CellRowSpan[c] = 0;
     s.CellColSpan[c] = 0;
     proc->CellFlags[c] = 0;
