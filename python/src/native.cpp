@@ -347,9 +347,10 @@ class CallStream {
   }
   CallStream(const CallStream&) = delete;
   CallStream& operator=(const CallStream&) = delete;
-  ~CallStream() { Close(); }
+  ~CallStream() { End(); }
 
   py::object Next() {
+    const Taking taking(busy_);
     while (next_ >= batch_.size()) {
       if (finished_) throw py::stop_iteration();
       bool ended = false;
@@ -379,6 +380,28 @@ class CallStream {
 
   // Ends the conversion early; the calls not yet taken are dropped.
   void Close() {
+    const Taking taking(busy_);
+    End();
+  }
+
+ private:
+  // While one thread takes calls or ends the stream (the interpreter lock released as it
+  // waits), another that tries is refused, as a generator refuses it.
+  class Taking {
+   public:
+    explicit Taking(bool& busy) : busy_(busy) {
+      if (busy_) throw py::value_error("the calls are being taken on another thread");
+      busy_ = true;
+    }
+    ~Taking() { busy_ = false; }
+    Taking(const Taking&) = delete;
+    Taking& operator=(const Taking&) = delete;
+
+   private:
+    bool& busy_;
+  };
+
+  void End() {
     finished_ = true;
     batch_.clear();
     next_ = 0;
@@ -392,7 +415,6 @@ class CallStream {
     Join();
   }
 
- private:
   void Join() {
     if (!worker_.joinable()) return;
     py::gil_scoped_release unlocked;
@@ -455,6 +477,7 @@ class CallStream {
   std::vector<vshost::HostCall> batch_;  // the batch being handed out
   std::size_t next_ = 0;
   bool finished_ = false;
+  bool busy_ = false;  // see Taking; read and set with the interpreter lock held
 };
 
 // ---- info ----

@@ -39,3 +39,37 @@ def test_a_conversion_lets_other_threads_run():
     assert result and result[0].startswith("many words")
     # With the lock held through the conversion, this thread would not have run meanwhile.
     assert steps > 1000
+
+
+def test_one_stream_taken_on_several_threads_hands_out_each_call_once():
+    # As a generator does, a stream refuses a second thread while one takes calls or ends it
+    # (the refused thread tries again), so no call is lost or broken.
+    document = b"<p>" + b"word " * 20000 + b"</p>"
+    expected = [str(c) for c in vs_html.calls(document)]
+    stream = vs_html.calls(document)
+    taken = []
+    refused = []
+    unexpected = []
+
+    def take():
+        while True:
+            try:
+                call = next(stream)
+            except StopIteration:
+                return
+            except ValueError:
+                refused.append(1)
+                continue
+            except BaseException as e:  # anything else is a fault
+                unexpected.append(e)
+                return
+            taken.append(str(call))
+
+    threads = [threading.Thread(target=take) for _ in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert unexpected == []
+    assert sorted(taken) == sorted(expected)
+    stream.close()
