@@ -65,16 +65,24 @@ def write_shard(part, out_dir, options):
     temporary = "%s.%d.tmp" % (shard, os.getpid())
     failed = []
     size = 0
-    with open(temporary, "w", encoding="utf-8", newline="") as out:
-        for path in paths:
-            record = vs_html.record(path, **options)
-            if record["error"] is not None:
-                failed.append((path, record["error"]))
-            out.write(vs_html.json_line(record))
-            size += len(record["text"])
-        out.flush()
-        os.fsync(out.fileno())
-    os.replace(temporary, shard)
+    try:
+        with open(temporary, "w", encoding="utf-8", newline="") as out:
+            for path in paths:
+                record = vs_html.record(path, **options)
+                if record["error"] is not None:
+                    failed.append((path, record["error"]))
+                out.write(vs_html.json_line(record))
+                size += len(record["text"])
+            out.flush()
+            os.fsync(out.fileno())
+        os.replace(temporary, shard)
+    except BaseException:
+        # A shard that could not be made whole leaves no half file.
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+        raise
     return {"shard": shard, "documents": len(paths), "failed": failed, "characters": size}
 
 

@@ -61,3 +61,11 @@ def test_a_folder_and_a_failure(tmp_path, monkeypatch):
     assert b"failed: no/such/document.html" in done.stderr
     examples = sorted(os.path.join("examples", p.name) for p in (ROOT / "examples").glob("*.html"))
     assert lines == expected_lines(["no/such/document.html"] + examples, [])
+
+
+def test_a_shard_that_fails_leaves_no_temporary_file(tmp_path, monkeypatch):
+    monkeypatch.chdir(ROOT)
+    done, lines, shards = run_example(["examples", "--charset", "nonsense"], tmp_path / "out")
+    assert done.returncode != 0
+    assert b"bad charset 'nonsense'" in done.stderr
+    assert shards == []
