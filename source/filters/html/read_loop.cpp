@@ -483,15 +483,23 @@ bool TextRun(HtmlProc* proc) {
       p = WholeCharactersRun(p, end, kind, tab, &lastBytes, proc);
     if (p == nullptr) return true;
   } else {
+    // Pre-formatted text: a character from the space on goes out as the character rules send it;
+    // a tab, a line feed and the other controls go through them one at a time, with the stream
+    // after the character (a line feed may end the paragraph and stop the read).
     while (p < end && plain(*p)) {
       const u8 b = *p++;
+      if (b >= ' ') {
+        s.textFlags |= TF_HAS_TEXT;
+        SOPutChar(b, proc);
+        s.lastChar = b;
+        continue;
+      }
       cs->remaining -= static_cast<i32>(p - cs->next);
       cs->next = p;
       proc->lastCharBytes = 1;
       HandleChar(b, proc);
       if (proc->readState != 0 || b == '\n') return true;
     }
-    return true;
   }
   cs->remaining -= static_cast<i32>(p - cs->next);
   cs->next = p;
