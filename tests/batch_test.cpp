@@ -190,6 +190,14 @@ TEST_F(Batch, RecordsOnePerDocumentInInputOrder) {
   EXPECT_EQ(Slurp(tmp + "/out/b.txt"), "beta\n");
   Vshtml("text --jsonl " + tmp + "/records.jsonl -O " + tmp + "/out " + tree);
   EXPECT_EQ(Slurp(tmp + "/records.jsonl"), serial.out);
+  // The outputs there are the texts as without the records, with the properties and the list of
+  // link targets the options ask for (which the records leave out).
+  const std::string options = "text --links --properties ";
+  Vshtml(options + "--jsonl " + tmp + "/with.jsonl -O " + tmp + "/with " + tree);
+  EXPECT_EQ(Slurp(tmp + "/with/sub/deep/c.txt"), Vshtml(options + tree + "/sub/deep/c.xhtml").out);
+  EXPECT_NE(Slurp(tmp + "/with.jsonl").find("\"text\": \"gamma g[1]\\n\", \"links\""),
+            std::string::npos)
+      << Slurp(tmp + "/with.jsonl");
 }
 
 TEST_F(Batch, AMemoryLimitEndsTheDocumentThatPassesIt) {

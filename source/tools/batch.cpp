@@ -338,9 +338,18 @@ bool ConvertJob(const BatchSettings& settings, const Document& doc, int spool,
       vshost::DocumentRecord rec = record(doc.path);
       if (rec.error.empty() && !settings.outputDir.empty()) {
         if (openOutput()) {
-          if (const int why = WriteAllFd(file.Fd(), rec.text))
+          int why = 0;
+          if (settings.recordTextIsOutput) {
+            why = WriteAllFd(file.Fd(), rec.text);
+          } else {
+            vshost::FdOutput out(file.Fd());
+            if (!convert(doc.path, out, error))
+              rec.error = error->empty() ? "not converted" : *error;
+            if (!out.Flush()) why = out.Error();
+          }
+          if (why != 0)
             rec.error = "cannot write " + doc.output + ": " + std::strerror(why);
-          else if (!file.Commit(error))
+          else if (rec.error.empty() && !file.Commit(error))
             rec.error = *error;
         } else {
           rec.error = *error;

@@ -26,6 +26,9 @@ struct BatchSettings {
                                   // output); empty: none
   std::string outputPath;         // the -o file the outputs go to without a folder, if any: it
                                   // must not be one of the documents found
+  bool recordTextIsOutput = false;  // a record's text is the whole output (no properties, no
+                                    // list of link targets): with records, the output under
+                                    // the folder is written from it, else converted again
 };
 
 // Converts one document into out; false with a message in error when it could not be read or

@@ -508,6 +508,7 @@ int Run(const std::vector<std::string>& args) {
     }
     s.batch.trace = s.command == Command::Trace;
     s.batch.outputPath = s.outputPath;
+    s.batch.recordTextIsOutput = !s.text.properties && !s.text.links;
   }
 
   vshost::SafeOutput file;
