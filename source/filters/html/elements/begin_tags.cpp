@@ -199,13 +199,12 @@ void BeginHtml(HtmlProc* proc) {
   proc->save.runFlags |= RF_HTML;
 }
 
-// A property whose text is an address, one character per byte.
+// A property whose text is an address, one character per byte (a value read as Unicode: per
+// character it holds).
 void PutAddressProperty(u32 kind, HtmlProc* proc) {
   u32 n = NextNoteNumber(proc);
   BeginProperty(n, kind, proc);
-  const char* p = proc->attrValueBuffer;
-  for (u32 i = 0; i < MAX_ADDRESS_CHARS && p[i] != 0; ++i)
-    SOPutChar(static_cast<unsigned char>(p[i]), proc);
+  PutValueCharacters(proc->attrValueBuffer, MAX_ADDRESS_CHARS, proc);
   SOEndTaggedRange(SO_RANGE_PROPERTY, n, proc);
 }
 

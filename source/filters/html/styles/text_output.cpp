@@ -65,12 +65,16 @@ void HtmlPutString(const char* text, HtmlProc* proc) {
     // Text stored as UTF-8 holds characters, which the host is given as Unicode: the text of a
     // UTF-8 or UTF-16 document or of a set decoded by a table, and an attribute value read as
     // Unicode (one with a referenced character the document's set lacks).
-    const bool utf8 = StoresUtf8(proc) ||
-                      (text == proc->attrValueBuffer && proc->valueForm == VALUE_UNICODE);
+    // A value read as Unicode whose characters all lie below U+0100 holds their Latin-1 bytes.
+    const bool value = text == proc->attrValueBuffer;
+    const bool utf8 = StoresUtf8(proc) || (value && proc->valueForm == VALUE_UNICODE);
+    const bool latin1 = value && proc->valueForm == VALUE_LATIN1;
     for (const char* p = text; *p != 0; ++p) {
       const u8 byte = static_cast<u8>(*p);
       if (byte == 0x0A) {
         SOPutBreak(SO_BREAK_PARAGRAPH, 0, proc);
+      } else if (latin1 && byte >= 0x80) {
+        PutUnicodeCharacter(byte, proc);
       } else if (utf8 && byte >= 0x80) {
         u32 length = 1;
         PutUnicodeCharacter(Utf8At(p, &length), proc);
@@ -103,6 +107,22 @@ void HtmlPutValue(const char* text, bool unicode, HtmlProc* proc) {
     }
   }
   proc->save.lastChar = 0;
+}
+
+void PutValueCharacters(const char* text, u32 max, HtmlProc* proc) {
+  const u8 form = text == proc->attrValueBuffer ? proc->valueForm : VALUE_BYTES;
+  const u16 flags = proc->save.textFlags;
+  for (u32 i = 0; i < max && *text != 0; ++i) {
+    const u8 byte = static_cast<u8>(*text);
+    u32 length = 1;
+    if (byte < 0x80 || form == VALUE_BYTES) {
+      SOPutChar(byte, proc);
+    } else {
+      PutUnicodeCharacter(form == VALUE_LATIN1 ? byte : Utf8At(text, &length), proc);
+    }
+    text += length;
+  }
+  proc->save.textFlags = flags;  // the characters are no text of the paragraph
 }
 
 u16 LeaveContentWithParaBreak(HtmlProc* proc) {

@@ -21,6 +21,10 @@ void HtmlPutString(const char* text, HtmlProc* proc);
 // whose characters go out as Unicode code units under the Unicode code the caller announced;
 // a value of the document's bytes goes out as HtmlPutString puts it.
 void HtmlPutValue(const char* text, bool unicode, HtmlProc* proc);
+// At most max characters of text, one SOPutChar each (an address): the document's bytes one a
+// character, or, for the attribute value last read when it was read as Unicode, the characters it
+// holds (as Unicode). Neither a paragraph break nor the paragraph's text flag.
+void PutValueCharacters(const char* text, u32 max, HtmlProc* proc);
 u16 LeaveContentWithParaBreak(HtmlProc* proc);
 
 // The host character set of the attribute value last read (GetAttributeString): Unicode for a
