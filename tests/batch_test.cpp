@@ -123,6 +123,25 @@ TEST_F(Batch, WithoutAnOutputFolderTheOutputsComeInInputOrder) {
   EXPECT_EQ(Slurp(tmp + "/all.txt"), Vshtml("text " + paths[5] + all).out);
 }
 
+// Under a small limit of open files the documents that finish ahead of their turn wait for
+// room for their spool files: none fails for it.
+TEST_F(Batch, FewDescriptorsMakeDocumentsWaitNotFail) {
+  std::string expected;
+  for (int i = 0; i < 200; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "few/d%03d.html", i);
+    Write(name, "<p>document " + std::to_string(i) + "</p>");
+  }
+  expected = Vshtml("text -j 1 --jsonl - " + tmp + "/few").out;
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 200);
+  const int status = std::system(("ulimit -n 40; '" + std::string(VSHTML_BINARY_DIR) +
+                                  "/vshtml' text -j 8 --jsonl - " + tmp + "/few >" + tmp +
+                                  "/few.jsonl 2>" + tmp + "/few.err")
+                                     .c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(tmp + "/few.err");
+  EXPECT_EQ(Slurp(tmp + "/few.jsonl"), expected);
+}
+
 TEST_F(Batch, TracesAndPatterns) {
   Write("t/one.page", "<p>1</p>");
   Write("t/two.html", "<p>2</p>");

@@ -85,7 +85,16 @@ Block TryOpenSource(const std::string& kind, const py::object& value, std::strin
     py::buffer_info view = py::buffer(value).request();
     if (view.ndim > 1 || view.itemsize != 1)
       throw py::type_error("the document's bytes must be a one-dimensional byte buffer");
-    file = vshost::OpenMemoryBlock(view.ptr, static_cast<std::size_t>(view.size));
+    if (view.ndim == 1 && view.size > 1 && view.strides[0] != 1) {
+      // A view with steps (memoryview(data)[::2], [::-1]) holds bytes that lie apart: they are
+      // gathered first, as the run of memory from its first byte is not its bytes.
+      const py::bytes gathered = py::reinterpret_steal<py::bytes>(PyBytes_FromObject(value.ptr()));
+      if (!gathered) throw py::error_already_set();
+      file = vshost::OpenMemoryBlock(PyBytes_AS_STRING(gathered.ptr()),
+                                     static_cast<std::size_t>(PyBytes_GET_SIZE(gathered.ptr())));
+    } else {
+      file = vshost::OpenMemoryBlock(view.ptr, static_cast<std::size_t>(view.size));
+    }
   } else if (kind == "path") {
     const std::string path = value.cast<py::bytes>();
     py::gil_scoped_release unlocked;

@@ -59,6 +59,18 @@ def test_a_file_object_that_fails_is_a_read_error():
         vs_html.calls(FailingReader())
 
 
+def test_a_non_blocking_file_object_without_data_ready_is_a_read_error():
+    # Its read() gives None, not the end of the document: what came so far is not all of it.
+    read_fd, write_fd = os.pipe()
+    os.set_blocking(read_fd, False)
+    with os.fdopen(read_fd, "rb") as reader:
+        os.write(write_fd, b"<p>the first part, the rest to come")
+        with pytest.raises(vs_html.ReadError, match="no data ready"):
+            vs_html.text(reader)
+        assert "no data ready" in vs_html.record(reader)["error"]
+    os.close(write_fd)
+
+
 def test_an_allocation_failure_is_out_of_memory():
     # The native functions take a test hook that makes the filter's nth allocation fail.
     seen = 0

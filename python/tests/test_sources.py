@@ -44,6 +44,16 @@ def sources(path, data):
         yield "pipe", pipe_reader(data)
 
 
+def test_a_view_with_steps_gives_its_own_bytes():
+    # Its bytes lie apart (backwards for [::-1]): they are read as the view holds them, not as
+    # the run of memory from its first byte.
+    data = b"".join(b"%c_" % c for c in b"<p>stepped over</p>")
+    for view in (memoryview(data)[::2], memoryview(data[::-1])[::-1]):
+        assert vs_html.text(view) == vs_html.text(bytes(view))
+        assert list(vs_html.calls(view)) == list(vs_html.calls(bytes(view)))
+        assert vs_html.record(view)["text"] == vs_html.text(bytes(view))
+
+
 @pytest.mark.parametrize("form", ["text", "calls"])
 def test_every_source_kind_gives_the_same_result(form):
     data = DOCUMENT.read_bytes()

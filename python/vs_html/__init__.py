@@ -134,6 +134,9 @@ class _Opened:
         try:
             while True:
                 chunk = file.read(_CHUNK)
+                if chunk is None:
+                    # A non-blocking file with nothing to give yet: the document has not ended.
+                    raise OSError("the file object is non-blocking and has no data ready")
                 if not chunk:
                     break
                 if not isinstance(chunk, (bytes, bytearray)):

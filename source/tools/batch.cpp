@@ -542,6 +542,7 @@ class Batch {
         if (given) retry_.pop_back();
         Worker* idle = IdleWorker();
         bool full = false;
+        noSpool_ = false;
         if (idle == nullptr) {
           // No worker can be started, and none runs that could take the document later.
           if (!AnyBusy())
@@ -557,7 +558,7 @@ class Batch {
           workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(k));
         }
         if (given && outcomes_[next].state == Outcome::Waiting) retry_.push_back(next);
-        if (full) break;
+        if (full || noSpool_) break;
         skip();
       }
       if (!AnyBusy()) {
@@ -652,6 +653,12 @@ class Batch {
     int spool = -1;
     if (ordered_) {
       spool = vshost::UnlinkedTemporaryFile();
+      if (spool < 0 && (errno == EMFILE || errno == ENFILE) && AnyBusy()) {
+        // No descriptor left while documents still hold theirs: this one waits until the
+        // spools of those written in order are let go.
+        noSpool_ = true;
+        return true;
+      }
       if (spool < 0) {
         Finish(i, Outcome::Failed,
                std::string("cannot make a temporary file: ") + std::strerror(errno));
@@ -954,6 +961,7 @@ class Batch {
   std::vector<Worker> workers_;
   std::vector<std::size_t> retry_;  // documents given back by a worker that ended
   bool ordered_ = false;
+  bool noSpool_ = false;  // a document waits for a descriptor for its spool
   bool records_ = false;
   bool progress_ = false;
   int jobs_ = 1;

@@ -149,15 +149,16 @@ inline bool WrittenWithoutSpaces(u16 set, u32 ch) {
   return ch > 0xFF && WideWrittenWithoutSpaces(set, ch);
 }
 
-// True when the last character sent is such a character. After ISO-2022-JP's JIS X 0208 the
-// set may have returned to the single-byte one before a line break (ESC ( B): a code beyond
-// 0xFF is then still the double-byte code of the set designated.
-bool LastWrittenWithoutSpaces(const HtmlSave& s) {
+// True when ch, a character sent (LastWrittenWithoutSpaces: the last one), is such a character.
+// After ISO-2022-JP's JIS X 0208 the set may have returned to the single-byte one before a line
+// break (ESC ( B): a code beyond 0xFF is then still the double-byte code of the set designated.
+bool SentWithoutSpaces(const HtmlSave& s, u32 ch) {
   const u16 set = s.g1CharSet == CS_JIS_X0208 && (s.currentCharSet & CS_CLASS_SINGLE_BYTE) != 0
                       ? CS_JIS_X0208
                       : s.currentCharSet;
-  return WrittenWithoutSpaces(set, s.lastChar);
+  return WrittenWithoutSpaces(set, ch);
 }
+bool LastWrittenWithoutSpaces(const HtmlSave& s) { return SentWithoutSpaces(s, s.lastChar); }
 
 // True when the bytes at p begin such a character in the set (as far as the bytes before end
 // tell).
@@ -401,6 +402,14 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
                              HtmlProc* proc) {
   HtmlSave& s = proc->save;
   CharStream* cs = proc->charStream;
+  // The last character sent and whether the run sent any are kept at hand and settled in the
+  // checkpoint area before anything else reads it (the output routines cannot).
+  u16 last = s.lastChar;
+  bool sent = false;
+  auto settle = [&] {
+    s.lastChar = last;
+    if (sent) s.textFlags |= TF_HAS_TEXT;
+  };
   for (; p < end; ++p) {
     u16 b = *p;
     u8 k = kind[b];
@@ -411,7 +420,9 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
           u32 value = 0;
           const u32 n = b >= 0x80 ? WholeCharacterAt(p, end, &value, proc) : 0;
           if (n != 0) {
+            settle();
             PutSurvivingChar(value, proc);
+            last = s.lastChar;
             p += n - 1;
             *lastBytes = static_cast<u16>(n);
             continue;
@@ -420,10 +431,11 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
         break;
       }
       if constexpr (kWhole) *lastBytes = 1;
-      if (k == TEXT_CONTROL || s.lastChar == 0 || s.lastChar == ' ') continue;
-      if (LastWrittenWithoutSpaces(s)) {
+      if (k == TEXT_CONTROL || last == 0 || last == ' ') continue;
+      if (SentWithoutSpaces(s, last)) {
         // Perhaps a line break between two characters written without spaces: the stream is
         // looked at past the buffer, and the run ends here.
+        settle();
         cs->remaining -= static_cast<i32>(p + 1 - cs->next);
         cs->next = p + 1;
         proc->lastCharBytes = 1;
@@ -436,11 +448,12 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
       }
       b = ' ';
     }
-    s.textFlags |= TF_HAS_TEXT;
+    sent = true;
     SOPutChar(b, proc);
-    s.lastChar = b;
+    last = b;
     if constexpr (kWhole) *lastBytes = 1;
   }
+  settle();
   return p;
 }
 
