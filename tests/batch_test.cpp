@@ -142,6 +142,28 @@ TEST_F(Batch, FewDescriptorsMakeDocumentsWaitNotFail) {
   EXPECT_EQ(Slurp(tmp + "/few.jsonl"), expected);
 }
 
+// A worker holds its socket, its standard streams and the spool of the document it converts:
+// not the spools of the documents that others converted, which one forked late (after a
+// crash) would keep open (and their space taken) for as long as it runs.
+TEST_F(Batch, AWorkerKeepsNoOtherDocumentsSpools) {
+  // The first worker, forked before any spool is held, says how many it has: the one forked
+  // after the crash, with the spools of twenty documents held, has no more.
+  Write("late/a.html", "<!-- vshtml-test-hook: descriptors -->");
+  Write("late/b.html", "<!-- vshtml-test-hook: hang -->");  // so the spools after it wait
+  for (int i = 0; i < 20; ++i) Write("late/c" + std::to_string(100 + i) + ".html", "<p>c</p>");
+  Write("late/d.html", "<!-- vshtml-test-hook: crash -->");
+  Write("late/e.html", "<!-- vshtml-test-hook: descriptors -->");
+  vstest::ToolOutcome r = Hooked("text -j 2 --timeout 2 --jsonl - " + tmp + "/late");
+  EXPECT_EQ(r.exit, 1);
+  std::vector<int> counts;
+  for (std::size_t at = r.err.find("vshtml-test-hook: "); at != std::string::npos;
+       at = r.err.find("vshtml-test-hook: ", at + 1))
+    counts.push_back(std::atoi(r.err.c_str() + at + 18));
+  ASSERT_EQ(counts.size(), 2u) << r.err;
+  EXPECT_GT(counts[0], 2) << r.err;
+  EXPECT_LE(counts[1], counts[0]) << r.err;
+}
+
 TEST_F(Batch, TracesAndPatterns) {
   Write("t/one.page", "<p>1</p>");
   Write("t/two.html", "<p>2</p>");

@@ -239,7 +239,7 @@ int WriteAllFd(int fd, const std::string& text) {
 #ifdef VSHTML_TEST_HOOKS
 // Test builds only: a document whose first bytes hold "vshtml-test-hook: crash" makes its
 // worker crash, "hang" makes it wait for ever, "allocate" makes it take memory until none is
-// left.
+// left, "descriptors" makes it say on standard error how many descriptors it has open.
 void TestHook(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
@@ -251,6 +251,14 @@ void TestHook(const std::string& path) {
   if (text.find("vshtml-test-hook: crash") != std::string::npos) std::abort();
   if (text.find("vshtml-test-hook: hang") != std::string::npos)
     for (;;) ::pause();
+  if (text.find("vshtml-test-hook: descriptors") != std::string::npos) {
+    std::error_code ec;
+    std::size_t open = 0;
+    for (fs::directory_iterator it("/proc/self/fd", ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+      ++open;
+    std::fprintf(stderr, "vshtml-test-hook: %zu descriptors open\n", open - 1);  // not the walk's
+  }
   if (text.find("vshtml-test-hook: allocate") != std::string::npos) {
     std::vector<std::unique_ptr<char[]>> blocks;  // given back when memory runs out
     for (;;) {
@@ -630,8 +638,13 @@ class Batch {
     std::fflush(stderr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+      // Of the parent's descriptors the worker keeps only its standard streams: the spools of
+      // other documents, held open here, would stay open (their space taken) while it runs.
       ::close(pair[0]);
       for (const Worker& other : workers_) ::close(other.socket);
+      for (const Outcome& o : outcomes_)
+        if (o.spool >= 0) ::close(o.spool);
+      if (recordsFd_ > STDERR_FILENO) ::close(recordsFd_);
       WorkerMain(s_, docs_, pair[1], convert_, record_);
     }
     ::close(pair[1]);
