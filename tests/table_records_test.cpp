@@ -118,12 +118,13 @@ class TableRecords : public ::testing::Test {
   CharStream* stream_ = nullptr;
 };
 
-std::string Tables(int count) {
+// outside: text outside the cells of each table (sent in front of it).
+std::string Tables(int count, const std::string& outside = "") {
   std::string doc = "<html><body><p>before</p>";
   for (int i = 0; i < count; ++i) {
     doc += "<table border=";
     doc += std::to_string(i % 3);
-    doc += "><tr><td>a";
+    doc += ">" + outside + "<tr><td>a";
     doc += std::to_string(i);
     doc += "<td>";
     doc.append(static_cast<std::size_t>(i % 11), 'w');
@@ -156,9 +157,13 @@ TEST_F(TableRecords, ResumeIntoAnEarlierTable) {
   EXPECT_EQ(host_.calls, first);
 }
 
-// A resume from before the tables meets every table again; each gets the record it had.
-TEST_F(TableRecords, ResumeBeforeTheTables) {
-  Open(Tables(40));
+// A resume from before the tables meets every table again; each gets the record it had, and
+// the text outside its cells is sent in front of it again (from the kept record of the only
+// table, and from a record made again).
+class TableRecordsBefore : public TableRecords, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(TableRecordsBefore, ResumeBeforeTheTables) {
+  Open(GetParam());
   host_.stopAtParagraphs = true;
   for (int i = 0; i < 100 && host_.calls.find("[break 1]") == std::string::npos; ++i)
     VwStreamRead(stream_, proc_);
@@ -176,6 +181,9 @@ TEST_F(TableRecords, ResumeBeforeTheTables) {
   EXPECT_EQ(host_.calls, first);
   EXPECT_EQ(proc_->TableArray.count, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Documents, TableRecordsBefore,
+                         ::testing::Values(Tables(40), Tables(40, "outside "), Tables(1, "outside ")));
 
 // A document of 100 000 outermost tables converts completely: beyond 65 535 tables nothing is
 // lost, with a stopping host as with one that never stops.

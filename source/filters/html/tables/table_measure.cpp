@@ -136,6 +136,7 @@ void FosterChar(Scan& sc, u32 c, bool reference, const char* text, HtmlProc* pro
   HtmlSave& s = proc->save;
   if (sc.fostered && sc.fosterBlank) SOPutChar(' ', proc);
   sc.fostered = true;
+  if (proc->CurTable != nullptr) proc->CurTable->flags |= TBL_TEXT_OUTSIDE;
   sc.fosterBlank = false;
   s.textFlags |= TF_HAS_TEXT;
   if (reference || c > 0xFFFF) {

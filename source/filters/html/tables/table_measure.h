@@ -23,6 +23,8 @@ inline constexpr u16 TBL_CAPTION_ABOVE = 0x0800;
 inline constexpr u16 TBL_CAPTION_BELOW = 0x1000;
 inline constexpr u16 TBL_CAPTION_LEFT = 0x2000;
 inline constexpr u16 TBL_CAPTION_RIGHT = 0x4000;
+// Text outside the cells went out in front of the table: a table met again is scanned again.
+inline constexpr u16 TBL_TEXT_OUTSIDE = 0x8000;
 inline constexpr u16 TBL_CAPTION_SIDES = 0x7800;
 inline constexpr u16 TBL_CAPTION_ABOVE_OR_BESIDE = 0x6800;
 

@@ -122,33 +122,14 @@ u16 PreprocessTable(HtmlProc* proc) {
   s.tableTagPos = proc->markupPos;
   s.tableStyleId = CurrentStyleId(proc);
   TableRec* kept = KeptRecord(proc);
-  if (kept != nullptr && kept->startPos == pos) {
+  if (kept != nullptr && kept->startPos == pos && (kept->flags & TBL_TEXT_OUTSIDE) == 0) {
     proc->CurTable = kept;
     s.CurTableIndex = 0;
     return 0;
   }
-  if (proc->tablesScanned && pos <= proc->tableHighWater) {
-    // Met before: made again, leaving all as the record of the earlier scan would have.
-    Snapshot* before = static_cast<Snapshot*>(HtmlAllocate(sizeof(Snapshot), proc));
-    if (before == nullptr) {
-      proc->readState |= RS_NO_MEMORY;
-      return 0xFFFF;
-    }
-    before->Take(proc);
-    {
-      Muted muted(proc);
-      ScanTable(pos, proc);
-    }
-    before->Restore(proc);
-    HtmlRelease(before);
-    proc->CurTable = KeptRecord(proc);
-    if (proc->CurTable == nullptr || proc->CurTable->startPos != pos) {
-      proc->CurTable = nullptr;
-      return 0xFFFF;
-    }
-    s.CurTableIndex = 0;
-    return 0;
-  }
+  // Otherwise the table is scanned as the first time, also one met again (a resume from a
+  // checkpoint before it): the scan sends the text outside its cells, which stands in front of
+  // the table again.
   return ScanTable(pos, proc);
 }
 
