@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,6 +72,22 @@ std::string BytesOf(const py::handle& text) {
   Raise(type, status.error);
 }
 
+// Runs work with the interpreter lock released, and takes it back outside any destructor: a
+// daemon thread that takes it back while the interpreter ends is ended there (by unwinding its
+// stack), and an unwinding that began in a destructor would abort the process.
+template <typename Work>
+void Unlocked(const Work& work) {
+  PyThreadState* saved = PyEval_SaveThread();
+  std::exception_ptr failure;
+  try {
+    work();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  PyEval_RestoreThread(saved);
+  if (failure) std::rethrow_exception(failure);
+}
+
 // ---- sources ----
 
 struct BlockCloser {
@@ -97,12 +114,10 @@ Block TryOpenSource(const std::string& kind, const py::object& value, std::strin
     }
   } else if (kind == "path") {
     const std::string path = value.cast<py::bytes>();
-    py::gil_scoped_release unlocked;
-    file = vshost::OpenFileBlock(path, error);
+    Unlocked([&] { file = vshost::OpenFileBlock(path, error); });
   } else if (kind == "fd") {
     const int fd = value.cast<int>();
-    py::gil_scoped_release unlocked;
-    file = vshost::SpoolToBlock(fd, error);
+    Unlocked([&] { file = vshost::SpoolToBlock(fd, error); });
     if (file == nullptr) *error = "cannot read the document: " + *error;
   } else {
     throw py::value_error("unknown kind of source '" + kind + "'");
@@ -208,14 +223,13 @@ py::str Text(const std::string& kind, const py::object& value, int width,
   Block file = OpenSource(kind, value);
   vshost::StringOutput out;
   vshost::ConvertStatus status;
-  {
-    py::gil_scoped_release unlocked;
+  Unlocked([&] {
     const vshost::ConvertOptions options = Prepare(file.get(), s);
     vshost::TextWriter writer(out, s.text);
     status = vshost::Convert(file.get(), options, writer);
     writer.Finish();
     file.reset();
-  }
+  });
   if (!status.ok) RaiseFailure(status);
   return Utf8(out.text);
 }
@@ -248,12 +262,11 @@ py::dict Record(const std::string& kind, const py::object& value, const py::obje
   record.path = path.is_none() ? std::string() : std::string(path.cast<py::bytes>());
   Block file = TryOpenSource(kind, value, &record.error);
   if (!file) return RecordDict(record);
-  {
-    py::gil_scoped_release unlocked;
+  Unlocked([&] {
     const vshost::ConvertOptions options = Prepare(file.get(), s);
     record = vshost::ConvertToRecord(file.get(), record.path, options, s.text);
     file.reset();
-  }
+  });
   return RecordDict(record);
 }
 
@@ -363,8 +376,7 @@ class CallStream {
     while (next_ >= batch_.size()) {
       if (finished_) throw py::stop_iteration();
       bool ended = false;
-      {
-        py::gil_scoped_release unlocked;
+      Unlocked([&] {
         std::unique_lock<std::mutex> lock(queue_->mutex);
         queue_->changed.wait(lock, [&] { return queue_->done || !queue_->batches.empty(); });
         if (!queue_->batches.empty()) {
@@ -376,7 +388,7 @@ class CallStream {
           ended = true;
         }
         next_ = 0;
-      }
+      });
       if (ended) {
         finished_ = true;
         Join();
@@ -426,8 +438,7 @@ class CallStream {
 
   void Join() {
     if (!worker_.joinable()) return;
-    py::gil_scoped_release unlocked;
-    worker_.join();
+    Unlocked([&] { worker_.join(); });
   }
 
   static py::object Arg(const vshost::CallArg& arg) {

@@ -2,6 +2,8 @@
 """Threads: eight converting the bundled documents together get what one gets alone, and a
 conversion does not hold the interpreter lock."""
 
+import subprocess
+import sys
 import threading
 from concurrent.futures import ThreadPoolExecutor
 
@@ -73,3 +75,28 @@ def test_one_stream_taken_on_several_threads_hands_out_each_call_once():
     assert unexpected == []
     assert sorted(taken) == sorted(expected)
     stream.close()
+
+
+EXITING_WITH_DAEMONS = r"""
+import threading, time, vs_html
+doc = b"<p>" + b"word " * 2000
+stream = vs_html.calls(b"<p>" + b"word " * 2000000)
+def convert():
+    while True:
+        vs_html.text(doc)
+def take():
+    for _ in stream:
+        pass
+for target in [convert] * 4 + [take]:
+    threading.Thread(target=target, daemon=True).start()
+time.sleep(0.2)
+"""
+
+
+def test_the_interpreter_ends_cleanly_while_daemon_threads_convert():
+    # Daemon threads that take the interpreter lock back as it ends are ended there: not with
+    # the process aborted ("terminate called ...").
+    for _ in range(4):
+        done = subprocess.run([sys.executable, "-c", EXITING_WITH_DAEMONS],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        assert done.returncode == 0, done.stderr.decode()
