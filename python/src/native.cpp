@@ -9,6 +9,7 @@
 // come from a conversion thread through a bounded queue of batches: the thread waits while the
 // queue is full, so memory stays flat however long the document or one of its paragraphs is.
 #include <pybind11/pybind11.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -373,6 +374,11 @@ class CallStream {
 
   py::object Next() {
     const Taking taking(busy_);
+    if (Forked()) {
+      finished_ = true;
+      Raise(exceptions.error, "the calls are taken in the process that began them: this one "
+                              "was forked from it, without its conversion thread");
+    }
     while (next_ >= batch_.size()) {
       if (finished_) throw py::stop_iteration();
       bool ended = false;
@@ -423,6 +429,13 @@ class CallStream {
   };
 
   void End() {
+    if (Forked()) {
+      // The thread, and whoever held the queue's lock, stayed in the parent.
+      finished_ = true;
+      batch_.clear();
+      if (worker_.joinable()) worker_.detach();
+      return;
+    }
     finished_ = true;
     batch_.clear();
     next_ = 0;
@@ -435,6 +448,8 @@ class CallStream {
     }
     Join();
   }
+
+  bool Forked() const { return ::getpid() != pid_; }
 
   void Join() {
     if (!worker_.joinable()) return;
@@ -498,6 +513,7 @@ class CallStream {
   std::size_t next_ = 0;
   bool finished_ = false;
   bool busy_ = false;  // see Taking; read and set with the interpreter lock held
+  pid_t pid_ = ::getpid();  // the process whose thread converts
 };
 
 // ---- info ----

@@ -2,9 +2,13 @@
 """Threads: eight converting the bundled documents together get what one gets alone, and a
 conversion does not hold the interpreter lock."""
 
+import gc
+import os
+import signal
 import subprocess
 import sys
 import threading
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 import vs_html
@@ -100,3 +104,34 @@ def test_the_interpreter_ends_cleanly_while_daemon_threads_convert():
         done = subprocess.run([sys.executable, "-c", EXITING_WITH_DAEMONS],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         assert done.returncode == 0, done.stderr.decode()
+
+
+def test_a_stream_in_a_forked_child_is_refused_not_hung():
+    # The conversion thread is not in the child: taking calls there is an error, and dropping
+    # the stream there waits for no thread.
+    stream = vs_html.calls(b"<p>" + b"word " * 200000)
+    next(stream)
+    pid = os.fork()
+    if pid == 0:
+        status = 1
+        try:
+            for _ in stream:
+                pass
+        except vs_html.Error:
+            status = 0
+        except BaseException:
+            pass
+        del stream
+        gc.collect()
+        os._exit(status)
+    for _ in range(200):
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            break
+        time.sleep(0.05)
+    else:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        raise AssertionError("the child hung")
+    assert os.waitstatus_to_exitcode(status) == 0
+    assert sum(1 for _ in stream) > 1000
