@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support.h"
+#include "text_decode.h"
 
 namespace {
 
@@ -56,24 +57,7 @@ bool DecodeUtf8(const std::string& bytes, std::vector<char32_t>* out) {
 
 std::string Utf8(const std::vector<char32_t>& text, std::size_t count) {
   std::string out = "\xEF\xBB\xBF";
-  for (std::size_t i = 0; i < count; ++i) {
-    const char32_t c = text[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (std::size_t i = 0; i < count; ++i) vshost::text::AppendUtf8(out, text[i]);
   return out;
 }
 

@@ -172,14 +172,7 @@ void SetText(int width, const std::string& borders, bool links, bool properties,
   if (width < 10 || width > 1000)
     throw py::value_error("bad width " + std::to_string(width) +
                           ": a number of columns from 10 to 1000");
-  using Borders = vshost::TextOptions::Borders;
-  if (borders == "auto")
-    s.text.borders = Borders::Auto;
-  else if (borders == "always")
-    s.text.borders = Borders::Always;
-  else if (borders == "never")
-    s.text.borders = Borders::Never;
-  else
+  if (!vshost::ParseBorders(borders, &s.text.borders))
     throw py::value_error("bad borders '" + borders + "': auto, always or never");
   s.text.width = width;
   s.text.links = links;

@@ -187,6 +187,9 @@ struct TextOptions {
   std::size_t holdBytes = 64 * 1024;
 };
 
+// The borders named "auto", "always" or "never"; false, and borders as they were, for any other.
+bool ParseBorders(const std::string& name, TextOptions::Borders* borders);
+
 // What a document's record keeps beside its text (document_record.h).
 struct TextFacts {
   bool hasTitle = false;           // the document has a title property

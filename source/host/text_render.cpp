@@ -942,4 +942,17 @@ std::string RenderText(const std::vector<HostCall>& calls, const TextOptions& op
   return out.text;
 }
 
+bool ParseBorders(const std::string& name, TextOptions::Borders* borders) {
+  using Borders = TextOptions::Borders;
+  if (name == "auto")
+    *borders = Borders::Auto;
+  else if (name == "always")
+    *borders = Borders::Always;
+  else if (name == "never")
+    *borders = Borders::Never;
+  else
+    return false;
+  return true;
+}
+
 }  // namespace vshost

@@ -95,18 +95,9 @@ bool ParseWidth(const std::string& text, Settings& s, std::string* error) {
 }
 
 bool ParseBorders(const std::string& text, Settings& s, std::string* error) {
-  using Borders = vshost::TextOptions::Borders;
-  if (text == "auto")
-    s.text.borders = Borders::Auto;
-  else if (text == "always")
-    s.text.borders = Borders::Always;
-  else if (text == "never")
-    s.text.borders = Borders::Never;
-  else {
-    *error = "bad borders '" + text + "': auto, always or never";
-    return false;
-  }
-  return true;
+  if (vshost::ParseBorders(text, &s.text.borders)) return true;
+  *error = "bad borders '" + text + "': auto, always or never";
+  return false;
 }
 
 // One option of the command line. An option with a value (valueName set) takes it as the next
