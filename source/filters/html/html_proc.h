@@ -294,14 +294,14 @@ struct TokenRecord {
   u32 cursor;    // the entry the conversion looks at next
   u32 behind;    // the end of the entry before the cursor (0 at the first)
   // What every entry was read with: the decoder's sets (the current and the designated ones as
-  // one word, the shifted-out one, the shift bits of textFlags) and the frameset flags.
+  // one word; the shifted-out one and the shift bits of textFlags) and the tokenizer's modes
+  // (no text content, no svg or math, the frameset flag that decides how noframes reads).
   u64 setsWord;
-  u16 shiftedOutSet;
-  u16 shiftFlags;
-  u8 framesetFlags;
+  u32 shiftWord;
+  u32 modesWord;
   u8 recording;  // 1 while the measurement records
   u8 full;       // an entry found no room: nothing more is kept for this table
-  u8 pad;
+  u8 pad[2];
 };
 
 // ---- attribute values read for GetAttributeString (lexing/attributes.h) ----

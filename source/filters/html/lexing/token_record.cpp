@@ -56,13 +56,25 @@ inline u64 SetsWord(const HtmlSave& s) {
   return w;
 }
 
-// The reader's state that every entry of the record shares, met now.
+// The reader's state that every entry of the record shares, met now. The readers that keep and
+// take tokens read every tag whole (tagsRead null) and read only while nothing stops reading:
+// those are not looked at again here.
 inline bool SharedState(const TokenRecord& r, const HtmlProc* proc) {
   const HtmlSave& s = proc->save;
-  return ((s.rawTextTag | s.foreignDepth) == 0) & ((s.runFlags & RF_LITERAL) == 0) &
-         ((s.framesetFlags & FS_DOCUMENT) == r.framesetFlags) & (proc->tagsRead == nullptr) &
-         ((proc->readState & RS_READ_STOPPERS) == 0) & (SetsWord(s) == r.setsWord) &
-         (s.shiftedOutSet == r.shiftedOutSet) & ((s.textFlags & kShiftFlags) == r.shiftFlags);
+  const u32 shift = s.shiftedOutSet | static_cast<u32>(s.textFlags & kShiftFlags) << 16;
+  const u32 modes = s.rawTextTag | static_cast<u32>(s.foreignDepth) << 8 |
+                    static_cast<u32>(s.framesetFlags & FS_DOCUMENT) << 16;
+  return ((SetsWord(s) ^ r.setsWord) | (shift ^ r.shiftWord) | (modes ^ r.modesWord) |
+          (s.runFlags & RF_LITERAL)) == 0;
+}
+
+// The next token is a character of text (the next byte is neither "<" nor "&"), which is never
+// kept: a byte that decodes to another character only keeps a token out of the record.
+inline bool TextAhead(const HtmlProc* proc) {
+  const CharStream* cs = proc->charStream;
+  if (proc->utf16ByteOrder != 0 || cs->remaining <= 0) return false;
+  const u8 b = *cs->next;
+  return b != '<' && b != '&';
 }
 
 // Room for need more bytes; false when the cap or memory does not give it (the record is then
@@ -154,16 +166,16 @@ void BeginTokenRecord(HtmlProc* proc) {
   r.full = 0;
   r.recording = 1;
   r.setsWord = SetsWord(s);
-  r.shiftedOutSet = s.shiftedOutSet;
-  r.shiftFlags = static_cast<u16>(s.textFlags & kShiftFlags);
-  r.framesetFlags = static_cast<u8>(s.framesetFlags & FS_DOCUMENT);
+  r.shiftWord = s.shiftedOutSet | static_cast<u32>(s.textFlags & kShiftFlags) << 16;
+  r.modesWord = static_cast<u32>(s.framesetFlags & FS_DOCUMENT) << 16;
 }
 
 void EndTokenRecord(HtmlProc* proc) { proc->tokenRecord.recording = 0; }
 
 i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   TokenRecord& r = proc->tokenRecord;
-  if (!r.recording || r.full || limit != TOKEN_RECORD_TEXT_LIMIT || !SharedState(r, proc))
+  if (!r.recording || r.full || limit != TOKEN_RECORD_TEXT_LIMIT || TextAhead(proc) ||
+      proc->tagsRead != nullptr || !SharedState(r, proc))
     return consumeNextToken(token, text, limit, proc);
   const u32 start = VwCharTell(proc->charStream);
   const u32 announced = proc->setAnnouncements;
@@ -175,7 +187,8 @@ i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   const u16 set = proc->valueCharSet;
   if (set == kUntouched) proc->valueCharSet = valueCharSet;
   if (value == HTML_EOF || token->TokenKind == TOKEN_CHAR ||
-      proc->setAnnouncements != announced || !SharedState(r, proc))
+      (proc->readState & RS_READ_STOPPERS) != 0 || proc->setAnnouncements != announced ||
+      !SharedState(r, proc))
     return value;
   Append(*token, value, text, start, set, proc);
   return value;
@@ -183,7 +196,7 @@ i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
 
 bool TakeRecordedToken(Token* token, char* text, u16 limit, i32* value, HtmlProc* proc) {
   TokenRecord& r = proc->tokenRecord;
-  if (r.used == 0) return false;
+  if (r.used == 0 || TextAhead(proc)) return false;
   const u32 pos = VwCharTell(proc->charStream);
   // Before the end of the entry the cursor passed last: the reader went back (a resume), and the
   // entries are looked at again from the first.
@@ -199,7 +212,9 @@ bool TakeRecordedToken(Token* token, char* text, u16 limit, i32* value, HtmlProc
     r.cursor += e.size;
     r.behind = e.end;
   }
-  if (e.start != pos || limit != TOKEN_RECORD_TEXT_LIMIT || !SharedState(r, proc)) return false;
+  if (e.start != pos || limit != TOKEN_RECORD_TEXT_LIMIT || proc->tagsRead != nullptr ||
+      (proc->readState & RS_READ_STOPPERS) != 0 || !SharedState(r, proc))
+    return false;
 
   const u8* p = r.memory + r.cursor + sizeof e;
   if (e.flags & kMarkup) {
