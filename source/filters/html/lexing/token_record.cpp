@@ -10,6 +10,7 @@
 #include "base/allocation.h"
 #include "input/decoder.h"
 #include "lexing/tokenizer.h"
+#include "lexing/vocabulary.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ void EndTokenRecord(HtmlProc* proc) { proc->tokenRecord.recording = 0; }
 i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   TokenRecord& r = proc->tokenRecord;
   if (!r.recording || r.full || limit != TOKEN_RECORD_TEXT_LIMIT || TextAhead(proc) ||
-      proc->tagsRead != nullptr || !SharedState(r, proc))
+      proc->utf16ByteOrder != 0 || proc->tagsRead != nullptr || !SharedState(r, proc))
     return consumeNextToken(token, text, limit, proc);
   const u32 start = VwCharTell(proc->charStream);
   const u32 announced = proc->setAnnouncements;
@@ -186,11 +187,16 @@ i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   const i32 value = consumeNextToken(token, text, limit, proc);
   const u16 set = proc->valueCharSet;
   if (set == kUntouched) proc->valueCharSet = valueCharSet;
-  if (value == HTML_EOF || token->TokenKind == TOKEN_CHAR ||
-      (proc->readState & RS_READ_STOPPERS) != 0 || proc->setAnnouncements != announced ||
-      !SharedState(r, proc))
+  if (value == HTML_EOF || (proc->readState & RS_READ_STOPPERS) != 0 ||
+      proc->setAnnouncements != announced || !SharedState(r, proc))
     return value;
-  Append(*token, value, text, start, set, proc);
+  // A tag is kept when the fast path read it (its recorded attributes are kept values), which
+  // reads nothing beyond the tag and moves the reader only within its buffer, and it reads no
+  // content after it; a reference always.
+  const u8 kind = token->TokenKind;
+  const bool tag = (kind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) != 0 && proc->recorded.attrKept &&
+                   !TagReadsItsContent(token->TagId);
+  if (tag || (kind & TOKEN_ENTITY) != 0) Append(*token, value, text, start, set, proc);
   return value;
 }
 
@@ -215,6 +221,16 @@ bool TakeRecordedToken(Token* token, char* text, u16 limit, i32* value, HtmlProc
   if (e.start != pos || limit != TOKEN_RECORD_TEXT_LIMIT || proc->tagsRead != nullptr ||
       (proc->readState & RS_READ_STOPPERS) != 0 || !SharedState(r, proc))
     return false;
+  // The reader's buffer must hold every byte the tokenizer would look at, so that taking the
+  // token leaves the buffer as reading it would (which bytes the buffer holds decides where
+  // later runs end): a tag's bytes, which the fast path reads; for a reference also the byte
+  // after it and as many letters as a name can have, which its slower reading may look at.
+  CharStream* cs = proc->charStream;
+  const u32 length = e.end - e.start;
+  const u32 needed = (e.flags & kMarkup) ? length
+                     : length + 1 > REFERENCE_NAME_MAX + 3 ? length + 1
+                                                           : REFERENCE_NAME_MAX + 3;
+  if (cs->remaining < 0 || static_cast<u32>(cs->remaining) < needed) return false;
 
   const u8* p = r.memory + r.cursor + sizeof e;
   if (e.flags & kMarkup) {
@@ -243,7 +259,8 @@ bool TakeRecordedToken(Token* token, char* text, u16 limit, i32* value, HtmlProc
   token->StyleId = STYLE_NONE;
   token->StyleIndex = 0;
   token->spare = 0;
-  HTMLSetFilePos(e.end, proc);
+  cs->next += length;
+  cs->remaining -= static_cast<i32>(length);
   proc->lastCharBytes = e.lastCharBytes;
   *value = e.value;
   r.cursor += e.size;
