@@ -5,6 +5,9 @@
 // none of them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,13 @@ std::vector<Case> Cases() {
   for (int i = 0; i < 200; ++i)
     rows += "<tr><td align=left>r" + std::to_string(i) + "<td><b>b</b>&amp;<i>i</i>";
   cases.push_back({"many rows", rows + "</table>"});
+  // Tables in Shift_JIS whose later reading depends on which bytes the reader's buffer holds
+  // when each token is taken.
+  std::ifstream in(std::filesystem::path(VSHTML_SOURCE_DIR) / "tests/cases/documents/tables_read_once.html",
+                   std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  cases.push_back({"buffer", ss.str()});
   return cases;
 }
 

@@ -301,7 +301,10 @@ struct TokenRecord {
   u32 modesWord;
   u8 recording;  // 1 while the measurement records
   u8 full;       // an entry found no room: nothing more is kept for this table
-  u8 pad[2];
+  // 1 while the conversion may take entries: from the end of the recording, and from the start
+  // of each read call, until the read call has passed the last entry.
+  u8 active;
+  u8 pad;
 };
 
 // ---- attribute values read for GetAttributeString (lexing/attributes.h) ----

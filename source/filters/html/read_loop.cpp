@@ -565,7 +565,7 @@ struct DocumentTokens : TokenContext {
   // record (lexing/token_record.h).
   static i32 Read(Token* t, char* text, u16 limit, HtmlProc* proc) {
     i32 value = 0;
-    if (proc->tokenRecord.used != 0 && TakeRecordedToken(t, text, limit, &value, proc))
+    if (proc->tokenRecord.active && TakeRecordedToken(t, text, limit, &value, proc))
       return value;
     return consumeNextToken(t, text, limit, proc);
   }
@@ -579,6 +579,7 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
   proc->charStream = charStream;
   proc->CurTable = TableRecordForRead(proc);
   TableRestartCells(proc);
+  ResumeTokenRecord(proc);
   // A failure before this call (storing the base style, adding the typefaces, or the buffers of
   // an earlier call) ends the document at once.
   const u16 failedBefore = proc->readState & RS_FAILURES;

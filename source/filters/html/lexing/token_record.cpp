@@ -166,12 +166,16 @@ void BeginTokenRecord(HtmlProc* proc) {
   r.behind = 0;
   r.full = 0;
   r.recording = 1;
+  r.active = 0;
   r.setsWord = SetsWord(s);
   r.shiftWord = s.shiftedOutSet | static_cast<u32>(s.textFlags & kShiftFlags) << 16;
   r.modesWord = static_cast<u32>(s.framesetFlags & FS_DOCUMENT) << 16;
 }
 
-void EndTokenRecord(HtmlProc* proc) { proc->tokenRecord.recording = 0; }
+void EndTokenRecord(HtmlProc* proc) {
+  proc->tokenRecord.recording = 0;
+  ResumeTokenRecord(proc);
+}
 
 i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   TokenRecord& r = proc->tokenRecord;
@@ -202,7 +206,7 @@ i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
 
 bool TakeRecordedToken(Token* token, char* text, u16 limit, i32* value, HtmlProc* proc) {
   TokenRecord& r = proc->tokenRecord;
-  if (r.used == 0 || TextAhead(proc)) return false;
+  if (TextAhead(proc)) return false;
   const u32 pos = VwCharTell(proc->charStream);
   // Before the end of the entry the cursor passed last: the reader went back (a resume), and the
   // entries are looked at again from the first.
@@ -212,7 +216,11 @@ bool TakeRecordedToken(Token* token, char* text, u16 limit, i32* value, HtmlProc
   }
   Entry e;
   for (;;) {
-    if (r.cursor >= r.used) return false;
+    if (r.cursor >= r.used) {
+      // Past the last entry: nothing more is taken in this read call.
+      r.active = 0;
+      return false;
+    }
     std::memcpy(&e, r.memory + r.cursor, sizeof e);
     if (e.start >= pos) break;
     r.cursor += e.size;

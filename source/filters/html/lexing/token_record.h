@@ -31,10 +31,15 @@ inline constexpr u16 TOKEN_RECORD_TEXT_LIMIT = 1022;
 // Empties the record and begins recording from the reader's state now.
 void BeginTokenRecord(HtmlProc* proc);
 void EndTokenRecord(HtmlProc* proc);
+// At the start of a read call: the entries may be taken again (a resume into the table).
+inline void ResumeTokenRecord(HtmlProc* proc) {
+  proc->tokenRecord.active = proc->tokenRecord.used != 0 ? 1 : 0;
+}
 // consumeNextToken, keeping the token in the record while recording (and it may be kept).
 i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc);
 // The token the reader stands at, from the record (with *value what consumeNextToken would
-// return); false, with nothing changed, when the record does not hold it.
+// return); false, with nothing changed, when the record does not hold it. Call it only while
+// tokenRecord.active is 1.
 bool TakeRecordedToken(Token* token, char* text, u16 limit, i32* value, HtmlProc* proc);
 // Gives the buffer back (the stream is closed).
 void ReleaseTokenRecord(HtmlProc* proc);
