@@ -322,9 +322,61 @@ struct Settle {
 // last piece begins on, or (the last piece is cut) to the piece's own start: where an address
 // is cut depends on the whole address, and whether a piece joined by a soft hyphen needs room
 // for the hyphen on what follows it.
+// True when text[begin, end) is all ASCII.
+bool IsAscii(const std::string& text, std::size_t begin, std::size_t end) {
+  const char* at = text.data() + begin;
+  const char* const stop = text.data() + end;
+  std::uint64_t high = 0;
+  for (; stop - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    high |= word;
+  }
+  for (; at < stop; ++at) high |= static_cast<unsigned char>(*at);
+  return (high & 0x8080808080808080u) == 0;
+}
+
+// WrapLine of a hard line that is all ASCII and has nothing to settle: its pieces are the runs
+// of bytes between blanks, each as wide as it is long, with none of the joins and marks of
+// other text, so they are taken as they are found.
+void WrapAsciiLine(const std::string& text, std::size_t begin, std::size_t end, int firstRoom,
+                   int room, std::vector<std::string>& lines, std::size_t reserve) {
+  LineFiller fill(firstRoom, room, lines, true, reserve);
+  auto plain = [&text](std::size_t i) { return kPlainAscii[static_cast<unsigned char>(text[i])]; };
+  std::size_t i = begin;
+  while (i < end && !plain(i)) ++i;
+  bool spaceBefore = false;  // the previous piece on the line is followed by a space
+  while (i < end) {
+    const std::size_t pieceBegin = i;
+    while (i < end && plain(i)) ++i;
+    const std::size_t pieceEnd = i;
+    const bool spaceAfter = i < end;
+    while (i < end && !plain(i)) ++i;
+    const int width = static_cast<int>(pieceEnd - pieceBegin);
+    const int gap = fill.Width() > 0 && spaceBefore ? 1 : 0;
+    if (fill.Width() + gap + width <= fill.Room()) {
+      if (gap) fill.Space();
+      fill.Append(text, pieceBegin, pieceEnd, width);
+    } else {
+      if (fill.Width() > 0) fill.EndLine();
+      if (width <= fill.Room())
+        fill.Append(text, pieceBegin, pieceEnd, width);
+      else
+        fill.Cut(text, pieceBegin, pieceEnd,
+                 IsAddress(text, pieceBegin, pieceEnd) ? CutRule::AfterMarks : CutRule::Anywhere);
+    }
+    spaceBefore = spaceAfter;
+  }
+  fill.Finish();
+}
+
 void WrapLine(const std::string& text, std::size_t begin, std::size_t end, int firstRoom,
               int room, std::vector<std::string>& lines, Settle* settle = nullptr,
               std::size_t reserve = 0) {
+  if (settle == nullptr && IsAscii(text, begin, end)) {
+    WrapAsciiLine(text, begin, end, firstRoom, room, lines, reserve);
+    return;
+  }
   // The pieces of the line, in a buffer kept from line to line.
   thread_local std::vector<Piece> pieces;
   SplitPieces(text, begin, end, pieces);
