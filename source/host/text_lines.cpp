@@ -439,8 +439,13 @@ std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t e
       continue;
     }
     if (static_cast<unsigned char>(text[i]) < 0x80) {
-      out += text[i++];
-      ++column;
+      // A run of ASCII without tabs and separators, a column a byte.
+      const std::size_t run = i;
+      while (i < end && static_cast<unsigned char>(text[i]) < 0x80 && text[i] != kTab &&
+             text[i] != kCellSeparator)
+        ++i;
+      out.append(text, run, i - run);
+      column += static_cast<int>(i - run);
       continue;
     }
     std::size_t next = i;

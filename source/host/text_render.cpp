@@ -204,37 +204,14 @@ class Renderer {
   void Take(const HostCall& call) {
     if (finished_) return;
     if (call.routine == SO_PUTCHAR) {
-      const auto ch = static_cast<char16_t>(call.args[0].value & 0xFFFF);
-      // Printable ASCII of Unicode text, most of every document, needs no decoding (the
-      // recorder stores it in the room while the room is open); the other codes are decoded a
-      // run at a time.
-      if (ch >= 0x20 && ch < 0x7F && charSet_ == SO_CS_UNICODE) {
-        if (!pending_.empty() || room_.at == ascii_ + kHeldCodes) Flush();
-        *room_.at++ = static_cast<char>(ch);
-        return;
-      }
-      if (ch == '\n' || ch == '\r' || ch == '\f') {
-        // A line end or a form feed in the text (a character reference): a blank in running
-        // text; in pre-formatted text a line feed or a form feed ends the line.
-        Flush();
-        Paragraph& p = Target();
-        if (!(p.formatTaken ? p.format.pre : format_.pre))
-          Write(" ");
-        else if (ch != '\r')
-          PutSpecial(SO_SPECIAL_LINEBREAK);
-        return;
-      }
-      if (room_.at != ascii_ || pendingCharSet_ != charSet_) Flush();
-      pendingCharSet_ = charSet_;
-      pending_ += ch;
-      if (pending_.size() >= kHeldCodes) Flush();
-      CloseRoom();
+      TakeChar(static_cast<char16_t>(call.args[0].value & 0xFFFF));
       return;
     }
     if (call.routine == 0) return;  // markers
-    Flush();
+    if (room_.at != ascii_ || !pending_.empty()) Flush();
     Handle(call);
-    StreamBody(false);
+    // Only a call that ends a paragraph of the body leaves finished paragraphs to write.
+    if (body_.block.size() > 1) StreamBody(false);
     OpenRoom();
   }
 
@@ -419,6 +396,7 @@ class Renderer {
     }
   };
 
+  void TakeChar(char16_t ch);
   void Handle(const HostCall& call);
   void PutBreak(std::uint32_t type);
   void PutSpecial(std::uint32_t kind);
@@ -587,6 +565,33 @@ void Renderer::Handle(const HostCall& call) {
     default:
       break;  // character formatting, fonts, colours and spacing do not show in text
   }
+}
+
+// A character that the room did not take.
+void Renderer::TakeChar(char16_t ch) {
+  // Printable ASCII of Unicode text, most of every document, needs no decoding (the recorder
+  // stores it in the room while the room is open); the other codes are decoded a run at a time.
+  if (ch >= 0x20 && ch < 0x7F && charSet_ == SO_CS_UNICODE) {
+    if (!pending_.empty() || room_.at == ascii_ + kHeldCodes) Flush();
+    *room_.at++ = static_cast<char>(ch);
+    return;
+  }
+  if (ch == '\n' || ch == '\r' || ch == '\f') {
+    // A line end or a form feed in the text (a character reference): a blank in running text;
+    // in pre-formatted text a line feed or a form feed ends the line.
+    Flush();
+    Paragraph& p = Target();
+    if (!(p.formatTaken ? p.format.pre : format_.pre))
+      Write(" ");
+    else if (ch != '\r')
+      PutSpecial(SO_SPECIAL_LINEBREAK);
+    return;
+  }
+  if (room_.at != ascii_ || pendingCharSet_ != charSet_) Flush();
+  pendingCharSet_ = charSet_;
+  pending_ += ch;
+  if (pending_.size() >= kHeldCodes) Flush();
+  CloseRoom();
 }
 
 void Renderer::CharAttribute(std::uint32_t code, bool on) {
