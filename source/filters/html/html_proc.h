@@ -181,7 +181,7 @@ struct TableRec {
   u32 border;
   u32 cellSpacing;
   u32 cellPadding;
-  u32 colWidth[MAX_COLUMNS];
+  u32 colWidth[MAX_COLUMNS];  // the columns below cols; the others are not this table's
   u16 cols;
   u16 rows;
   u16 flags;
