@@ -16,13 +16,23 @@ namespace {
 
 constexpr u32 BLOCK_LITERAL = RF_PRE | RF_LISTING | RF_XMP | RF_PLAINTEXT;
 
+// Two styles that send nothing and change no mode between them (they may differ in the fields
+// a finished style does not use: StyleNumber and the clear bits of CharAttrs).
+bool SameForOutput(const StyleRec& a, const StyleRec& b) {
+  return ((a.CharAttrs ^ b.CharAttrs) & (u32{0x3FF} << 16)) == 0 && a.FontSize == b.FontSize &&
+         a.Align == b.Align && ((a.WrapMode ^ b.WrapMode) & 0x60) == 0 &&
+         a.Typeface == b.Typeface && a.Color == b.Color && a.BlockFlags == b.BlockFlags &&
+         a.IndentLevel == b.IndentLevel;
+}
+
 }  // namespace
 
 void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc) {
-  // Copies: nothing below stores a style, but the host calls must not depend on that.
   const StyleRec* oldPtr = (options & DELTA_NO_OLD_STYLE) ? nullptr : RetrieveStyle(oldId, proc);
   const StyleRec* newPtr = RetrieveStyle(newId, proc);
   if (newPtr == nullptr) return;
+  if (oldPtr != nullptr && SameForOutput(*oldPtr, *newPtr)) return;
+  // Copies: nothing below stores a style, but the host calls must not depend on that.
   const StyleRec nw = *newPtr;
   const bool hasOld = oldPtr != nullptr;
   const StyleRec old = hasOld ? *oldPtr : StyleRec{};
