@@ -146,7 +146,16 @@ static u16 ScanTable(u32 pos, HtmlProc* proc) {
   }
   proc->CurTable = rec;
   s.CurTableIndex = index;
-  std::memset(rec, 0, sizeof *rec);
+  // The column widths below cols are written by the measurement; the others are never read.
+  rec->captionPos = 0;
+  rec->width = 0;
+  rec->border = 0;
+  rec->cellSpacing = 0;
+  rec->cellPadding = 0;
+  rec->cols = 0;
+  rec->rows = 0;
+  rec->flags = 0;
+  rec->colsGiven = 0;
   rec->startPos = pos;
   proc->tableSlotTagPos = s.tableTagPos;
   if (!proc->tablesScanned || pos > proc->tableHighWater) proc->tableHighWater = pos;
