@@ -112,8 +112,17 @@ inline const u8* SkipWide(const u8* p, const u8* end, bool alnum) {
   }
   return p;
 }
+// The ASCII letters and digits that begin the sixteen bytes at p, 0 to 16.
+inline u32 LeadingAlnum16(const u8* p) {
+  return static_cast<u32>(std::countr_one(RunMask(p, true)));
+}
 #else
 inline const u8* SkipWide(const u8* p, const u8*, bool) { return p; }
+inline u32 LeadingAlnum16(const u8* p) {
+  u32 n = 0;
+  while (n < 16 && (IsAsciiAlphanumeric(p[n]))) ++n;
+  return n;
+}
 #endif
 
 constexpr u32 kLongestName = 900;  // longer names are left to the general steps
@@ -323,6 +332,33 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   rec.used = 0;
 
   if (d == '?' || d == '!') return false;
+  // A tag of a name of letters and digits alone, and nothing else before its ">" ("<p>",
+  // "</span>"), as the steps below read it: the name and the ">" seen in one look.
+  const bool endTag = d == '/';
+  const u8* const simple = r.p + (endTag ? 1 : 0);
+  if (window >= 18 && (r.skips & SKIP_NAME) && (kClass[*simple] & C_LETTER) &&
+      r.Plain('>')) {
+    const u32 n = LeadingAlnum16(simple);
+    if (n < 16 && simple[n] == '>') {
+      tagId = IDTagKey(name_hash::FoldedKey(simple, n), reinterpret_cast<const char*>(simple));
+      const u16 nameAt = endTag ? 2 : 1;
+      text[1] = '/';
+      std::memcpy(text + nameAt, simple, 16);
+      u16 length = static_cast<u16>(nameAt + n);
+      if (proc->tagsRead == nullptr || proc->tagsRead[tagId]) text[length++] = '>';
+      text[length] = 0;
+      const u32 taken = static_cast<u32>(simple + n + 1 - cs->next);
+      proc->recorded.attrCount = 0;
+      proc->recorded.attrKept = 1;
+      proc->recorded.attrKeptKind = static_cast<u8>(passKind);
+      cs->next += taken;
+      cs->remaining -= static_cast<i32>(taken);
+      proc->lastCharBytes = 1;
+      token->TagId = tagId;
+      token->TokenKind = endTag ? TOKEN_ENDTAG : TOKEN_BEGINTAG;
+      return true;
+    }
+  }
   if (d == '/' || (kClass[d] & C_LETTER)) {
     const bool end = d == '/';
     if (end) {
