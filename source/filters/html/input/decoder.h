@@ -8,6 +8,8 @@
 #ifndef VS_DECODER_H
 #define VS_DECODER_H
 
+#include <cstddef>
+
 #include "html_proc.h"
 #include "input/byte_classes.h"
 #include "input/char_stream.h"
@@ -79,6 +81,48 @@ inline i32 HTMLGetChar(HtmlProc* proc) {
     }
   }
   return HTMLGetCharGeneral(proc);
+}
+
+// A character of more than one byte, or a byte the set maps elsewhere, that HTMLGetCharGeneral
+// reads from the bytes at p when all of them lie before end and reading it does nothing else: no
+// shift, escape sequence or announcement, nothing cut short or broken, no byte read again. Gives
+// its byte count, with the character in *value; 0 for anything else (a byte that passes as
+// itself among them), which is left to the decoder. The decoder's kind must have been found for
+// the set in force (DecoderPassKind); not for UTF-16.
+u32 DecodeWholeGeneral(const u8* p, const u8* end, i32* value, const HtmlProc* proc);
+
+// The same for UTF-8, inline: a well-formed sequence (shortest form, no surrogate, at most
+// U+10FFFF) of two to four bytes.
+inline u32 DecodeWholeUtf8(const u8* p, const u8* end, i32* value) {
+  const u8 b = p[0];
+  const std::ptrdiff_t room = end - p;
+  auto trail = [p](int i) { return (p[i] & 0xC0) == 0x80; };
+  if (b >= 0xC2 && b <= 0xDF) {
+    if (room < 2 || !trail(1)) return 0;
+    *value = static_cast<i32>((static_cast<u32>(b & 0x1F) << 6) | (p[1] & 0x3Fu));
+    return 2;
+  }
+  if (b >= 0xE0 && b <= 0xEF) {
+    if (room < 3 || !trail(1) || !trail(2)) return 0;
+    const u32 v = (static_cast<u32>(b & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+    *value = static_cast<i32>(v);
+    return 3;
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    if (room < 4 || !trail(1) || !trail(2) || !trail(3)) return 0;
+    const u32 v = (static_cast<u32>(b & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) |
+                  ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+    if (v < 0x10000 || v > 0x10FFFF) return 0;
+    *value = static_cast<i32>(v);
+    return 4;
+  }
+  return 0;
+}
+
+inline u32 DecodeWhole(const u8* p, const u8* end, i32* value, const HtmlProc* proc) {
+  if (proc->decodeKind == DEC_UTF8) return DecodeWholeUtf8(p, end, value);
+  return DecodeWholeGeneral(p, end, value, proc);
 }
 
 // The n-th unit ahead without consuming it; HTML_EOF past the end.
