@@ -554,32 +554,53 @@ bool ReadEntityFast(char* text, u16 limit, bool inValue, HtmlProc* proc, Referen
   return true;
 }
 
+namespace {
+
+// The units of UTF-16 below 0x80 are stored as their bytes; the others are left to the general
+// steps (UTF-8, surrogate pairs).
+template <bool kLittleEndian>
+const u8* TakeUnitsUntil(const u64* stop, const u8* p, const u8* end, char* text, u16* n,
+                         u16 limit) {
+  for (; end - p >= 2; p += 2) {
+    const u32 u = kLittleEndian ? p[0] | (p[1] << 8) : (p[0] << 8) | p[1];
+    if (u >= 0x80 || ((stop[u >> 6] >> (u & 63)) & 1)) break;
+    if (*n < limit) text[(*n)++] = static_cast<char>(u);
+  }
+  return p;
+}
+
+}  // namespace
+
 void TakeRunUntil(const char* delimiters, char* text, u16* length, u16 limit, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
-  if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0 || proc->utf16ByteOrder != 0)
-    return;
+  if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0) return;
   u64 stop[4] = {1, 0, 0, 0};  // NUL ends the run too: it is stored as nothing
   for (const char* d = delimiters; *d != 0; ++d) {
     const u8 b = static_cast<u8>(*d);
     stop[b >> 6] |= 1ull << (b & 63);
   }
-  const u8* pass = DecoderPassTable(proc);
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
   u16 n = *length;
-  // A value read for GetAttributeString looks at each character beyond ASCII (VALUE_READ_).
-  const bool asciiOnly = (proc->valueRead & VALUE_READ_ACTIVE) != 0;
-  for (; p < end; ++p) {
-    const u8 b = *p;
-    if (!pass[b] || (asciiOnly && b >= 0x80) || ((stop[b >> 6] >> (b & 63)) & 1)) break;
-    if (n < limit) text[n++] = static_cast<char>(b);
+  if (proc->utf16ByteOrder != 0) {
+    p = proc->utf16ByteOrder == 0xFE ? TakeUnitsUntil<true>(stop, p, end, text, &n, limit)
+                                     : TakeUnitsUntil<false>(stop, p, end, text, &n, limit);
+  } else {
+    const u8* pass = DecoderPassTable(proc);
+    // A value read for GetAttributeString looks at each character beyond ASCII (VALUE_READ_).
+    const bool asciiOnly = (proc->valueRead & VALUE_READ_ACTIVE) != 0;
+    for (; p < end; ++p) {
+      const u8 b = *p;
+      if (!pass[b] || (asciiOnly && b >= 0x80) || ((stop[b >> 6] >> (b & 63)) & 1)) break;
+      if (n < limit) text[n++] = static_cast<char>(b);
+    }
   }
   if (p == cs->next) return;
   text[n] = 0;
   *length = n;
   cs->remaining -= static_cast<i32>(p - cs->next);
   cs->next = p;
-  proc->lastCharBytes = 1;
+  proc->lastCharBytes = proc->utf16ByteOrder != 0 ? 2 : 1;
 }
 
 namespace {
@@ -588,16 +609,22 @@ namespace {
 template <bool toDash>
 inline void SkipRawBytes(HtmlProc* proc) {
   CharStream* cs = proc->charStream;
-  if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0 || proc->utf16ByteOrder != 0)
-    return;
-  const u8* pass = DecoderPassTable(proc);
+  if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0) return;
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
-  while (p < end && pass[*p] && *p != '<' && (!toDash || *p != '-')) ++p;
+  if (proc->utf16ByteOrder != 0) {
+    // Every unit is a character: a "<" or "-" is one with a zero byte beside it.
+    const std::ptrdiff_t low = proc->utf16ByteOrder == 0xFE ? 0 : 1;
+    while (end - p >= 2 && !(p[1 - low] == 0 && (p[low] == '<' || (toDash && p[low] == '-'))))
+      p += 2;
+  } else {
+    const u8* pass = DecoderPassTable(proc);
+    while (p < end && pass[*p] && *p != '<' && (!toDash || *p != '-')) ++p;
+  }
   if (p == cs->next) return;
   cs->remaining -= static_cast<i32>(p - cs->next);
   cs->next = p;
-  proc->lastCharBytes = 1;
+  proc->lastCharBytes = proc->utf16ByteOrder != 0 ? 2 : 1;
 }
 
 }  // namespace
