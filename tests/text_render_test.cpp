@@ -390,6 +390,44 @@ TEST(TextRenderText, LongParagraphsWrittenAsTheySettle) {
     }
 }
 
+TEST(TextRenderText, CharactersStoredInTheRoomKeepTheirPlace) {
+  // The text writer takes printable ASCII without a call each, straight from the recording
+  // host; between other calls, other codes and character-set switches, and past a full room,
+  // the text is that of the same calls each taken by itself.
+  std::vector<std::string> documents = {
+      std::string(10000, 'a') + "<p>" + std::string(4095, 'b') + "\xC3\xA9" +
+          std::string(4097, 'c') + "&#10;d\te<pre>f\tg\nh</pre>",
+      "<meta charset=koi8-r>ab\xC1\xC2 cd<b>ef</b>&#x4E2D;gh\xC3"};
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) documents.push_back(LongParagraphs(seed));
+  namespace fs = std::filesystem;
+  for (const char* folder : {"text", "charsets"})
+    for (const auto& entry : fs::directory_iterator(fs::path(VSHTML_SOURCE_DIR) / "tests" /
+                                                    "cases" / folder))
+      if (entry.path().extension() == ".html") {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        documents.push_back(bytes.str());
+      }
+  for (std::size_t d = 0; d < documents.size(); ++d)
+    for (bool stops : {false, true}) {
+      vshost::ConvertOptions convert;
+      convert.stopAtBreaks = stops;
+      vshost::TextOptions options;
+      options.links = true;
+      const std::string oneByOne =
+          vshost::RenderText(vshost::ConvertBytes(documents[d], convert).calls, options);
+      vshost::StringOutput out;
+      vshost::TextWriter writer(out, options);
+      BlockFile* file = vshost::OpenMemoryBlock(documents[d].data(), documents[d].size());
+      const vshost::ConvertStatus status = vshost::Convert(file, convert, writer);
+      vshost::CloseBlock(file);
+      writer.Finish();
+      ASSERT_TRUE(status.ok) << status.error;
+      ASSERT_EQ(out.text, oneByOne) << "document " << d << (stops ? ", with stops" : "");
+    }
+}
+
 TEST(TextRenderTable, GridFollowsCellWidths) {
   Calls calls;
   calls.Text("before")

@@ -4,6 +4,7 @@
 #include "text_grid.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 #include "text_decode.h"
@@ -563,7 +564,8 @@ Grid NestedGrid(const Block& block, std::size_t& at) {
 void BlockLayout::Add(const Block& block, std::size_t& at) {
   if (block[at].IsNestedRow()) {
     Grid grid = NestedGrid(block, at);
-    Emit(grid.Layout(width_, borders_), false, true);
+    std::vector<std::string> lines = grid.Layout(width_, borders_);
+    Emit(lines, false, true);
     return;
   }
   const Paragraph& p = block[at++];
@@ -591,10 +593,11 @@ void BlockLayout::Begin(bool pre, bool table) {
   wrapBlank_ = false;
 }
 
-void BlockLayout::Emit(const std::vector<std::string>& lines, bool pre, bool table) {
+void BlockLayout::Emit(std::vector<std::string>& lines, bool pre, bool table) {
   if (lines.empty()) return;
   Begin(pre, table);
-  out_.insert(out_.end(), lines.begin(), lines.end());
+  out_.insert(out_.end(), std::make_move_iterator(lines.begin()),
+              std::make_move_iterator(lines.end()));
 }
 
 void BlockLayout::AddGrid(const Grid& grid, const std::function<void()>& flush) {

@@ -134,7 +134,8 @@ class BlockLayout {
   void AddGrid(const Grid& grid, const std::function<void()>& flush);
 
  private:
-  void Emit(const std::vector<std::string>& lines, bool pre, bool table);
+  // Adds the lines to out (they are moved there).
+  void Emit(std::vector<std::string>& lines, bool pre, bool table);
   void Begin(bool pre, bool table);
 
   int width_;

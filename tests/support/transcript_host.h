@@ -34,6 +34,8 @@ struct Options {
   bool keepLines = false;  // keep each event as text as well (for messages)
   // The number of the filter's first allocation to fail, and every later one (0: none).
   std::uint32_t failAllocationFrom = 0;
+  // The host's reads give at most this many bytes (0: as many as asked).
+  std::uint32_t readLimit = 0;
 };
 
 struct Transcript {
@@ -275,6 +277,7 @@ inline Transcript Convert(const std::uint8_t* data, std::size_t size, const Opti
   host.options = options;
   host.out = &t;
   MemoryFile file(data, static_cast<std::uint32_t>(size));
+  file.readLimit = options.readLimit;
   HtmlProc* proc = VwAllocProc();
   if (proc == nullptr) return t;
   proc->failAllocationFrom = options.failAllocationFrom;

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "base/allocation.h"
 #include "base/containers.h"
@@ -181,26 +182,26 @@ u16 StoreStyle(const StyleRec* style, HtmlProc* proc) {
   return id;
 }
 
-u16 CurrentStyleId(const HtmlProc* proc) {
-  const i16 top = proc->save.tagStackTop;
-  if (top < 0 || top >= TAG_STACK_SIZE) return STYLE_NONE;
-  return proc->save.tagStack[top].StyleId;
-}
-
-StyleRec* TagStackGetCurStyle(HtmlProc* proc) { return RetrieveStyle(CurrentStyleId(proc), proc); }
-
-StyleRec* RetrieveStyle(u16 id, HtmlProc* proc) {
-  if (id == STYLE_NONE) return nullptr;
-  return static_cast<StyleRec*>(VAGetItem(id, &proc->stylesArray, proc));
-}
-
 void SelectStyle(TagStackEntry* entry, HtmlProc* proc) {
   u8 n = entry->StyleIndex;
   if (n == 0 || n >= STYLE_ROWS) {
     entry->StyleId = STYLE_NONE;
     return;
   }
-  entry->StyleId = DeriveAndStore(&HtmlInit.styles[n], proc);
+  // A row that takes no colour and no attribute gives the same style whenever it is applied to
+  // the same stored style: the result is remembered.
+  const StyleRec& change = HtmlInit.styles[n];
+  const u16 from = CurrentStyleId(proc);
+  const bool same = change.Color == COLOR_NONE && (change.Align & ALIGN_FROM_ATTRIBUTE) == 0 &&
+                    RetrieveStyle(from, proc) != nullptr;
+  HtmlProc::DerivedStyle& known =
+      proc->derivedStyles[(from * 7u + n) % std::size(proc->derivedStyles)];
+  if (same && known.idPlus1 != 0 && known.from == from && known.row == n) {
+    entry->StyleId = static_cast<u16>(known.idPlus1 - 1);
+    return;
+  }
+  entry->StyleId = DeriveAndStore(&change, proc);
+  if (same && entry->StyleId != STYLE_NONE) known = {from, n, 0, static_cast<u16>(entry->StyleId + 1)};
 }
 
 void SelectCustomStyle(TagStackEntry* entry, const StyleRec* change, HtmlProc* proc) {
