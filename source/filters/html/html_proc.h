@@ -462,8 +462,9 @@ struct HtmlProc {
   u32 CellBackColor[MAX_COLUMNS];
   CellSpanNote CellSpanNotes[MAX_COLUMNS];
   // The columns below which CellFlags, CellRowSpan and CellColSpan have been written since the
-  // open (TouchCellColumns); above it they are still clear, and CellBackColor is not read there.
-  // It only grows, so that a table start clears no more than the columns tables have used.
+  // last outermost table start cleared them (TouchCellColumns); above it they are still clear, and
+  // CellBackColor is not read there. A table start clears these columns only and starts again
+  // from 0, so that it costs in proportion to the columns of the table before it.
   u16 cellColumnsUsed;
 
   VArray TableArray;

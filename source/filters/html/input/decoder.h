@@ -67,6 +67,11 @@ inline const u8* DecoderPassTable(HtmlProc* proc) {
   return kPassBytes[DecoderPassKind(proc)].data();
 }
 
+// The UTF-16 unit at p in the document's byte order.
+inline i32 Utf16UnitAt(const u8* p, const HtmlProc* proc) {
+  return proc->utf16ByteOrder == 0xFE ? (p[1] << 8) | p[0] : (p[0] << 8) | p[1];
+}
+
 // The next character (0 to 0xFFFF; in UTF-8 up to 0x10FFFF); 0 for a shift, an escape sequence
 // or an unusable byte; HTML_EOF at the end of data.
 inline i32 HTMLGetChar(HtmlProc* proc) {
@@ -78,6 +83,13 @@ inline i32 HTMLGetChar(HtmlProc* proc) {
       ++cs->next;
       proc->lastCharBytes = 1;
       return b;
+    }
+    if (proc->utf16ByteOrder != 0 && cs->remaining >= 2) {
+      const i32 unit = Utf16UnitAt(cs->next, proc);
+      cs->remaining -= 2;
+      cs->next += 2;
+      proc->lastCharBytes = 2;
+      return unit;
     }
   }
   return HTMLGetCharGeneral(proc);
@@ -128,9 +140,13 @@ inline u32 DecodeWhole(const u8* p, const u8* end, i32* value, const HtmlProc* p
 // The n-th unit ahead without consuming it; HTML_EOF past the end.
 inline i32 HTMLPeekChar(u16 n, HtmlProc* proc) {
   const CharStream* cs = proc->charStream;
-  if (n >= 1 && cs->remaining >= static_cast<i32>(n) && proc->utf16ByteOrder == 0 &&
-      (proc->readState & RS_READ_STOPPERS) == 0)
-    return cs->next[n - 1];
+  if (n >= 1 && (proc->readState & RS_READ_STOPPERS) == 0) {
+    if (proc->utf16ByteOrder == 0) {
+      if (cs->remaining >= static_cast<i32>(n)) return cs->next[n - 1];
+    } else if (cs->remaining >= 2 * static_cast<i32>(n)) {
+      return Utf16UnitAt(cs->next + 2 * (n - 1), proc);
+    }
+  }
   return HTMLPeekCharGeneral(n, proc);
 }
 
@@ -141,11 +157,10 @@ i32 HTMLPeekByte(u16 n, HtmlProc* proc);
 inline i16 HTMLRewindChar(u16 n, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
   const u32 bytes = proc->lastCharBytes;
-  if (n == 1 && cs->remaining >= 0 && proc->utf16ByteOrder == 0 &&
-      static_cast<u32>(cs->next - cs->buffer) >= bytes) {
+  if (n == 1 && cs->remaining >= 0 && static_cast<u32>(cs->next - cs->buffer) >= bytes) {
     cs->next -= bytes;
     cs->remaining += static_cast<i32>(bytes);
-    proc->lastCharBytes = 1;
+    proc->lastCharBytes = proc->utf16ByteOrder != 0 ? 2 : 1;
     return 0;
   }
   return HTMLRewindCharGeneral(n, proc);

@@ -110,13 +110,16 @@ u16 PreprocessTable(HtmlProc* proc) {
   } else {
     s.TableBackColor = s.docBackColor;
   }
-  // The columns above those used are clear already.
+  // The columns written since the last table start are cleared; the others are clear already.
+  // Each table start clears no more than the columns written since the one before, so that a
+  // wide table makes the narrow ones after it no dearer.
   for (int c = 0; c < proc->cellColumnsUsed; ++c) {
     s.CellRowSpan[c] = 0;
     s.CellColSpan[c] = 0;
     proc->CellFlags[c] = 0;
     proc->CellBackColor[c] = s.TableBackColor;
   }
+  proc->cellColumnsUsed = 0;
 
   // The table is known by its tag for a resume into it.
   s.tableTagPos = proc->markupPos;
