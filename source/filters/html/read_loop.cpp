@@ -552,7 +552,9 @@ inline bool TextRunOf(HtmlProc* proc) {
   // characters that it reads as they are.
   if (!PlainUnit<F>(p, pass)) {
     i32 value = 0;
-    if (WholeUnit<F>(p, end, pass, &value, proc) == 0) return false;
+    // A shift or escape sequence gives the character 0, which the character rules drop: it is
+    // read here, and the next run goes on in the set it makes current.
+    if (WholeUnit<F>(p, end, pass, &value, proc) == 0) return kWidth == 1 && HTMLTakeShift(proc);
   }
   const u32 rf = proc->save.runFlags;
   if (!OrdinaryText(rf)) return OtherTextRun<F>(p, end, pass, proc);
