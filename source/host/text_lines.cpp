@@ -562,6 +562,29 @@ Extent Measure(const Paragraph& p) {
       extent.min = std::max(extent.min, width);
       extent.natural = std::max(extent.natural, width);
       squeezed = std::max(squeezed, WidestPart(line, 0, line.size(), CutRule::AtBlanks));
+    } else if (IsAscii(p.text, begin, end)) {
+      // The same of a line of ASCII, whose words are the runs between blanks, a column a byte.
+      int line = 0;
+      bool space = false;  // a blank after a word
+      for (std::size_t i = begin; i < end;) {
+        if (!kPlainAscii[static_cast<unsigned char>(p.text[i])]) {
+          space = line > 0;
+          ++i;
+          continue;
+        }
+        const std::size_t wordBegin = i;
+        while (i < end && kPlainAscii[static_cast<unsigned char>(p.text[i])]) ++i;
+        const int word = static_cast<int>(i - wordBegin);
+        line += (space ? 1 : 0) + word;
+        space = false;
+        extent.min = std::max(extent.min, word);
+        squeezed = std::max(
+            squeezed, IsAddress(p.text, wordBegin, i)
+                          ? std::min(WidestPart(p.text, wordBegin, i, CutRule::AfterMarks),
+                                     static_cast<int>(kLongWord))
+                          : word);
+      }
+      extent.natural = std::max(extent.natural, line);
     } else {
       // The longest word and the whole line, in one pass: a wide character stands alone.
       int word = 0, line = 0, pendingSpace = 0, lastAlone = 0;

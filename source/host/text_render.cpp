@@ -955,6 +955,23 @@ void TextWriter::Take(const HostCall& call) { renderer_->Take(call); }
 
 CharRoom* TextWriter::Room() { return renderer_->Room(); }
 
+bool TextWriter::Wants(int routine) const {
+  switch (routine) {
+    case SO_SETFONTSIZE:
+    case SO_SELECTFONTBYID:
+    case SO_SELECTFONTBYNAME:
+    case SO_SETPARASPACING:
+    case SO_BEGINFONTTABLE:
+    case SO_PUTFONTTABLEENTRY:
+    case SO_ENDFONTTABLE:
+    case SO_SETTEXTCOLOR:
+    case SO_STARTSECTION:
+      return false;  // Renderer::Handle passes them over
+    default:
+      return true;
+  }
+}
+
 bool TextWriter::Stopped() const { return renderer_->Stopped(); }
 
 void TextWriter::Finish() { renderer_->Finish(); }

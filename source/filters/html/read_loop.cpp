@@ -22,6 +22,13 @@
 #include "tables/table_prescan.h"
 #include "vw_entry.h"
 
+#include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr u32 BUFFER_BYTES = 1024;
@@ -372,6 +379,52 @@ bool RunsTakeWholeCharacters(const HtmlProc* proc) { return proc->save.rawTextTa
   return RunsTakeWholeCharacters(proc) ? WholeCharacter(p, end, value, proc) : 0;
 }
 
+// The sets in which every printable ASCII byte but "<" and "&" is a printing character of its
+// own and the space a blank (kTextBytes): their text is taken sixteen bytes at a time.
+constexpr std::array<bool, PASS_KINDS> kWideText = [] {
+  std::array<bool, PASS_KINDS> t{};
+  for (int k = 0; k < PASS_KINDS; ++k) {
+    bool wide = kTextBytes[k][' '] == TEXT_BLANK;
+    for (unsigned b = 0x21; b < 0x7F; ++b)
+      if (b != '<' && b != '&' && kTextBytes[k][b] != TEXT_PRINT) wide = false;
+    t[k] = wide;
+  }
+  return t;
+}();
+
+// How many of the sixteen bytes at p the character rules send as they are, one character each:
+// printable ASCII but "<" and "&", and single spaces after a character other than a space (last:
+// the character sent last, below 0x80 after any character of the span). 0 when the first is none.
+#if defined(__SSE2__)
+inline u32 PlainTextSpan(const u8* p, u16 last) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Signed: the bytes from 0x80 on are below 0x21.
+  const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)),
+                                          _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+  const __m128i markup =
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+  const u32 space = static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+  const u32 plain = static_cast<u32>(_mm_movemask_epi8(_mm_andnot_si128(markup, printable)));
+  const u32 leading = last == 0 || last == ' ' || last >= 0x80 ? 1u : 0u;
+  const u32 collapsed = space & ((space << 1) | leading);  // a space that is no character
+  return static_cast<u32>(std::countr_one((plain | space) & ~collapsed & 0xFFFFu));
+}
+#else
+inline u32 PlainTextSpan(const u8* p, u16 last) {
+  u32 n = 0;
+  for (; n < 16; ++n) {
+    const u8 b = p[n];
+    if (b == ' ') {
+      if (last == 0 || last == ' ' || last >= 0x80) break;
+    } else if (b < 0x21 || b > 0x7E || b == '<' || b == '&') {
+      break;
+    }
+    last = b;
+  }
+  return n;
+}
+#endif
+
 // Ordinary text and the text of a cell from p, as the character rules treat it: white space
 // collapses to one space, other control characters are dropped; in a cell a tab is one of them
 // (tab is its class). kind gives the class of each byte (of each UTF-16 unit below 0x80; those
@@ -393,7 +446,22 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
     s.lastChar = last;
     if (sent) s.textFlags |= TF_HAS_TEXT;
   };
+  const bool wide = kWidth == 1 && kWideText[DecoderPassKind(proc)];
   for (; UnitFits<F>(p, end); p += kWidth) {
+    if (wide && end - p >= 16) {
+      // A span of characters sent as they are: the host's routine only for each (when it has
+      // one), none of the rules' tests.
+      const u32 n = PlainTextSpan(p, last);
+      if (n != 0) {
+        if (SOInstalled(SO_PUTCHAR, proc))
+          for (u32 i = 0; i < n; ++i) SOPutChar(p[i], proc);
+        sent = true;
+        last = p[n - 1];
+        p += n - 1;
+        if constexpr (F == RunForm::Whole) *lastBytes = 1;
+        continue;
+      }
+    }
     u16 b = UnitAt<F>(p);
     u8 k = kWidth == 2 && b >= 0x80 ? static_cast<u8>(TEXT_PRINT) : kind[b];
     if (k == TEXT_TAB) k = tab;

@@ -127,6 +127,62 @@ constexpr Table<N, SLOTS, BUCKETS> Build(NameOf nameOf, bool folded) {
   return t;
 }
 
+// The names of at most eight bytes of a table again, each found by one probe: its key's head (the
+// whole name as one word) times a multiplier, which the builder tries until no two of the names
+// share a slot, picks a slot of 2^BITS; the slot holds the row plus one, 0 for none. A name of at
+// most eight bytes that is not in its slot is in no row.
+inline constexpr u32 kShortName = 8;
+
+template <int N, u32 BITS>
+struct ShortTable {
+  u64 multiplier = 0;
+  std::array<u8, (1u << BITS)> slot{};
+  std::array<u64, N> head{};   // each row's head, 0 for a row longer than eight bytes
+  std::array<u8, N> length{};  // each row's length
+  bool ok = false;
+
+  constexpr u32 SlotOf(u64 h) const { return static_cast<u32>((h * multiplier) >> (64 - BITS)); }
+  // The row of the name whose key is k (k.length at most eight), or -1.
+  int Find(const Key& k) const {
+    const int row = slot[SlotOf(k.head)] - 1;
+    return row >= 0 && head[row] == k.head && length[row] == k.length ? row : -1;
+  }
+};
+
+template <int N, u32 BITS, typename NameOf>
+constexpr ShortTable<N, BITS> BuildShort(NameOf nameOf, bool folded) {
+  static_assert(N < 255, "a slot holds a row plus one in a byte");
+  ShortTable<N, BITS> t{};
+  for (int i = 0; i < N; ++i) {
+    const char* s = nameOf(i);
+    const u32 n = Length(s);
+    t.length[i] = static_cast<u8>(n);
+    t.head[i] = n <= kShortName ? Word(s, n, folded) : 0;
+  }
+  std::array<u32, (1u << BITS)> taken{};  // the trial that took each slot last
+  u64 state = 0x243F6A8885A308D3ull;
+  for (u32 trial = 1; trial < 100000; ++trial) {
+    state += 0x9E3779B97F4A7C15ull;  // splitmix64
+    u64 m = state;
+    m = (m ^ (m >> 30)) * 0xBF58476D1CE4E5B9ull;
+    m = (m ^ (m >> 27)) * 0x94D049BB133111EBull;
+    t.multiplier = (m ^ (m >> 31)) | 1;
+    bool fits = true;
+    for (int i = 0; i < N && fits; ++i) {
+      if (t.length[i] > kShortName) continue;
+      const u32 at = t.SlotOf(t.head[i]);
+      if (taken[at] == trial) fits = false;
+      taken[at] = trial;
+    }
+    if (!fits) continue;
+    for (int i = 0; i < N; ++i)
+      if (t.length[i] <= kShortName) t.slot[t.SlotOf(t.head[i])] = static_cast<u8>(i + 1);
+    t.ok = true;
+    return t;
+  }
+  return t;
+}
+
 // Eight bytes with the letters A to Z folded to lower case, all at once.
 inline u64 FoldWord(u64 x) {
   constexpr u64 kOnes = 0x0101010101010101ull;

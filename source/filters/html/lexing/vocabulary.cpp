@@ -99,6 +99,13 @@ static_assert(kTagHash.ok, "every tag name has a slot of its own");
 constexpr auto kAttributeHash = name_hash::Build<ATTRIBUTE_COUNT, 512, 64>(
     [](int i) { return kAttributeRows.attributes[i].name; }, true);
 static_assert(kAttributeHash.ok, "every attribute name has a slot of its own");
+// The names of at most eight bytes, most of those a document uses, in one probe.
+constexpr auto kShortTags = name_hash::BuildShort<TAG_COUNT, 12>(
+    [](int i) { return kElements[i].name; }, true);
+static_assert(kShortTags.ok, "every short tag name has a slot of its own");
+constexpr auto kShortAttributes = name_hash::BuildShort<ATTRIBUTE_COUNT, 11>(
+    [](int i) { return kAttributeRows.attributes[i].name; }, true);
+static_assert(kShortAttributes.ok, "every short attribute name has a slot of its own");
 
 constexpr u32 kLastCodePoint = 0x10FFFF;
 constexpr u32 kReplacement = 0xFFFD;
@@ -176,20 +183,26 @@ ReferenceMatch MatchNamedReference(const char* name, u32 n, i32 next, bool inVal
 }
 
 u8 IDTagKey(const name_hash::Key& key, const char* name) {
+  if (key.length <= name_hash::kShortName) {
+    const int i = kShortTags.Find(key);
+    return i < 0 ? static_cast<u8>(TAG_NONE) : kElements[i].id;
+  }
   int i = name_hash::FindKey(
       kTagHash, key, name, [](int k) { return kElements[k].name; }, true);
   return i < 0 ? static_cast<u8>(TAG_NONE) : kElements[i].id;
 }
 
 u8 IDTagN(const char* name, u32 length) {
-  int i = name_hash::Find(
-      kTagHash, name, length, [](int k) { return kElements[k].name; }, true);
-  return i < 0 ? static_cast<u8>(TAG_NONE) : kElements[i].id;
+  if (length == 0 || length > name_hash::kMaxName) return TAG_NONE;
+  return IDTagKey(name_hash::KeyOf(name, length, true), name);
 }
 
 u16 IDAttribKey(const name_hash::Key& key, const char* name) {
-  int i = name_hash::FindKey(
-      kAttributeHash, key, name, [](int k) { return HtmlInit.attributes[k].name; }, true);
+  int i = key.length <= name_hash::kShortName
+              ? kShortAttributes.Find(key)
+              : name_hash::FindKey(
+                    kAttributeHash, key, name, [](int k) { return HtmlInit.attributes[k].name; },
+                    true);
   if (i >= 0) return HtmlInit.attributes[i].id;
   constexpr name_hash::Key kCharset = name_hash::KeyOf("charset", 7, true);
   return key.length == kCharset.length && key.head == kCharset.head ? ATTR_CHARSET : ATTR_NONE;

@@ -99,8 +99,11 @@ void SetParaAlign(u8 align, HtmlProc* proc) {
 }
 
 void SetIndents(HtmlProc* proc) {
-  const StyleRec* cur = TagStackGetCurStyle(proc);
-  const i32 styleIndent = cur != nullptr ? cur->IndentLevel : 0;
+  // The style's indent counts in quotation blocks and lists only.
+  auto styleIndent = [proc]() -> i32 {
+    const StyleRec* cur = TagStackGetCurStyle(proc);
+    return cur != nullptr ? cur->IndentLevel : 0;
+  };
   const i32 level = proc->save.listLevel;
   const u32 run = proc->save.runFlags;
   i32 left = 0, right = 0, first = 0;
@@ -108,15 +111,15 @@ void SetIndents(HtmlProc* proc) {
   if (run & BLOCK_LITERAL) {
     // literal and preformatted blocks: no indents
   } else if (run & RF_QUOTE_BLOCK) {
-    left = styleIndent * INDENT_UNIT;
-    if (level >= 0) left += ListLeftIndent(styleIndent, level, false);
+    left = styleIndent() * INDENT_UNIT;
+    if (level >= 0) left += ListLeftIndent(0, level, false);
     right = INDENT_UNIT;
     first = left;
   } else if (level >= 0) {
     // Records exist for levels 0 to 9 only; a deeper level is indented by its number like the
     // others and counts as a list that is not a definition list.
     bool definitionList = level < LIST_LEVELS && (proc->save.listLevels[level].Flags & LL_DL) != 0;
-    left = ListLeftIndent(styleIndent, level, definitionList);
+    left = ListLeftIndent(definitionList ? styleIndent() : 0, level, definitionList);
     first = left;
     if (!definitionList) {
       if (proc->save.textFlags & TF_LIST_ITEM_BEGUN) first -= HANGING_INDENT;
