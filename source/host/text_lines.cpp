@@ -423,6 +423,7 @@ void WrapLine(const std::string& text, std::size_t begin, std::size_t end, int f
 // A hard line of pre-formatted text with its tabs expanded to the next multiple of 8 columns.
 std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t end, int* width) {
   std::string out;
+  out.reserve(end - begin);
   int column = 0;
   for (std::size_t i = begin; i < end;) {
     if (text[i] == kTab) {
@@ -698,7 +699,8 @@ std::size_t LayoutText(const Paragraph& p, int width, std::uint32_t cellAlign, b
   std::uint32_t align = f.align;
   if ((align == 1 || align == 4) && (cellAlign == 2 || cellAlign == 3)) align = cellAlign;
 
-  std::vector<std::string> lines;
+  // The lines of one hard line, in a buffer kept from paragraph to paragraph.
+  thread_local std::vector<std::string> lines;
   bool firstLine = true;
   std::size_t begin = 0;
   while (begin <= p.text.size()) {

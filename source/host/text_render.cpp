@@ -105,13 +105,16 @@ struct TableBuilder {
     if (!blank && (!para.Empty() || para.formatTaken)) cell.block.push_back(std::move(para));
     para = Paragraph();
     grid.AddCell(cell.block);
-    cell = Cell();
+    cell.block.clear();  // its room is kept for the next cell
     ++cellsInRow;
   }
   void EndRow() {
     if (!para.Empty() || !cell.block.empty()) EndCell();
     grid.EndRow(row);
+    std::vector<CellFormat> formats = std::move(row.formats);
+    formats.clear();  // its room is kept for the next row
     row = Row();
+    row.formats = std::move(formats);
     cellsInRow = 0;
   }
 };
