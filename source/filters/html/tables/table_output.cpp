@@ -45,6 +45,29 @@ u16 NextRowMarks(const HtmlSave& s, u16 c) {
   return marks;
 }
 
+// One past the last column from `from` on in which the checkpoint area holds a row or a column
+// span, or `from` when none does. Eight columns are looked at together.
+u16 SpanColumnsEnd(const HtmlSave& s, u16 from) {
+  constexpr u16 kBlock = 8;
+  for (u16 end = MAX_COLUMNS; end > from;) {
+    const u16 start = end >= kBlock && end - kBlock >= from ? static_cast<u16>(end - kBlock) : from;
+    if (end - start == kBlock) {
+      u64 col;
+      u64 row[2];
+      std::memcpy(&col, &s.CellColSpan[start], sizeof col);
+      std::memcpy(row, &s.CellRowSpan[start], sizeof row);
+      if ((col | row[0] | row[1]) == 0) {
+        end = start;
+        continue;
+      }
+    }
+    for (u16 c = end; c > start; --c)
+      if (s.CellRowSpan[c - 1] != 0 || s.CellColSpan[c - 1] != 0) return c;
+    end = start;
+  }
+  return from;
+}
+
 void SetSide(SOBorderSideRec* side, u32 width, u32 colour) {
   side->width = width;
   side->colour = colour;
@@ -291,7 +314,11 @@ void TableRestartCells(HtmlProc* proc) {
   const HtmlSave& s = proc->save;
   bool inTable = (s.runFlags & RF_TABLE) != 0 && proc->CurTable != nullptr;
   u32 tableStart = inTable ? proc->CurTable->startPos : NO_REF;
-  for (u16 c = 0; c < MAX_COLUMNS; ++c) {
+  // Above the columns written since the last table start the flags are clear, and a column
+  // without a row span keeps clear flags; the checkpoint area may hold spans in any column (a
+  // host's checkpoint), and the columns up to the last of them are written too.
+  const u16 columns = SpanColumnsEnd(s, proc->cellColumnsUsed);
+  for (u16 c = 0; c < columns; ++c) {
     proc->CellFlags[c] = 0;
     proc->CellBackColor[c] = s.TableBackColor;
     if (!inTable || s.CellRowSpan[c] == 0) continue;
@@ -303,11 +330,5 @@ void TableRestartCells(HtmlProc* proc) {
     }
     proc->CellFlags[c] |= NextRowMarks(s, c);
   }
-  // The checkpoint area may hold spans in any column (a host's checkpoint).
-  for (u16 c = MAX_COLUMNS; c > proc->cellColumnsUsed; --c) {
-    if (proc->CellFlags[c - 1] != 0 || s.CellRowSpan[c - 1] != 0 || s.CellColSpan[c - 1] != 0) {
-      TouchCellColumns(c, proc);
-      break;
-    }
-  }
+  TouchCellColumns(columns, proc);
 }
