@@ -448,7 +448,11 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
   };
   const bool wide = kWidth == 1 && kWideText[DecoderPassKind(proc)];
   for (; UnitFits<F>(p, end); p += kWidth) {
-    if (wide && end - p >= 16) {
+    u16 b = UnitAt<F>(p);
+    u8 k = kWidth == 2 && b >= 0x80 ? static_cast<u8>(TEXT_PRINT) : kind[b];
+    // A span begins with printable ASCII (not with a character of more than one byte, a blank or
+    // a control, where a span just ended).
+    if (wide && k == TEXT_PRINT && b < 0x80 && end - p >= 16) {
       // A span of characters sent as they are: the host's routine only for each (when it has
       // one), none of the rules' tests.
       const u32 n = PlainTextSpan(p, last);
@@ -462,8 +466,6 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
         continue;
       }
     }
-    u16 b = UnitAt<F>(p);
-    u8 k = kWidth == 2 && b >= 0x80 ? static_cast<u8>(TEXT_PRINT) : kind[b];
     if (k == TEXT_TAB) k = tab;
     if (k != TEXT_PRINT) {
       if (k == TEXT_STOP || k == TEXT_DECODE) {
