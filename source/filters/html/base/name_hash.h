@@ -206,7 +206,7 @@ inline u64 FoldWord(u64 x) {
 
 // The key of the name name[0 .. n), when eight bytes can be read from name and from
 // name + n - 8 (they lie inside one buffer; bytes past the name are masked off).
-inline Key FoldedKey(const u8* name, u32 n) {
+[[gnu::always_inline]] inline Key FoldedKey(const u8* name, u32 n) {
   u64 head;
   std::memcpy(&head, name, 8);
   head = FoldWord(head);
