@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The text form rendered from synthetic call lists.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -12,6 +15,7 @@
 #include "charsets.h"
 #include "host.h"
 #include "so_routines.h"
+#include "text_decode.h"
 
 namespace {
 
@@ -202,6 +206,72 @@ TEST(TextRenderDecode, CharacterSets) {
     Calls calls;
     calls.Charset(c.charset).Units(c.units).End();
     EXPECT_EQ(calls.Render(), std::string(c.expected) + "\n") << c.what;
+  }
+}
+
+// Unicode code units as iconv reads them: a run of units 0x80 to 0xFF as code page 1252, any
+// other run as UTF-16, each unit that iconv cannot read U+FFFD, and controls but the tab left
+// out.
+std::string UnitsThroughIconv(const std::u16string& units) {
+  std::string out;
+  for (std::size_t i = 0; i < units.size();) {
+    const bool byte = units[i] >= 0x80 && units[i] <= 0xFF;
+    std::string bytes;
+    std::size_t j = i;
+    for (; j < units.size() && (units[j] >= 0x80 && units[j] <= 0xFF) == byte; ++j) {
+      bytes += static_cast<char>(units[j] & 0xFF);
+      if (!byte) bytes += static_cast<char>(units[j] >> 8);
+    }
+    i = j;
+    iconv_t cd = iconv_open("UTF-8", byte ? "CP1252" : "UTF-16LE");
+    char* in = bytes.data();
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+      char buffer[256];
+      char* to = buffer;
+      std::size_t toLeft = sizeof buffer;
+      const std::size_t done = iconv(cd, &in, &inLeft, &to, &toLeft);
+      out.append(buffer, static_cast<std::size_t>(to - buffer));
+      if (done != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+      out += "\uFFFD";
+      const std::size_t skip = std::min<std::size_t>(byte ? 1 : 2, inLeft);
+      in += skip;
+      inLeft -= skip;
+    }
+    iconv_close(cd);
+  }
+  std::string shown;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if ((b < 0x20 && b != '\t') || b == 0x7F) continue;
+    if (b == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) <= 0x9F) {
+      ++i;
+      continue;
+    }
+    shown += out[i];
+  }
+  return shown;
+}
+
+TEST(TextRenderDecode, UnicodeUnitsAsIconvReadsThem) {
+  vshost::text::Decoder decoder;
+  for (char16_t u = 0; u < 0x100; ++u) {
+    const std::u16string units = {u'a', u, u'\u00E9', u, u'b'};
+    ASSERT_EQ(decoder.Decode(units, SO_CS_UNICODE), UnitsThroughIconv(units)) << std::hex << +u;
+  }
+  // Surrogates whole, alone, reversed and at either end, among byte units and others.
+  const char16_t pool[] = {u'a',    0x3042, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xD83D,
+                           0xDE00,  0x00E9, 0x0080, 0x0081, 0x009D, 0xFFFE, 0xFFFF,
+                           0xFEFF,  0x0000, u'\t',  0x001F, 0x007F, 0x0100};
+  std::uint32_t seed = 7;
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string units;
+    seed = seed * 1103515245u + 12345u;
+    for (std::uint32_t n = 1 + (seed >> 16) % 9; n > 0; --n) {
+      seed = seed * 1103515245u + 12345u;
+      units += pool[(seed >> 16) % (sizeof pool / sizeof pool[0])];
+    }
+    ASSERT_EQ(decoder.Decode(units, SO_CS_UNICODE), UnitsThroughIconv(units)) << round;
   }
 }
 

@@ -79,6 +79,12 @@ class CallConsumer {
   // The consumer's room for characters, asked for once before the first call; null: every
   // character comes through Take.
   virtual CharRoom* Room() { return nullptr; }
+  // False for an output routine whose calls the consumer has no use for: they are answered
+  // and counted, but not passed to Take. Asked once for each routine before the first call.
+  virtual bool Wants(int routine) const {
+    (void)routine;
+    return true;
+  }
   // True once the consumer can take nothing more (its output failed). The host then asks the
   // filter to stop at its next break and ends the conversion.
   virtual bool Stopped() const { return false; }
@@ -226,6 +232,8 @@ class TextWriter final : public CallConsumer {
   TextWriter& operator=(const TextWriter&) = delete;
   void Take(const HostCall& call) override;
   CharRoom* Room() override;
+  // Not the calls that only format characters (fonts, sizes, colours) or space paragraphs.
+  bool Wants(int routine) const override;
   bool Stopped() const override;
   // Ends the document: writes what is still held (an open table, hidden content, the list of
   // link targets). Further calls are ignored.

@@ -264,6 +264,7 @@ Recorder::Recorder(bool stopAtBreaks, CallConsumer& consumer)
     call.routine = info.id;
     call.name = info.name;
     call.args.resize(info.args);
+    unwanted_[info.id] = !consumer_.Wants(info.id);
   }
 }
 
@@ -300,7 +301,7 @@ void Recorder::Marker(const char* entryPoint) {
 void Recorder::Send(const HostCall& call) {
   lastRoutine_ = call.routine;
   ++outputs_;
-  if (outOfMemory_) return;
+  if (outOfMemory_ || unwanted_[static_cast<std::size_t>(call.routine)]) return;
   // No exception may pass through the filter's frames: a consumer that runs out of memory
   // takes no more calls, and the conversion ends at the filter's next break.
   try {

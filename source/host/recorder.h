@@ -93,6 +93,7 @@ class Recorder {
   std::uint32_t tagDefs_ = 0;
   HostCall marker_;
   std::array<HostCall, kSlots> slots_;
+  std::array<bool, kSlots> unwanted_{};  // by routine id: calls the consumer does not take
 };
 
 }  // namespace vshost

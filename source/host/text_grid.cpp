@@ -146,16 +146,6 @@ std::string_view Grid::Text(std::size_t paragraph) const {
       static_cast<std::size_t>(begin - chunkBegin_[chunk]), static_cast<std::size_t>(end - begin));
 }
 
-std::size_t Grid::CellCount(std::size_t r) const {
-  const std::size_t end = r + 1 < rows_.size() ? rows_[r + 1].firstCell : rowCellsEnd_;
-  return end - rows_[r].firstCell;
-}
-
-const CellFormat& Grid::Format(std::size_t r, std::size_t c) const {
-  static const CellFormat kPlain;
-  const RowHead& head = Head(r);
-  return c < head.formatCount ? formats_[head.formatBegin + c] : kPlain;
-}
 
 void Grid::CellBlock(std::size_t r, std::size_t first, std::size_t last, Block& out) const {
   const std::size_t cells = CellCount(r);

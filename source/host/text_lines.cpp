@@ -423,6 +423,7 @@ void WrapLine(const std::string& text, std::size_t begin, std::size_t end, int f
 // A hard line of pre-formatted text with its tabs expanded to the next multiple of 8 columns.
 std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t end, int* width) {
   std::string out;
+  out.reserve(end - begin);
   int column = 0;
   for (std::size_t i = begin; i < end;) {
     if (text[i] == kTab) {
@@ -562,6 +563,29 @@ Extent Measure(const Paragraph& p) {
       extent.min = std::max(extent.min, width);
       extent.natural = std::max(extent.natural, width);
       squeezed = std::max(squeezed, WidestPart(line, 0, line.size(), CutRule::AtBlanks));
+    } else if (IsAscii(p.text, begin, end)) {
+      // The same of a line of ASCII, whose words are the runs between blanks, a column a byte.
+      int line = 0;
+      bool space = false;  // a blank after a word
+      for (std::size_t i = begin; i < end;) {
+        if (!kPlainAscii[static_cast<unsigned char>(p.text[i])]) {
+          space = line > 0;
+          ++i;
+          continue;
+        }
+        const std::size_t wordBegin = i;
+        while (i < end && kPlainAscii[static_cast<unsigned char>(p.text[i])]) ++i;
+        const int word = static_cast<int>(i - wordBegin);
+        line += (space ? 1 : 0) + word;
+        space = false;
+        extent.min = std::max(extent.min, word);
+        squeezed = std::max(
+            squeezed, IsAddress(p.text, wordBegin, i)
+                          ? std::min(WidestPart(p.text, wordBegin, i, CutRule::AfterMarks),
+                                     static_cast<int>(kLongWord))
+                          : word);
+      }
+      extent.natural = std::max(extent.natural, line);
     } else {
       // The longest word and the whole line, in one pass: a wide character stands alone.
       int word = 0, line = 0, pendingSpace = 0, lastAlone = 0;
@@ -675,7 +699,8 @@ std::size_t LayoutText(const Paragraph& p, int width, std::uint32_t cellAlign, b
   std::uint32_t align = f.align;
   if ((align == 1 || align == 4) && (cellAlign == 2 || cellAlign == 3)) align = cellAlign;
 
-  std::vector<std::string> lines;
+  // The lines of one hard line, in a buffer kept from paragraph to paragraph.
+  thread_local std::vector<std::string> lines;
   bool firstLine = true;
   std::size_t begin = 0;
   while (begin <= p.text.size()) {

@@ -105,13 +105,16 @@ struct TableBuilder {
     if (!blank && (!para.Empty() || para.formatTaken)) cell.block.push_back(std::move(para));
     para = Paragraph();
     grid.AddCell(cell.block);
-    cell = Cell();
+    cell.block.clear();  // its room is kept for the next cell
     ++cellsInRow;
   }
   void EndRow() {
     if (!para.Empty() || !cell.block.empty()) EndCell();
     grid.EndRow(row);
+    std::vector<CellFormat> formats = std::move(row.formats);
+    formats.clear();  // its room is kept for the next row
     row = Row();
+    row.formats = std::move(formats);
     cellsInRow = 0;
   }
 };
@@ -954,6 +957,23 @@ TextWriter::~TextWriter() = default;
 void TextWriter::Take(const HostCall& call) { renderer_->Take(call); }
 
 CharRoom* TextWriter::Room() { return renderer_->Room(); }
+
+bool TextWriter::Wants(int routine) const {
+  switch (routine) {
+    case SO_SETFONTSIZE:
+    case SO_SELECTFONTBYID:
+    case SO_SELECTFONTBYNAME:
+    case SO_SETPARASPACING:
+    case SO_BEGINFONTTABLE:
+    case SO_PUTFONTTABLEENTRY:
+    case SO_ENDFONTTABLE:
+    case SO_SETTEXTCOLOR:
+    case SO_STARTSECTION:
+      return false;  // Renderer::Handle passes them over
+    default:
+      return true;
+  }
+}
 
 bool TextWriter::Stopped() const { return renderer_->Stopped(); }
 

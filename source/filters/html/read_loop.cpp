@@ -305,12 +305,6 @@ bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
   return skip;
 }
 
-// Text that the read loop's runs send as ordinary text (neither suppressed, nor outside the cells
-// of a laid-out table, nor pre-formatted).
-bool OrdinaryText(u32 rf) {
-  return (rf & (RF_SUPPRESS_TEXT | RF_PREFORMATTED)) == 0 &&
-         (rf & (RF_TABLE | RF_CELL_OPEN)) != RF_TABLE;
-}
 bool IsBlank(u32 ch, bool tabIsBlank) {
   return ch == ' ' || ch == '\r' || ch == '\n' || (tabIsBlank && ch == '\t');
 }
@@ -375,14 +369,14 @@ inline u32 WholeCharacter(const u8* p, const u8* end, i32* value, const HtmlProc
   return *value >= 0x80 ? n : 0;
 }
 
-// Whether characters that the decoder reads are taken in runs of text too: in ordinary text,
-// not in the content of an element read as text.
-bool RunsTakeWholeCharacters(const HtmlProc* proc) {
-  return proc->save.rawTextTag == 0 && OrdinaryText(proc->save.runFlags);
-}
-[[gnu::noinline]] bool WholeCharacterAhead(const u8* p, const u8* end, const HtmlProc* proc) {
-  i32 value = 0;
-  return RunsTakeWholeCharacters(proc) && WholeCharacter(p, end, &value, proc) != 0;
+// Whether characters that the decoder reads are taken in runs of text too: not in the content
+// of an element read as text.
+bool RunsTakeWholeCharacters(const HtmlProc* proc) { return proc->save.rawTextTag == 0; }
+// WholeCharacter where runs take such characters, out of line: for the first character of a
+// run and in text other than ordinary text.
+[[gnu::noinline]] u32 WholeCharacterHere(const u8* p, const u8* end, i32* value,
+                                         const HtmlProc* proc) {
+  return RunsTakeWholeCharacters(proc) ? WholeCharacter(p, end, value, proc) : 0;
 }
 
 // The sets in which every printable ASCII byte but "<" and "&" is a printing character of its
@@ -454,7 +448,11 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
   };
   const bool wide = kWidth == 1 && kWideText[DecoderPassKind(proc)];
   for (; UnitFits<F>(p, end); p += kWidth) {
-    if (wide && *p > 0x20 && *p < 0x7F && end - p >= 16) {
+    u16 b = UnitAt<F>(p);
+    u8 k = kWidth == 2 && b >= 0x80 ? static_cast<u8>(TEXT_PRINT) : kind[b];
+    // A span begins with printable ASCII (not with a character of more than one byte, a blank or
+    // a control, where a span just ended).
+    if (wide && k == TEXT_PRINT && b < 0x80 && end - p >= 16) {
       // A span of characters sent as they are: the host's routine only for each (when it has
       // one), none of the rules' tests. The byte after a span shorter than sixteen is none of
       // them: it goes through the rules at once.
@@ -470,10 +468,10 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
           continue;
         }
         p += n;
+        b = *p;
+        k = kind[b];
       }
     }
-    u16 b = UnitAt<F>(p);
-    u8 k = kWidth == 2 && b >= 0x80 ? static_cast<u8>(TEXT_PRINT) : kind[b];
     if (k == TEXT_TAB) k = tab;
     if (k != TEXT_PRINT) {
       if (k == TEXT_STOP || k == TEXT_DECODE) {
@@ -532,53 +530,71 @@ __attribute__((noinline)) const u8* WholeCharactersRun(const u8* p, const u8* en
   return OrdinaryRun<RunForm::Whole>(p, end, kind, tab, lastBytes, proc);
 }
 
-// A run of text taken straight from the reader's buffer: every byte that reads as itself (in
-// UTF-16 every unit) and is neither "<" nor "&" is the character token the tokenizer would give,
-// and goes through the same character rules; in ordinary text so is every character that the
-// decoder reads as it is. The run ends before any other byte, and after a character that may end
-// a paragraph (which can stop the read or change the character set). F is Bytes or a UTF-16
-// form.
+// The unit at p reads as itself and is neither "<" nor "&" (pass: the bytes that read as
+// themselves; every UTF-16 unit does).
 template <RunForm F>
-inline bool TextRunOf(HtmlProc* proc) {
+inline bool PlainUnit(const u8* p, const u8* pass) {
+  const u16 b = UnitAt<F>(p);
+  if constexpr (kUnitBytes<F> == 1) return pass[b] != 0 && b != '<' && b != '&';
+  return b != '<' && b != '&';
+}
+
+// The byte count of a character that the decoder reads at p, not a byte of its own that reads as
+// itself, with its value; 0 for any other.
+template <RunForm F>
+inline u32 WholeUnit(const u8* p, const u8* end, const u8* pass, i32* value, HtmlProc* proc) {
+  if constexpr (kUnitBytes<F> == 1) {
+    if (!pass[*p]) return WholeCharacterHere(p, end, value, proc);
+  }
+  return 0;
+}
+
+// Text that the read loop's runs send as ordinary text (neither suppressed, nor outside the cells
+// of a laid-out table, nor pre-formatted).
+bool OrdinaryText(u32 rf) {
+  return (rf & (RF_SUPPRESS_TEXT | RF_PREFORMATTED)) == 0 &&
+         (rf & (RF_TABLE | RF_CELL_OPEN)) != RF_TABLE;
+}
+
+// A run of the text that is not ordinary text (TextRunOf) from p; out of line, so that the read
+// loop around ordinary text stays small.
+template <RunForm F>
+[[gnu::noinline]] bool OtherTextRun(const u8* p, const u8* end, const u8* pass, HtmlProc* proc) {
   constexpr u32 kWidth = kUnitBytes<F>;
   HtmlSave& s = proc->save;
   CharStream* cs = proc->charStream;
-  const u8* pass = kWidth == 1 ? DecoderPassTable(proc) : nullptr;
-  const u8* p = cs->next;
-  const u8* const end = p + cs->remaining;
-  if (!UnitFits<F>(p, end)) return false;
-  auto plain = [pass](u16 b) {
-    if constexpr (kWidth == 1) return pass[b] != 0 && b != '<' && b != '&';
-    return b != '<' && b != '&';
-  };
-  auto more = [&p, end] { return UnitFits<F>(p, end); };
   const u32 rf = s.runFlags;
-  // Markup, references and every other byte the decoder reads end a run at once, but for the
-  // characters of ordinary text that it reads as they are.
-  if (!plain(UnitAt<F>(p)) && (kWidth == 2 || pass[*p] || !WholeCharacterAhead(p, end, proc)))
-    return false;
   u16 lastBytes = kWidth;
   if ((rf & RF_SUPPRESS_TEXT) || (rf & (RF_PREFORMATTED | RF_TABLE | RF_CELL_OPEN)) == RF_TABLE) {
     // Text that gives nothing: suppressed, or in a laid-out table outside any cell.
-    while (more() && plain(UnitAt<F>(p))) p += kWidth;
-  } else if ((rf & RF_PREFORMATTED) == 0) {
-    const u8* const kind = kWidth == 2 ? kTextUnits.data() : kTextBytes[DecoderPassKind(proc)].data();
-    const u8 tab = (rf & RF_TABLE) == 0 ? TEXT_BLANK : TEXT_CONTROL;
-    p = OrdinaryRun<F>(p, end, kind, tab, &lastBytes, proc);
-    if (kWidth == 1 && p != nullptr && p < end && kind[*p] == TEXT_DECODE)
-      p = WholeCharactersRun(p, end, kind, tab, &lastBytes, proc);
-    if (p == nullptr) return true;
+    while (UnitFits<F>(p, end)) {
+      i32 value = 0;
+      u32 n = kWidth;
+      if (!PlainUnit<F>(p, pass) && (n = WholeUnit<F>(p, end, pass, &value, proc)) == 0) break;
+      p += n;
+      lastBytes = static_cast<u16>(n);
+    }
   } else {
     // Pre-formatted text: a character from the space on goes out as the character rules send it;
     // a tab, a line feed and the other controls go through them one at a time, with the stream
     // after the character (a line feed may end the paragraph and stop the read).
-    while (more() && plain(UnitAt<F>(p))) {
+    while (UnitFits<F>(p, end)) {
+      if (!PlainUnit<F>(p, pass)) {
+        i32 value = 0;
+        const u32 n = WholeUnit<F>(p, end, pass, &value, proc);
+        if (n == 0) break;
+        p += n;
+        lastBytes = static_cast<u16>(n);
+        PutSurvivingChar(static_cast<u32>(value), proc);
+        continue;
+      }
       const u16 b = UnitAt<F>(p);
       p += kWidth;
+      lastBytes = kWidth;
       if (b >= ' ') {
         s.textFlags |= TF_HAS_TEXT;
-        SOPutChar(static_cast<u16>(b), proc);
-        s.lastChar = static_cast<u16>(b);
+        SOPutChar(b, proc);
+        s.lastChar = b;
         continue;
       }
       cs->remaining -= static_cast<i32>(p - cs->next);
@@ -588,6 +604,43 @@ inline bool TextRunOf(HtmlProc* proc) {
       if (proc->readState != 0 || b == '\n') return true;
     }
   }
+  cs->remaining -= static_cast<i32>(p - cs->next);
+  cs->next = p;
+  proc->lastCharBytes = lastBytes;
+  return true;
+}
+
+// A run of text taken straight from the reader's buffer: every byte that reads as itself (in
+// UTF-16 every unit) and is neither "<" nor "&" is the character token the tokenizer would give,
+// and goes through the same character rules; so is every character that the decoder reads as it
+// is, but in the content of an element read as text. The run ends before any other byte, and
+// after a character that may end a paragraph (which can stop the read or change the character
+// set). F is Bytes or a UTF-16 form.
+template <RunForm F>
+inline bool TextRunOf(HtmlProc* proc) {
+  constexpr u32 kWidth = kUnitBytes<F>;
+  CharStream* cs = proc->charStream;
+  const u8* pass = kWidth == 1 ? DecoderPassTable(proc) : nullptr;
+  const u8* p = cs->next;
+  const u8* const end = p + cs->remaining;
+  if (!UnitFits<F>(p, end)) return false;
+  // Markup, references and every other byte the decoder reads end a run at once, but for the
+  // characters that it reads as they are.
+  if (!PlainUnit<F>(p, pass)) {
+    i32 value = 0;
+    // A shift or escape sequence gives the character 0, which the character rules drop: it is
+    // read here, and the next run goes on in the set it makes current.
+    if (WholeUnit<F>(p, end, pass, &value, proc) == 0) return kWidth == 1 && HTMLTakeShift(proc);
+  }
+  const u32 rf = proc->save.runFlags;
+  if (!OrdinaryText(rf)) return OtherTextRun<F>(p, end, pass, proc);
+  u16 lastBytes = kWidth;
+  const u8* const kind = kWidth == 2 ? kTextUnits.data() : kTextBytes[DecoderPassKind(proc)].data();
+  const u8 tab = (rf & RF_TABLE) == 0 ? TEXT_BLANK : TEXT_CONTROL;
+  p = OrdinaryRun<F>(p, end, kind, tab, &lastBytes, proc);
+  if (kWidth == 1 && p != nullptr && p < end && kind[*p] == TEXT_DECODE)
+    p = WholeCharactersRun(p, end, kind, tab, &lastBytes, proc);
+  if (p == nullptr) return true;
   cs->remaining -= static_cast<i32>(p - cs->next);
   cs->next = p;
   proc->lastCharBytes = lastBytes;
