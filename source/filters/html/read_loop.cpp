@@ -202,17 +202,33 @@ bool BeginsWithoutSpaces(u16 set, const u8* p, const u8* end) {
 // True for the name of an element that holds text within a line (a link, a span, a change of
 // font), at name[0, length): a line break in the source next to its tag still lies between the
 // characters on either side.
+// Each name is compared as one word: its bytes in lower case, the first highest (no name is
+// longer than six letters, and none begins with a zero byte, so that names of other lengths
+// differ).
+constexpr u64 NameWord(const char* n) {
+  u64 w = 0;
+  for (; *n != 0; ++n) w = (w << 8) | static_cast<u8>(*n);
+  return w;
+}
+constexpr u32 kLongestTextLevelName = 6;
+inline constexpr u64 kTextLevelNames[] = {
+    NameWord("a"),    NameWord("abbr"),   NameWord("b"),      NameWord("big"),  NameWord("cite"),
+    NameWord("code"), NameWord("dfn"),    NameWord("em"),     NameWord("font"), NameWord("i"),
+    NameWord("kbd"),  NameWord("q"),      NameWord("s"),      NameWord("samp"), NameWord("small"),
+    NameWord("span"), NameWord("strike"), NameWord("strong"), NameWord("sub"),  NameWord("sup"),
+    NameWord("tt"),   NameWord("u"),      NameWord("var")};
+
 template <typename Unit>
 bool IsTextLevelName(const Unit* name, u32 length) {
-  static constexpr const char* kNames[] = {"a",    "abbr", "b",     "big",  "cite",   "code",
-                                           "dfn",  "em",   "font",  "i",    "kbd",    "q",
-                                           "s",    "samp", "small", "span", "strike", "strong",
-                                           "sub",  "sup",  "tt",    "u",    "var"};
-  for (const char* n : kNames) {
-    u32 i = 0;
-    while (i < length && n[i] != 0 && (name[i] | 0x20) == n[i]) ++i;
-    if (i == length && n[i] == 0) return true;
+  if (length == 0 || length > kLongestTextLevelName) return false;
+  u64 w = 0;
+  for (u32 i = 0; i < length; ++i) {
+    const u32 c = static_cast<u32>(name[i]) | 0x20;
+    if (c > 0xFF) return false;
+    w = (w << 8) | c;
   }
+  for (const u64 n : kTextLevelNames)
+    if (n == w) return true;
   return false;
 }
 
