@@ -463,6 +463,8 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
     if (sent) s.textFlags |= TF_HAS_TEXT;
   };
   const bool wide = kWidth == 1 && kWideText[DecoderPassKind(proc)];
+  const bool utf8 = F == RunForm::Whole && proc->decodeKind == DEC_UTF8;
+  const bool pairs = F == RunForm::Whole && proc->decodeKind == DEC_DOUBLE && s.shiftedOutSet == 0;
   for (; UnitFits<F>(p, end); p += kWidth) {
     u16 b = UnitAt<F>(p);
     u8 k = kWidth == 2 && b >= 0x80 ? static_cast<u8>(TEXT_PRINT) : kind[b];
@@ -486,6 +488,41 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
     if (k != TEXT_PRINT) {
       if (k == TEXT_STOP || k == TEXT_DECODE) {
         if constexpr (F == RunForm::Whole) {
+          if (utf8 && k == TEXT_DECODE) {
+            // The characters of three bytes of UTF-8 one after another (most of the scripts
+            // written without spaces), as DecodeWholeUtf8 reads them.
+            const u8* q = p;
+            while (end - q >= 3 && (q[0] & 0xF0) == 0xE0 && (q[1] & 0xC0) == 0x80 &&
+                   (q[2] & 0xC0) == 0x80) {
+              const u32 v = ((q[0] & 0x0Fu) << 12) | ((q[1] & 0x3Fu) << 6) | (q[2] & 0x3Fu);
+              if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)) break;
+              SOPutChar(static_cast<u16>(v), proc);
+              last = static_cast<u16>(v);
+              q += 3;
+            }
+            if (q != p) {
+              sent = true;
+              p = q - 1;
+              *lastBytes = 3;
+              continue;
+            }
+          } else if (pairs && k == TEXT_DECODE) {
+            // Lead and trail bytes of a double-byte set one after another, as DecodeWhole reads
+            // them: a byte from 0x80 on that does not pass is a lead byte there.
+            const u8* q = p;
+            while (end - q >= 2 && q[0] >= 0x80 && kind[q[0]] == TEXT_DECODE && q[1] >= 0x40) {
+              const u32 v = (static_cast<u32>(q[0]) << 8) | q[1];
+              SOPutChar(static_cast<u16>(v), proc);
+              last = static_cast<u16>(v);
+              q += 2;
+            }
+            if (q != p) {
+              sent = true;
+              p = q - 1;
+              *lastBytes = 2;
+              continue;
+            }
+          }
           i32 value = 0;
           const u32 n = k == TEXT_DECODE ? WholeCharacter(p, end, &value, proc) : 0;
           if (n != 0) {
