@@ -472,16 +472,22 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
     // a control, where a span just ended).
     if (wide && k == TEXT_PRINT && b < 0x80 && end - p >= 16) {
       // A span of characters sent as they are: the host's routine only for each (when it has
-      // one), none of the rules' tests.
+      // one), none of the rules' tests. The byte after a span shorter than sixteen is none of
+      // them: it goes through the rules at once.
       const u32 n = PlainTextSpan(p, last);
       if (n != 0) {
         if (SOInstalled(SO_PUTCHAR, proc))
           for (u32 i = 0; i < n; ++i) SOPutChar(p[i], proc);
         sent = true;
         last = p[n - 1];
-        p += n - 1;
         if constexpr (F == RunForm::Whole) *lastBytes = 1;
-        continue;
+        if (n == 16) {
+          p += n - 1;
+          continue;
+        }
+        p += n;
+        b = *p;
+        k = kind[b];
       }
     }
     if (k == TEXT_TAB) k = tab;
