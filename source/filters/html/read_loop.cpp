@@ -202,17 +202,33 @@ bool BeginsWithoutSpaces(u16 set, const u8* p, const u8* end) {
 // True for the name of an element that holds text within a line (a link, a span, a change of
 // font), at name[0, length): a line break in the source next to its tag still lies between the
 // characters on either side.
+// Each name is compared as one word: its bytes in lower case, the first highest (no name is
+// longer than six letters, and none begins with a zero byte, so that names of other lengths
+// differ).
+constexpr u64 NameWord(const char* n) {
+  u64 w = 0;
+  for (; *n != 0; ++n) w = (w << 8) | static_cast<u8>(*n);
+  return w;
+}
+constexpr u32 kLongestTextLevelName = 6;
+inline constexpr u64 kTextLevelNames[] = {
+    NameWord("a"),    NameWord("abbr"),   NameWord("b"),      NameWord("big"),  NameWord("cite"),
+    NameWord("code"), NameWord("dfn"),    NameWord("em"),     NameWord("font"), NameWord("i"),
+    NameWord("kbd"),  NameWord("q"),      NameWord("s"),      NameWord("samp"), NameWord("small"),
+    NameWord("span"), NameWord("strike"), NameWord("strong"), NameWord("sub"),  NameWord("sup"),
+    NameWord("tt"),   NameWord("u"),      NameWord("var")};
+
 template <typename Unit>
 bool IsTextLevelName(const Unit* name, u32 length) {
-  static constexpr const char* kNames[] = {"a",    "abbr", "b",     "big",  "cite",   "code",
-                                           "dfn",  "em",   "font",  "i",    "kbd",    "q",
-                                           "s",    "samp", "small", "span", "strike", "strong",
-                                           "sub",  "sup",  "tt",    "u",    "var"};
-  for (const char* n : kNames) {
-    u32 i = 0;
-    while (i < length && n[i] != 0 && (name[i] | 0x20) == n[i]) ++i;
-    if (i == length && n[i] == 0) return true;
+  if (length == 0 || length > kLongestTextLevelName) return false;
+  u64 w = 0;
+  for (u32 i = 0; i < length; ++i) {
+    const u32 c = static_cast<u32>(name[i]) | 0x20;
+    if (c > 0xFF) return false;
+    w = (w << 8) | c;
   }
+  for (const u64 n : kTextLevelNames)
+    if (n == w) return true;
   return false;
 }
 
@@ -447,6 +463,8 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
     if (sent) s.textFlags |= TF_HAS_TEXT;
   };
   const bool wide = kWidth == 1 && kWideText[DecoderPassKind(proc)];
+  const bool utf8 = F == RunForm::Whole && proc->decodeKind == DEC_UTF8;
+  const bool pairs = F == RunForm::Whole && proc->decodeKind == DEC_DOUBLE && s.shiftedOutSet == 0;
   for (; UnitFits<F>(p, end); p += kWidth) {
     u16 b = UnitAt<F>(p);
     u8 k = kWidth == 2 && b >= 0x80 ? static_cast<u8>(TEXT_PRINT) : kind[b];
@@ -476,6 +494,41 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
     if (k != TEXT_PRINT) {
       if (k == TEXT_STOP || k == TEXT_DECODE) {
         if constexpr (F == RunForm::Whole) {
+          if (utf8 && k == TEXT_DECODE) {
+            // The characters of three bytes of UTF-8 one after another (most of the scripts
+            // written without spaces), as DecodeWholeUtf8 reads them.
+            const u8* q = p;
+            while (end - q >= 3 && (q[0] & 0xF0) == 0xE0 && (q[1] & 0xC0) == 0x80 &&
+                   (q[2] & 0xC0) == 0x80) {
+              const u32 v = ((q[0] & 0x0Fu) << 12) | ((q[1] & 0x3Fu) << 6) | (q[2] & 0x3Fu);
+              if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)) break;
+              SOPutChar(static_cast<u16>(v), proc);
+              last = static_cast<u16>(v);
+              q += 3;
+            }
+            if (q != p) {
+              sent = true;
+              p = q - 1;
+              *lastBytes = 3;
+              continue;
+            }
+          } else if (pairs && k == TEXT_DECODE) {
+            // Lead and trail bytes of a double-byte set one after another, as DecodeWhole reads
+            // them: a byte from 0x80 on that does not pass is a lead byte there.
+            const u8* q = p;
+            while (end - q >= 2 && q[0] >= 0x80 && kind[q[0]] == TEXT_DECODE && q[1] >= 0x40) {
+              const u32 v = (static_cast<u32>(q[0]) << 8) | q[1];
+              SOPutChar(static_cast<u16>(v), proc);
+              last = static_cast<u16>(v);
+              q += 2;
+            }
+            if (q != p) {
+              sent = true;
+              p = q - 1;
+              *lastBytes = 2;
+              continue;
+            }
+          }
           i32 value = 0;
           const u32 n = k == TEXT_DECODE ? WholeCharacter(p, end, &value, proc) : 0;
           if (n != 0) {
