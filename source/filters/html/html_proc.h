@@ -466,6 +466,9 @@ struct HtmlProc {
   // CellBackColor is not read there. A table start clears these columns only and starts again
   // from 0, so that it costs in proportion to the columns of the table before it.
   u16 cellColumnsUsed;
+  // 1 once the host has put a checkpoint area in (VwSetData) since the cell state was last
+  // rebuilt: its spans may lie in any column, and the next read call looks for them in all.
+  u8 checkpointGiven;
 
   VArray TableArray;
   VArray stylesArray;

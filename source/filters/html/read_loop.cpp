@@ -202,17 +202,33 @@ bool BeginsWithoutSpaces(u16 set, const u8* p, const u8* end) {
 // True for the name of an element that holds text within a line (a link, a span, a change of
 // font), at name[0, length): a line break in the source next to its tag still lies between the
 // characters on either side.
+// Each name is compared as one word: its bytes in lower case, the first highest (no name is
+// longer than six letters, and none begins with a zero byte, so that names of other lengths
+// differ).
+constexpr u64 NameWord(const char* n) {
+  u64 w = 0;
+  for (; *n != 0; ++n) w = (w << 8) | static_cast<u8>(*n);
+  return w;
+}
+constexpr u32 kLongestTextLevelName = 6;
+inline constexpr u64 kTextLevelNames[] = {
+    NameWord("a"),    NameWord("abbr"),   NameWord("b"),      NameWord("big"),  NameWord("cite"),
+    NameWord("code"), NameWord("dfn"),    NameWord("em"),     NameWord("font"), NameWord("i"),
+    NameWord("kbd"),  NameWord("q"),      NameWord("s"),      NameWord("samp"), NameWord("small"),
+    NameWord("span"), NameWord("strike"), NameWord("strong"), NameWord("sub"),  NameWord("sup"),
+    NameWord("tt"),   NameWord("u"),      NameWord("var")};
+
 template <typename Unit>
 bool IsTextLevelName(const Unit* name, u32 length) {
-  static constexpr const char* kNames[] = {"a",    "abbr", "b",     "big",  "cite",   "code",
-                                           "dfn",  "em",   "font",  "i",    "kbd",    "q",
-                                           "s",    "samp", "small", "span", "strike", "strong",
-                                           "sub",  "sup",  "tt",    "u",    "var"};
-  for (const char* n : kNames) {
-    u32 i = 0;
-    while (i < length && n[i] != 0 && (name[i] | 0x20) == n[i]) ++i;
-    if (i == length && n[i] == 0) return true;
+  if (length == 0 || length > kLongestTextLevelName) return false;
+  u64 w = 0;
+  for (u32 i = 0; i < length; ++i) {
+    const u32 c = static_cast<u32>(name[i]) | 0x20;
+    if (c > 0xFF) return false;
+    w = (w << 8) | c;
   }
+  for (const u64 n : kTextLevelNames)
+    if (n == w) return true;
   return false;
 }
 
@@ -305,12 +321,6 @@ bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
   return skip;
 }
 
-// Text that the read loop's runs send as ordinary text (neither suppressed, nor outside the cells
-// of a laid-out table, nor pre-formatted).
-bool OrdinaryText(u32 rf) {
-  return (rf & (RF_SUPPRESS_TEXT | RF_PREFORMATTED)) == 0 &&
-         (rf & (RF_TABLE | RF_CELL_OPEN)) != RF_TABLE;
-}
 bool IsBlank(u32 ch, bool tabIsBlank) {
   return ch == ' ' || ch == '\r' || ch == '\n' || (tabIsBlank && ch == '\t');
 }
@@ -375,14 +385,14 @@ inline u32 WholeCharacter(const u8* p, const u8* end, i32* value, const HtmlProc
   return *value >= 0x80 ? n : 0;
 }
 
-// Whether characters that the decoder reads are taken in runs of text too: in ordinary text,
-// not in the content of an element read as text.
-bool RunsTakeWholeCharacters(const HtmlProc* proc) {
-  return proc->save.rawTextTag == 0 && OrdinaryText(proc->save.runFlags);
-}
-[[gnu::noinline]] bool WholeCharacterAhead(const u8* p, const u8* end, const HtmlProc* proc) {
-  i32 value = 0;
-  return RunsTakeWholeCharacters(proc) && WholeCharacter(p, end, &value, proc) != 0;
+// Whether characters that the decoder reads are taken in runs of text too: not in the content
+// of an element read as text.
+bool RunsTakeWholeCharacters(const HtmlProc* proc) { return proc->save.rawTextTag == 0; }
+// WholeCharacter where runs take such characters, out of line: for the first character of a
+// run and in text other than ordinary text.
+[[gnu::noinline]] u32 WholeCharacterHere(const u8* p, const u8* end, i32* value,
+                                         const HtmlProc* proc) {
+  return RunsTakeWholeCharacters(proc) ? WholeCharacter(p, end, value, proc) : 0;
 }
 
 // The sets in which every printable ASCII byte but "<" and "&" is a printing character of its
@@ -453,27 +463,72 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
     if (sent) s.textFlags |= TF_HAS_TEXT;
   };
   const bool wide = kWidth == 1 && kWideText[DecoderPassKind(proc)];
+  const bool utf8 = F == RunForm::Whole && proc->decodeKind == DEC_UTF8;
+  const bool pairs = F == RunForm::Whole && proc->decodeKind == DEC_DOUBLE && s.shiftedOutSet == 0;
   for (; UnitFits<F>(p, end); p += kWidth) {
-    if (wide && end - p >= 16) {
+    u16 b = UnitAt<F>(p);
+    u8 k = kWidth == 2 && b >= 0x80 ? static_cast<u8>(TEXT_PRINT) : kind[b];
+    // A span begins with printable ASCII (not with a character of more than one byte, a blank or
+    // a control, where a span just ended).
+    if (wide && k == TEXT_PRINT && b < 0x80 && end - p >= 16) {
       // A span of characters sent as they are: the host's routine only for each (when it has
-      // one), none of the rules' tests.
+      // one), none of the rules' tests. The byte after a span shorter than sixteen is none of
+      // them: it goes through the rules at once.
       const u32 n = PlainTextSpan(p, last);
       if (n != 0) {
         if (SOInstalled(SO_PUTCHAR, proc))
           for (u32 i = 0; i < n; ++i) SOPutChar(p[i], proc);
         sent = true;
         last = p[n - 1];
-        p += n - 1;
         if constexpr (F == RunForm::Whole) *lastBytes = 1;
-        continue;
+        if (n == 16) {
+          p += n - 1;
+          continue;
+        }
+        p += n;
+        b = *p;
+        k = kind[b];
       }
     }
-    u16 b = UnitAt<F>(p);
-    u8 k = kWidth == 2 && b >= 0x80 ? static_cast<u8>(TEXT_PRINT) : kind[b];
     if (k == TEXT_TAB) k = tab;
     if (k != TEXT_PRINT) {
       if (k == TEXT_STOP || k == TEXT_DECODE) {
         if constexpr (F == RunForm::Whole) {
+          if (utf8 && k == TEXT_DECODE) {
+            // The characters of three bytes of UTF-8 one after another (most of the scripts
+            // written without spaces), as DecodeWholeUtf8 reads them.
+            const u8* q = p;
+            while (end - q >= 3 && (q[0] & 0xF0) == 0xE0 && (q[1] & 0xC0) == 0x80 &&
+                   (q[2] & 0xC0) == 0x80) {
+              const u32 v = ((q[0] & 0x0Fu) << 12) | ((q[1] & 0x3Fu) << 6) | (q[2] & 0x3Fu);
+              if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)) break;
+              SOPutChar(static_cast<u16>(v), proc);
+              last = static_cast<u16>(v);
+              q += 3;
+            }
+            if (q != p) {
+              sent = true;
+              p = q - 1;
+              *lastBytes = 3;
+              continue;
+            }
+          } else if (pairs && k == TEXT_DECODE) {
+            // Lead and trail bytes of a double-byte set one after another, as DecodeWhole reads
+            // them: a byte from 0x80 on that does not pass is a lead byte there.
+            const u8* q = p;
+            while (end - q >= 2 && q[0] >= 0x80 && kind[q[0]] == TEXT_DECODE && q[1] >= 0x40) {
+              const u32 v = (static_cast<u32>(q[0]) << 8) | q[1];
+              SOPutChar(static_cast<u16>(v), proc);
+              last = static_cast<u16>(v);
+              q += 2;
+            }
+            if (q != p) {
+              sent = true;
+              p = q - 1;
+              *lastBytes = 2;
+              continue;
+            }
+          }
           i32 value = 0;
           const u32 n = k == TEXT_DECODE ? WholeCharacter(p, end, &value, proc) : 0;
           if (n != 0) {
@@ -528,53 +583,71 @@ __attribute__((noinline)) const u8* WholeCharactersRun(const u8* p, const u8* en
   return OrdinaryRun<RunForm::Whole>(p, end, kind, tab, lastBytes, proc);
 }
 
-// A run of text taken straight from the reader's buffer: every byte that reads as itself (in
-// UTF-16 every unit) and is neither "<" nor "&" is the character token the tokenizer would give,
-// and goes through the same character rules; in ordinary text so is every character that the
-// decoder reads as it is. The run ends before any other byte, and after a character that may end
-// a paragraph (which can stop the read or change the character set). F is Bytes or a UTF-16
-// form.
+// The unit at p reads as itself and is neither "<" nor "&" (pass: the bytes that read as
+// themselves; every UTF-16 unit does).
 template <RunForm F>
-inline bool TextRunOf(HtmlProc* proc) {
+inline bool PlainUnit(const u8* p, const u8* pass) {
+  const u16 b = UnitAt<F>(p);
+  if constexpr (kUnitBytes<F> == 1) return pass[b] != 0 && b != '<' && b != '&';
+  return b != '<' && b != '&';
+}
+
+// The byte count of a character that the decoder reads at p, not a byte of its own that reads as
+// itself, with its value; 0 for any other.
+template <RunForm F>
+inline u32 WholeUnit(const u8* p, const u8* end, const u8* pass, i32* value, HtmlProc* proc) {
+  if constexpr (kUnitBytes<F> == 1) {
+    if (!pass[*p]) return WholeCharacterHere(p, end, value, proc);
+  }
+  return 0;
+}
+
+// Text that the read loop's runs send as ordinary text (neither suppressed, nor outside the cells
+// of a laid-out table, nor pre-formatted).
+bool OrdinaryText(u32 rf) {
+  return (rf & (RF_SUPPRESS_TEXT | RF_PREFORMATTED)) == 0 &&
+         (rf & (RF_TABLE | RF_CELL_OPEN)) != RF_TABLE;
+}
+
+// A run of the text that is not ordinary text (TextRunOf) from p; out of line, so that the read
+// loop around ordinary text stays small.
+template <RunForm F>
+[[gnu::noinline]] bool OtherTextRun(const u8* p, const u8* end, const u8* pass, HtmlProc* proc) {
   constexpr u32 kWidth = kUnitBytes<F>;
   HtmlSave& s = proc->save;
   CharStream* cs = proc->charStream;
-  const u8* pass = kWidth == 1 ? DecoderPassTable(proc) : nullptr;
-  const u8* p = cs->next;
-  const u8* const end = p + cs->remaining;
-  if (!UnitFits<F>(p, end)) return false;
-  auto plain = [pass](u16 b) {
-    if constexpr (kWidth == 1) return pass[b] != 0 && b != '<' && b != '&';
-    return b != '<' && b != '&';
-  };
-  auto more = [&p, end] { return UnitFits<F>(p, end); };
   const u32 rf = s.runFlags;
-  // Markup, references and every other byte the decoder reads end a run at once, but for the
-  // characters of ordinary text that it reads as they are.
-  if (!plain(UnitAt<F>(p)) && (kWidth == 2 || pass[*p] || !WholeCharacterAhead(p, end, proc)))
-    return false;
   u16 lastBytes = kWidth;
   if ((rf & RF_SUPPRESS_TEXT) || (rf & (RF_PREFORMATTED | RF_TABLE | RF_CELL_OPEN)) == RF_TABLE) {
     // Text that gives nothing: suppressed, or in a laid-out table outside any cell.
-    while (more() && plain(UnitAt<F>(p))) p += kWidth;
-  } else if ((rf & RF_PREFORMATTED) == 0) {
-    const u8* const kind = kWidth == 2 ? kTextUnits.data() : kTextBytes[DecoderPassKind(proc)].data();
-    const u8 tab = (rf & RF_TABLE) == 0 ? TEXT_BLANK : TEXT_CONTROL;
-    p = OrdinaryRun<F>(p, end, kind, tab, &lastBytes, proc);
-    if (kWidth == 1 && p != nullptr && p < end && kind[*p] == TEXT_DECODE)
-      p = WholeCharactersRun(p, end, kind, tab, &lastBytes, proc);
-    if (p == nullptr) return true;
+    while (UnitFits<F>(p, end)) {
+      i32 value = 0;
+      u32 n = kWidth;
+      if (!PlainUnit<F>(p, pass) && (n = WholeUnit<F>(p, end, pass, &value, proc)) == 0) break;
+      p += n;
+      lastBytes = static_cast<u16>(n);
+    }
   } else {
     // Pre-formatted text: a character from the space on goes out as the character rules send it;
     // a tab, a line feed and the other controls go through them one at a time, with the stream
     // after the character (a line feed may end the paragraph and stop the read).
-    while (more() && plain(UnitAt<F>(p))) {
+    while (UnitFits<F>(p, end)) {
+      if (!PlainUnit<F>(p, pass)) {
+        i32 value = 0;
+        const u32 n = WholeUnit<F>(p, end, pass, &value, proc);
+        if (n == 0) break;
+        p += n;
+        lastBytes = static_cast<u16>(n);
+        PutSurvivingChar(static_cast<u32>(value), proc);
+        continue;
+      }
       const u16 b = UnitAt<F>(p);
       p += kWidth;
+      lastBytes = kWidth;
       if (b >= ' ') {
         s.textFlags |= TF_HAS_TEXT;
-        SOPutChar(static_cast<u16>(b), proc);
-        s.lastChar = static_cast<u16>(b);
+        SOPutChar(b, proc);
+        s.lastChar = b;
         continue;
       }
       cs->remaining -= static_cast<i32>(p - cs->next);
@@ -584,6 +657,43 @@ inline bool TextRunOf(HtmlProc* proc) {
       if (proc->readState != 0 || b == '\n') return true;
     }
   }
+  cs->remaining -= static_cast<i32>(p - cs->next);
+  cs->next = p;
+  proc->lastCharBytes = lastBytes;
+  return true;
+}
+
+// A run of text taken straight from the reader's buffer: every byte that reads as itself (in
+// UTF-16 every unit) and is neither "<" nor "&" is the character token the tokenizer would give,
+// and goes through the same character rules; so is every character that the decoder reads as it
+// is, but in the content of an element read as text. The run ends before any other byte, and
+// after a character that may end a paragraph (which can stop the read or change the character
+// set). F is Bytes or a UTF-16 form.
+template <RunForm F>
+inline bool TextRunOf(HtmlProc* proc) {
+  constexpr u32 kWidth = kUnitBytes<F>;
+  CharStream* cs = proc->charStream;
+  const u8* pass = kWidth == 1 ? DecoderPassTable(proc) : nullptr;
+  const u8* p = cs->next;
+  const u8* const end = p + cs->remaining;
+  if (!UnitFits<F>(p, end)) return false;
+  // Markup, references and every other byte the decoder reads end a run at once, but for the
+  // characters that it reads as they are.
+  if (!PlainUnit<F>(p, pass)) {
+    i32 value = 0;
+    // A shift or escape sequence gives the character 0, which the character rules drop: it is
+    // read here, and the next run goes on in the set it makes current.
+    if (WholeUnit<F>(p, end, pass, &value, proc) == 0) return kWidth == 1 && HTMLTakeShift(proc);
+  }
+  const u32 rf = proc->save.runFlags;
+  if (!OrdinaryText(rf)) return OtherTextRun<F>(p, end, pass, proc);
+  u16 lastBytes = kWidth;
+  const u8* const kind = kWidth == 2 ? kTextUnits.data() : kTextBytes[DecoderPassKind(proc)].data();
+  const u8 tab = (rf & RF_TABLE) == 0 ? TEXT_BLANK : TEXT_CONTROL;
+  p = OrdinaryRun<F>(p, end, kind, tab, &lastBytes, proc);
+  if (kWidth == 1 && p != nullptr && p < end && kind[*p] == TEXT_DECODE)
+    p = WholeCharactersRun(p, end, kind, tab, &lastBytes, proc);
+  if (p == nullptr) return true;
   cs->remaining -= static_cast<i32>(p - cs->next);
   cs->next = p;
   proc->lastCharBytes = lastBytes;

@@ -68,8 +68,12 @@ void Announce(HtmlProc* proc) {
 // The bytes after ESC. Returns 0: a character of nothing.
 i32 Escape(HtmlProc* proc) {
   char ahead[kEscapeLookAhead + 1];
+  CharStream* cs = proc->charStream;
+  // The bytes looked at lie in the buffer nearly always: they are looked at there, and only the
+  // sequence is passed over.
+  const bool buffered = cs->remaining >= kEscapeLookAhead;
   for (int i = 0; i < kEscapeLookAhead; ++i) {
-    i32 b = GetByte(proc);
+    i32 b = buffered ? cs->next[i] : GetByte(proc);
     ahead[i] = static_cast<char>(b < 0 ? 0xFF : b);
   }
   ahead[kEscapeLookAhead] = 0;
@@ -77,6 +81,7 @@ i32 Escape(HtmlProc* proc) {
   const EscapeRec* hit = nullptr;
   int length = 0;
   for (const EscapeRec& row : HtmlInit.escapes) {
+    if (row.bytes[0] != 0 && row.bytes[0] != ahead[0]) continue;
     length = static_cast<int>(hstrlen(row.bytes));
     if (hstrcmpn(ahead, row.bytes, length) == 0) {
       hit = &row;
@@ -85,11 +90,16 @@ i32 Escape(HtmlProc* proc) {
   }
   if (hit == nullptr) {
     // An unknown sequence: ESC alone is dropped, the bytes after it are read again.
-    StepBack(proc, kEscapeLookAhead);
+    if (!buffered) StepBack(proc, kEscapeLookAhead);
     proc->lastCharBytes = 1;
     return 0;
   }
-  StepBack(proc, static_cast<u32>(kEscapeLookAhead - length));
+  if (buffered) {
+    cs->next += length;
+    cs->remaining -= length;
+  } else {
+    StepBack(proc, static_cast<u32>(kEscapeLookAhead - length));
+  }
   proc->lastCharBytes = 0;
 
   HtmlSave& s = proc->save;
@@ -264,16 +274,6 @@ i32 EucJpShift(HtmlProc* proc, i32 b) {
   proc->lastCharBytes = 3;
   return Jis0212(t, t2);
 }
-
-// EUC-JP's two-byte code of lead b (0xA1 to 0xFE) and trail t (0x40 or above), as Shift-JIS.
-constexpr i32 EucJpPair(i32 b, i32 t) {
-  return JisToShiftJis(static_cast<u32>(b - 0x80), static_cast<u32>(t - 0x80) & 0xFF);
-}
-
-// The 7-bit form of GB 2312 and KS C 5601 (shifted out): two bytes of 0x21 to 0x7E, given to the
-// host as the usual 8-bit code.
-constexpr bool IsSevenBitByte(i32 c) { return c >= 0x21 && c <= 0x7E; }
-constexpr i32 SevenBitPair(i32 b, i32 t) { return ((b | 0x80) << 8) | (t | 0x80); }
 
 // A UTF-8 sequence gives its code point (up to U+10FFFF). A sequence that is cut short or broken,
 // an overlong form, a surrogate code point and a value above U+10FFFF give U+FFFD; so no
@@ -500,6 +500,16 @@ u32 DecodeWholeGeneral(const u8* p, const u8* end, i32* value, const HtmlProc* p
       return 1;
     }
   }
+}
+
+bool HTMLTakeShift(HtmlProc* proc) {
+  const CharStream* cs = proc->charStream;
+  if (proc->utf16ByteOrder != 0 || cs->remaining <= 0 || (proc->readState & RS_END_OF_DATA) != 0)
+    return false;
+  const u8 b = *cs->next;
+  if (b != kShiftOut && b != kShiftIn && b != kEscape) return false;
+  HTMLGetCharGeneral(proc);
+  return true;
 }
 
 i32 HTMLPeekCharGeneral(u16 n, HtmlProc* proc) {

@@ -34,6 +34,16 @@ inline constexpr u16 JisToShiftJis(u32 j1, u32 j2) {
   return static_cast<u16>(((lead & 0xFF) << 8) | (trail & 0xFF));
 }
 
+// EUC-JP's two-byte code of lead b (0xA1 to 0xFE) and trail t (0x40 or above), as Shift-JIS.
+inline constexpr i32 EucJpPair(i32 b, i32 t) {
+  return JisToShiftJis(static_cast<u32>(b - 0x80), static_cast<u32>(t - 0x80) & 0xFF);
+}
+
+// The 7-bit form of GB 2312 and KS C 5601 (shifted out): two bytes of 0x21 to 0x7E, given to the
+// host as the usual 8-bit code.
+inline constexpr bool IsSevenBitByte(i32 c) { return c >= 0x21 && c <= 0x7E; }
+inline constexpr i32 SevenBitPair(i32 b, i32 t) { return ((b | 0x80) << 8) | (t | 0x80); }
+
 // The general forms of the functions below; callers use the inline ones.
 i32 HTMLGetCharGeneral(HtmlProc* proc);
 i32 HTMLPeekCharGeneral(u16 n, HtmlProc* proc);
@@ -132,10 +142,46 @@ inline u32 DecodeWholeUtf8(const u8* p, const u8* end, i32* value) {
   return 0;
 }
 
+// The same for every set; the commonest characters of the double-byte sets inline too.
 inline u32 DecodeWhole(const u8* p, const u8* end, i32* value, const HtmlProc* proc) {
-  if (proc->decodeKind == DEC_UTF8) return DecodeWholeUtf8(p, end, value);
+  const i32 b = p[0];
+  const i32 t = end - p >= 2 ? p[1] : -1;
+  switch (proc->decodeKind) {
+    case DEC_UTF8:
+      return DecodeWholeUtf8(p, end, value);
+    case DEC_DOUBLE: {
+      const HtmlSave& s = proc->save;
+      if (s.shiftedOutSet == s.currentCharSet && s.currentCharSet == CS_KSC5601 &&
+          IsSevenBitByte(b)) {
+        if (!IsSevenBitByte(t)) return 0;
+        *value = SevenBitPair(b, t);
+        return 2;
+      }
+      if (!IsDoubleByteLead(static_cast<PassKind>(proc->passKind), static_cast<unsigned>(b)) ||
+          t < 0x40)
+        return 0;
+      *value = (b << 8) | t;
+      return 2;
+    }
+    case DEC_EUC_JP:
+      if (b < 0xA1 || b > 0xFE) break;  // the single shifts, or a byte of its own
+      if (t < 0x40) return 0;
+      *value = EucJpPair(b, t);
+      return 2;
+    case DEC_JIS_X0208:
+      if (!IsSevenBitByte(b) || !IsSevenBitByte(t)) return 0;
+      *value = JisToShiftJis(static_cast<u32>(b), static_cast<u32>(t));
+      return 2;
+    default:
+      break;
+  }
   return DecodeWholeGeneral(p, end, value, proc);
 }
+
+// A shift or an escape sequence at the reader's position in a set of bytes: read as HTMLGetChar
+// reads it (the set changes and is announced; the character is 0, which the character rules
+// drop). False, with nothing read, for any other byte.
+bool HTMLTakeShift(HtmlProc* proc);
 
 // The n-th unit ahead without consuming it; HTML_EOF past the end.
 inline i32 HTMLPeekChar(u16 n, HtmlProc* proc) {

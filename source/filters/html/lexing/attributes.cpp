@@ -32,8 +32,28 @@ bool ToLatin1(char* text) {
 
 }  // namespace
 
-u16 ReadRecordedAttribute(u16 index, char* buffer, u16 bufferSize, HtmlProc* proc) {
-  const AttrRecord* hit = &proc->recorded.attrList[index];
+u16 FindRecordedAttribute(u16 attrId, HtmlProc* proc) {
+  const RecordedAttributes& r = proc->recorded;
+  const u16 count = RecordedAttributeCount(r);
+  for (u16 i = 0; i < count; ++i) {
+    if (r.attrList[i].attrId == attrId) return 1;
+  }
+  return 0;
+}
+
+u16 ReadRecordedAttribute(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc) {
+  const RecordedAttributes& r = proc->recorded;
+  const u16 count = RecordedAttributeCount(r);
+  const AttrRecord* hit = nullptr;
+  u16 index = 0;
+  for (u16 i = 0; i < count; ++i) {
+    if (r.attrList[i].attrId == attrId && r.attrList[i].valuePos != 0) {
+      hit = &r.attrList[i];
+      index = i;
+      break;
+    }
+  }
+  if (hit == nullptr) return 0;
   // A value kept when the tag was read is copied (it holds no double-byte code and no
   // reference).
   proc->valueCharSet = 0;

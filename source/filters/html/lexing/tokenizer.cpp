@@ -531,7 +531,8 @@ u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) 
   return TAG_NONE;
 }
 
-void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
+// Out of line: most tags are read by consumeTagFast, and the read loop stays small.
+[[gnu::noinline]] void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
   const u32 back = HTMLGetFilePos(proc);
   u16 length = 0;
   Here(text, &length);

@@ -82,7 +82,7 @@ struct Scan {
 };
 
 // Sets up the columns below n (at most all of them) that are not yet.
-void Ready(Scan& sc, u32 n, HtmlProc* proc) {
+void ReadyColumns(Scan& sc, u32 n, HtmlProc* proc) {
   if (n > MAX_COLUMNS) n = MAX_COLUMNS;
   for (u32 c = sc.ready; c < n; ++c) {
     sc.colMin[c] = 0;
@@ -96,6 +96,9 @@ void Ready(Scan& sc, u32 n, HtmlProc* proc) {
     column.pad = 0;
   }
   if (n > sc.ready) sc.ready = static_cast<u16>(n);
+}
+inline void Ready(Scan& sc, u32 n, HtmlProc* proc) {
+  if (n > sc.ready) ReadyColumns(sc, n, proc);
 }
 
 // A row folds the columns of the row and of the table so far.
