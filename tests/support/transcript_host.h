@@ -36,6 +36,8 @@ struct Options {
   std::uint32_t failAllocationFrom = 0;
   // The bytes the token record of a table may take (0: the filter's own cap).
   std::uint32_t tokenRecordCap = 0;
+  // The host's reads give at most this many bytes (0: as many as asked).
+  std::uint32_t readLimit = 0;
 };
 
 struct Transcript {
@@ -280,6 +282,7 @@ inline Transcript Convert(const std::uint8_t* data, std::size_t size, const Opti
   host.options = options;
   host.out = &t;
   MemoryFile file(data, static_cast<std::uint32_t>(size));
+  file.readLimit = options.readLimit;
   HtmlProc* proc = VwAllocProc();
   if (proc == nullptr) return t;
   proc->failAllocationFrom = options.failAllocationFrom;

@@ -145,6 +145,7 @@ VS_EXPORT void VwGetData(void* dest, HtmlProc* proc) {
 
 VS_EXPORT void VwSetData(const void* src, HtmlProc* proc) {
   std::memcpy(&proc->save, src, sizeof(HtmlSave));
+  proc->checkpointGiven = 1;
 }
 
 VS_EXPORT VS_I16 VwStreamTell(CharStream* charStream, HtmlProc* proc) {

@@ -181,7 +181,7 @@ struct TableRec {
   u32 border;
   u32 cellSpacing;
   u32 cellPadding;
-  u32 colWidth[MAX_COLUMNS];
+  u32 colWidth[MAX_COLUMNS];  // the columns below cols; the others are not this table's
   u16 cols;
   u16 rows;
   u16 flags;
@@ -487,12 +487,26 @@ struct HtmlProc {
   u32 CellBackColor[MAX_COLUMNS];
   CellSpanNote CellSpanNotes[MAX_COLUMNS];
   // The columns below which CellFlags, CellRowSpan and CellColSpan have been written since the
-  // open (TouchCellColumns); above it they are still clear, and CellBackColor is not read there.
-  // It only grows, so that a table start clears no more than the columns tables have used.
+  // last outermost table start cleared them (TouchCellColumns); above it they are still clear, and
+  // CellBackColor is not read there. A table start clears these columns only and starts again
+  // from 0, so that it costs in proportion to the columns of the table before it.
   u16 cellColumnsUsed;
+  // 1 once the host has put a checkpoint area in (VwSetData) since the cell state was last
+  // rebuilt: its spans may lie in any column, and the next read call looks for them in all.
+  u8 checkpointGiven;
 
   VArray TableArray;
   VArray stylesArray;
+  // Styles derived from a stored style by a row of the built-in style table (SelectStyle): the
+  // style the row was applied to, the row, and the id of the result + 1 (0: an empty slot).
+  // Stored styles never change and are never removed before the store is emptied (the open
+  // clears these with it), so an entry stays true.
+  struct DerivedStyle {
+    u16 from;
+    u8 row;
+    u8 pad;
+    u16 idPlus1;
+  } derivedStyles[64];
   VArray typefacesArray;
 
   // Lookup indexes kept beside the arrays so that finding a stored style or a table record

@@ -18,6 +18,7 @@
 #include "base/so_calls.h"
 #include "charsets.h"
 #include "data/html_tables.h"
+#include "input/byte_classes.h"
 #include "input/decoder.h"
 #include "lexing/attr_values.h"
 #include "lexing/attributes.h"
@@ -82,15 +83,23 @@ struct Scan {
 };
 
 // Sets up the columns below n (at most all of them) that are not yet.
-void Ready(Scan& sc, u32 n, HtmlProc* proc) {
+void ReadyColumns(Scan& sc, u32 n, HtmlProc* proc) {
   if (n > MAX_COLUMNS) n = MAX_COLUMNS;
   for (u32 c = sc.ready; c < n; ++c) {
     sc.colMin[c] = 0;
     sc.colMax[c] = 0;
     sc.colWidthSpec[c] = NO_REQUEST;
-    proc->columnScan[c] = ColumnScan{};
+    ColumnScan& column = proc->columnScan[c];
+    column.minWidth = 0;
+    column.maxWidth = 0;
+    column.rowSpanLeft = 0;
+    column.colSpanLeft = 0;
+    column.pad = 0;
   }
   if (n > sc.ready) sc.ready = static_cast<u16>(n);
+}
+inline void Ready(Scan& sc, u32 n, HtmlProc* proc) {
+  if (n > sc.ready) ReadyColumns(sc, n, proc);
 }
 
 // A row folds the columns of the row and of the table so far.
@@ -213,64 +222,99 @@ void MeasureEntityChar(Scan& sc, u16 c, HtmlProc* proc) {
   sc.prevChar = c;
 }
 
+// The bytes of a run as the measurement takes them, for each kind of character set: a byte the
+// decoder reads, "<" and "&" end the run.
+enum MeasureClass : u8 { MEASURE_TEXT, MEASURE_STOP, MEASURE_NUL, MEASURE_LINE_END, MEASURE_BLANK };
+constexpr std::array<std::array<u8, 256>, PASS_KINDS> kMeasureBytes = [] {
+  std::array<std::array<u8, 256>, PASS_KINDS> t{};
+  for (int k = 0; k < PASS_KINDS; ++k) {
+    for (unsigned b = 0; b < 256; ++b) {
+      u8 c = MEASURE_TEXT;
+      if (kPassBytes[k][b] == 0 || b == '<' || b == '&') {
+        c = MEASURE_STOP;
+      } else if (b == 0) {
+        c = MEASURE_NUL;
+      } else if (b == '\n' || b == '\r') {
+        c = MEASURE_LINE_END;
+      } else if (b == ' ' || b == '\t') {
+        c = MEASURE_BLANK;
+      }
+      t[k][b] = c;
+    }
+  }
+  return t;
+}();
+
+// The widths a run of a cell's text adds: MeasureTextWidth for each byte, with the running widths
+// kept at hand. outermost: the cell is one of the outermost table's (TableDepth 1), else of a
+// table nested in one (deeper); at depth 0 a line takes no width.
+struct RunWidths {
+  u32 line, nested, word, maxWidth, minWidth;
+  u16 prev;
+};
+template <int kDepth>  // 1, 2 for deeper, 0
+const u8* MeasureCellBytes(const u8* p, const u8* end, const u8* cls, const u32* widths,
+                           RunWidths& r) {
+  auto accumulate = [&](u32 w) {
+    if (kDepth == 1) {
+      r.line = SatAdd(r.line, w);
+    } else if (kDepth == 2) {
+      r.nested = SatAdd(r.nested, w);
+      r.line = Max32(r.line, r.nested);
+    }
+  };
+  for (; p < end; ++p) {
+    const u8 c = *p;
+    const u8 k = cls[c];
+    if (k == MEASURE_TEXT) {
+      accumulate(widths[c]);
+      r.maxWidth = Max32(r.maxWidth, r.line);
+      r.word = SatAdd(r.word, widths[c]);  // a single byte never stands alone
+      r.prev = c;
+      continue;
+    }
+    if (k == MEASURE_STOP) break;
+    if (k == MEASURE_LINE_END) {
+      r.prev = c;
+    } else if (k == MEASURE_BLANK) {
+      if (r.prev != ' ') {
+        accumulate(widths[c]);
+        r.maxWidth = Max32(r.maxWidth, r.line);
+        r.minWidth = Max32(r.minWidth, r.word);
+        r.word = 0;
+      }
+      r.prev = ' ';
+    }
+  }
+  return p;
+}
+
 // A run of text taken straight from the reader's buffer: every byte that reads as itself and is
 // neither "<" nor "&" is measured as its character token would be. False when the next byte is
 // no such byte.
 bool MeasureRun(Scan& sc, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
   if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0) return false;
-  const u8* pass = DecoderPassTable(proc);
+  const u8* cls = kMeasureBytes[DecoderPassKind(proc)].data();
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
-  auto plain = [pass](u8 b) { return pass[b] != 0 && b != '<' && b != '&'; };
+  auto plain = [cls](u8 b) { return cls[b] != MEASURE_STOP; };
   if (!plain(*p)) return false;
   if (sc.cell != nullptr && sc.inCell) {
-    // MeasureTextWidth for each byte, with the running widths kept at hand.
     const u32* widths = ByteTextWidths(sc, proc);
     const u16 depth = proc->save.TableDepth;
     ColumnScan& cell = *sc.cell;
-    u32 line = sc.lineWidth;
-    u32 nested = sc.nestedLine;
-    u32 word = sc.wordWidth;
-    u32 maxWidth = cell.maxWidth;
-    u32 minWidth = cell.minWidth;
-    u16 prev = sc.prevChar;
-    auto accumulate = [&](u32 w) {
-      if (depth == 1) {
-        line = SatAdd(line, w);
-      } else if (depth > 1) {
-        nested = SatAdd(nested, w);
-        line = Max32(line, nested);
-      }
-    };
-    for (; p < end && plain(*p); ++p) {
-      const u8 c = *p;
-      if (c == 0) continue;
-      if (c == '\n' || c == '\r') {
-        prev = c;
-        continue;
-      }
-      if (c == ' ' || c == '\t') {
-        if (prev != ' ') {
-          accumulate(widths[c]);
-          maxWidth = Max32(maxWidth, line);
-          minWidth = Max32(minWidth, word);
-          word = 0;
-        }
-        prev = ' ';
-        continue;
-      }
-      accumulate(widths[c]);
-      maxWidth = Max32(maxWidth, line);
-      word = SatAdd(word, widths[c]);  // a single byte never stands alone
-      prev = c;
-    }
-    sc.lineWidth = line;
-    sc.nestedLine = nested;
-    sc.wordWidth = word;
-    cell.maxWidth = maxWidth;
-    cell.minWidth = minWidth;
-    sc.prevChar = prev;
+    RunWidths r{sc.lineWidth, sc.nestedLine, sc.wordWidth, cell.maxWidth, cell.minWidth,
+                sc.prevChar};
+    p = depth == 1  ? MeasureCellBytes<1>(p, end, cls, widths, r)
+        : depth > 1 ? MeasureCellBytes<2>(p, end, cls, widths, r)
+                    : MeasureCellBytes<0>(p, end, cls, widths, r);
+    sc.lineWidth = r.line;
+    sc.nestedLine = r.nested;
+    sc.wordWidth = r.word;
+    cell.maxWidth = r.maxWidth;
+    cell.minWidth = r.minWidth;
+    sc.prevChar = r.prev;
   } else if (StrayText(sc, proc)) {
     // Blanks between the table's parts; a character is read as a token and sent (FosterChar).
     while (p < end && plain(*p) && IsTextBlank(*p)) ++p;
