@@ -58,8 +58,9 @@ std::vector<Case> Cases() {
   cases.push_back({"many rows", rows + "</table>"});
   // Tables in Shift_JIS whose later reading depends on which bytes the reader's buffer holds
   // when each token is taken.
-  std::ifstream in(std::filesystem::path(VSHTML_SOURCE_DIR) / "tests/cases/documents/tables_read_once.html",
-                   std::ios::binary);
+  const std::filesystem::path file =
+      std::filesystem::path(VSHTML_SOURCE_DIR) / "tests/token_record/tables_in_shift_jis.html";
+  std::ifstream in(file, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   cases.push_back({"buffer", ss.str()});
