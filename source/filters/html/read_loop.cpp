@@ -10,6 +10,7 @@
 #include "input/charset_names.h"
 #include "input/decoder.h"
 #include "lexing/token_loop.h"
+#include "lexing/token_record.h"
 #include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
 #include "markup.h"
@@ -781,6 +782,15 @@ struct DocumentTokens : TokenContext {
   }
   // However the tokenizer ended, the input is over.
   void Ended() { proc->readState |= RS_END_OF_DATA; }
+  // A table's markup and references as its measurement read them, where the record holds them.
+  // The text of markup is read here only in a literal mode, in which nothing is taken from the
+  // record (lexing/token_record.h).
+  static i32 Read(Token* t, char* text, u16 limit, HtmlProc* proc) {
+    i32 value = 0;
+    if (proc->tokenRecord.active && TakeRecordedToken(t, text, limit, &value, proc))
+      return value;
+    return consumeNextToken(t, text, limit, proc);
+  }
 };
 
 }  // namespace
@@ -791,6 +801,7 @@ VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
   proc->charStream = charStream;
   proc->CurTable = TableRecordForRead(proc);
   TableRestartCells(proc);
+  ResumeTokenRecord(proc);
   // A failure before this call (storing the base style, adding the typefaces, or the buffers of
   // an earlier call) ends the document at once.
   const u16 failedBefore = proc->readState & RS_FAILURES;
