@@ -532,6 +532,11 @@ struct HtmlProc {
   // after the routine table so that opening a stream leaves them (base/allocation.h).
   u32 allocationCount;
   u32 failAllocationFrom;
+  // kBlockAsAllocated while everything before the routine table is still as VwAllocProc left it,
+  // zero-filled: the first stream opened finds nothing to clear. Any entry that writes there
+  // before (a checkpoint given, a read) sets it to 0.
+  u32 blockState;
 };
+inline constexpr u32 kBlockAsAllocated = 0x5A45524Fu;
 
 #endif
