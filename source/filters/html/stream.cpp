@@ -15,6 +15,7 @@
 #include "input/charset_names.h"
 #include "input/charset_prescan.h"
 #include "input/decoder.h"
+#include "lexing/token_record.h"
 #include "data/html_tables.h"
 #include "base/so_calls.h"
 #include "styles/styles.h"
@@ -250,6 +251,7 @@ VS_EXPORT void VwStreamClose(CharStream* charStream, HtmlProc* proc) {
   proc->charStream = charStream;
   StyleStoreRelease(proc);
   VADestroy(&proc->TableArray, proc);
+  ReleaseTokenRecord(proc);
   VADestroy(&proc->stylesArray, proc);
   VADestroy(&proc->typefacesArray, proc);
 }
