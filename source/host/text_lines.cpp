@@ -422,9 +422,19 @@ void WrapLine(const std::string& text, std::size_t begin, std::size_t end, int f
 
 // A hard line of pre-formatted text with its tabs expanded to the next multiple of 8 columns.
 std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t end, int* width) {
+  // The ASCII bytes that stand for themselves in pre-formatted text: all but the tab and the
+  // cell separator.
+  static constexpr auto kKept = [] {
+    std::array<bool, 256> kept{};
+    for (int b = 0; b < 0x80; ++b) kept[static_cast<std::size_t>(b)] = true;
+    kept[static_cast<unsigned char>(kTab)] = kept[static_cast<unsigned char>(kCellSeparator)] =
+        false;
+    return kept;
+  }();
   std::string out;
   out.reserve(end - begin);
   int column = 0;
+  bool ascii = true;  // out is all ASCII: as wide as it is long
   for (std::size_t i = begin; i < end;) {
     if (text[i] == kTab) {
       const int to = (column / kTabStop + 1) * kTabStop;
@@ -442,9 +452,7 @@ std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t e
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       // A run of ASCII without tabs and separators, a column a byte.
       const std::size_t run = i;
-      while (i < end && static_cast<unsigned char>(text[i]) < 0x80 && text[i] != kTab &&
-             text[i] != kCellSeparator)
-        ++i;
+      while (i < end && kKept[static_cast<unsigned char>(text[i])]) ++i;
       out.append(text, run, i - run);
       column += static_cast<int>(i - run);
       continue;
@@ -453,10 +461,11 @@ std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t e
     column += CodePointWidth(NextCodePoint(text, next));
     if (next > end) next = end;
     AppendShown(out, text, i, next);
+    ascii = false;
     i = next;
   }
   TrimRight(out);
-  if (width != nullptr) *width = DisplayWidth(out);
+  if (width != nullptr) *width = ascii ? static_cast<int>(out.size()) : DisplayWidth(out);
   return out;
 }
 

@@ -57,6 +57,7 @@ inline void StepBack(HtmlProc* proc, u32 n) {
 void Announce(HtmlProc* proc) {
   const u32 code = MapCSToSO(proc->save.currentCharSet);
   SetTrialLog& log = proc->setTrial;
+  ++proc->setAnnouncements;
   if (!log.active) {
     SOSetCharSet(code, proc);
     return;

@@ -23,6 +23,7 @@
 #include "lexing/attr_values.h"
 #include "lexing/attributes.h"
 #include "lexing/token_loop.h"
+#include "lexing/token_record.h"
 #include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
 #include "styles/styles.h"
@@ -767,12 +768,35 @@ u16 PreprocessRowOffCalculations(u16* rowCols, u32 wordWidth, u32 indent, u32* c
 
 namespace {
 
-// The table's tokens as the measurement reads them, up to the end of the outermost table.
+// The tags whose attributes and text the measurement reads: only those are read whole, of the
+// others their course is enough, once the table's tokens are no longer kept for the conversion.
+constexpr std::array<u8, 256> kMeasured = [] {
+  std::array<u8, 256> t{};
+  for (u8 id : {TAG_COMMENT_START, TAG_BLOCKQUOTE, TAG_CAPTION, TAG_COL, TAG_IMG, TAG_TABLE,
+                TAG_TD, TAG_TH, TAG_TEXT, TAG_TR})
+    t[id] = 1;
+  for (int id = 0; id < TAG_COUNT; ++id)
+    if (kLineStarts.Has(static_cast<u8>(id))) t[static_cast<std::size_t>(id)] = 1;
+  return t;
+}();
+
+// The table's tokens as the measurement reads them, up to the end of the outermost table. While
+// the token record keeps them (lexing/token_record.h) every tag is read whole, for the conversion
+// to take.
 struct MeasuredTokens : TokenContext {
   static constexpr u16 kStoppers = RS_READ_STOPPERS;
   Scan& sc;
   HtmlProc* proc;
   bool Going() const { return !sc.done; }
+  static i32 Read(Token* t, char* text, u16 limit, HtmlProc* proc) {
+    if (!proc->tokenRecord.recording) return consumeNextToken(t, text, limit, proc);
+    const i32 value = ReadAndRecordToken(t, text, limit, proc);
+    if (proc->tokenRecord.full) {
+      EndTokenRecord(proc);
+      proc->tagsRead = kMeasured.data();
+    }
+    return value;
+  }
   bool Next() { return MeasureRun(sc, proc); }
   bool Take(Token& t, i32 v, char* buffer) {
     if (t.TokenKind & TOKEN_CHAR) {
@@ -811,18 +835,9 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
   if (rec == nullptr) return 0;
 
   char buffer[1024];  // token text
-  // Only the tags the measurement handles are read whole; of the others their course is enough.
-  static constexpr std::array<u8, 256> kMeasured = [] {
-    std::array<u8, 256> t{};
-    for (u8 id : {TAG_COMMENT_START, TAG_BLOCKQUOTE, TAG_CAPTION, TAG_COL, TAG_IMG, TAG_TABLE,
-                  TAG_TD, TAG_TH, TAG_TEXT, TAG_TR})
-      t[id] = 1;
-    for (int id = 0; id < TAG_COUNT; ++id)
-      if (kLineStarts.Has(static_cast<u8>(id))) t[static_cast<std::size_t>(id)] = 1;
-    return t;
-  }();
   const u8* const tagsRead = proc->tagsRead;
-  proc->tagsRead = kMeasured.data();
+  BeginTokenRecord(proc);
+  proc->tagsRead = proc->tokenRecord.recording ? nullptr : kMeasured.data();
 
   static_assert(sizeof(Scan) < 8192, "the scan state lives on the stack");
   Scan sc;
@@ -835,7 +850,8 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
                   proc->documentCharSet != CS_UTF8;
 
   MeasuredTokens measured{{}, sc, proc};
-  ReadTokens(measured, buffer, 1022, proc);
+  ReadTokens(measured, buffer, TOKEN_RECORD_TEXT_LIMIT, proc);
+  EndTokenRecord(proc);
   proc->tagsRead = tagsRead;
 
   // The last row, when the table ended without one of its row ends.
