@@ -30,6 +30,37 @@ bool ToLatin1(char* text) {
   return true;
 }
 
+// The value is read again from the document; asking for a value never moves the reader, also
+// when a look-ahead had already met the end of data. Kept out of line, so that a lookup that
+// copies a kept value stays small.
+[[gnu::noinline]] u16 ReadAttributeAgain(const AttrRecord* hit, char* buffer, u16 bufferSize,
+                                         HtmlProc* proc) {
+  const ReadAhead mark = BeginReadAhead(proc);
+  const DecoderSets sets = CurrentSets(proc);
+  proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
+  HTMLSetFilePos(hit->valuePos, proc);
+  proc->valueRead = VALUE_READ_ACTIVE;
+  u16 length = 0;
+  consumeAttributeValue(buffer, &length, static_cast<u16>(bufferSize - 1), 0, proc);
+  buffer[length] = 0;
+  // A referenced character that the document's bytes cannot hold: the value is read once more
+  // as Unicode, when every character of it can be given as Unicode and nothing in it switched
+  // the set.
+  if ((proc->valueRead & (VALUE_READ_UNFIT | VALUE_READ_OPAQUE)) == VALUE_READ_UNFIT &&
+      proc->valueCharSet == 0 && SameSets(sets, CurrentSets(proc))) {
+    proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
+    HTMLSetFilePos(hit->valuePos, proc);
+    proc->valueRead = VALUE_READ_ACTIVE | VALUE_READ_DECODE;
+    length = 0;
+    consumeAttributeValue(buffer, &length, static_cast<u16>(bufferSize - 1), 0, proc);
+    buffer[length] = 0;
+    proc->valueForm = ToLatin1(buffer) ? VALUE_LATIN1 : VALUE_UNICODE;
+  }
+  proc->valueRead = 0;
+  EndReadAhead(mark, proc);
+  return 1;
+}
+
 }  // namespace
 
 u16 FindRecordedAttribute(u16 attrId, HtmlProc* proc) {
@@ -59,31 +90,5 @@ u16 ReadRecordedAttribute(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* pr
   proc->valueCharSet = 0;
   proc->valueForm = VALUE_BYTES;
   if (CopyKeptAttribute(index, buffer, bufferSize, proc)) return 1;
-
-  // The value is read again from the document; asking for a value never moves the reader, also
-  // when a look-ahead had already met the end of data.
-  const ReadAhead mark = BeginReadAhead(proc);
-  const DecoderSets sets = CurrentSets(proc);
-  proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
-  HTMLSetFilePos(hit->valuePos, proc);
-  proc->valueRead = VALUE_READ_ACTIVE;
-  u16 length = 0;
-  consumeAttributeValue(buffer, &length, static_cast<u16>(bufferSize - 1), 0, proc);
-  buffer[length] = 0;
-  // A referenced character that the document's bytes cannot hold: the value is read once more
-  // as Unicode, when every character of it can be given as Unicode and nothing in it switched
-  // the set.
-  if ((proc->valueRead & (VALUE_READ_UNFIT | VALUE_READ_OPAQUE)) == VALUE_READ_UNFIT &&
-      proc->valueCharSet == 0 && SameSets(sets, CurrentSets(proc))) {
-    proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
-    HTMLSetFilePos(hit->valuePos, proc);
-    proc->valueRead = VALUE_READ_ACTIVE | VALUE_READ_DECODE;
-    length = 0;
-    consumeAttributeValue(buffer, &length, static_cast<u16>(bufferSize - 1), 0, proc);
-    buffer[length] = 0;
-    proc->valueForm = ToLatin1(buffer) ? VALUE_LATIN1 : VALUE_UNICODE;
-  }
-  proc->valueRead = 0;
-  EndReadAhead(mark, proc);
-  return 1;
+  return ReadAttributeAgain(hit, buffer, bufferSize, proc);
 }
