@@ -61,6 +61,15 @@ bool ToLatin1(char* text) {
   return 1;
 }
 
+// The value of entry index of the recorded list (one with a value): a value kept when the tag
+// was read is copied (it holds no double-byte code and no reference), another is read again.
+[[gnu::noinline]] u16 ReadFoundAttribute(u16 index, char* buffer, u16 bufferSize, HtmlProc* proc) {
+  proc->valueCharSet = 0;
+  proc->valueForm = VALUE_BYTES;
+  if (CopyKeptAttribute(index, buffer, bufferSize, proc)) return 1;
+  return ReadAttributeAgain(&proc->recorded.attrList[index], buffer, bufferSize, proc);
+}
+
 }  // namespace
 
 u16 FindRecordedAttribute(u16 attrId, HtmlProc* proc) {
@@ -75,20 +84,9 @@ u16 FindRecordedAttribute(u16 attrId, HtmlProc* proc) {
 u16 ReadRecordedAttribute(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc) {
   const RecordedAttributes& r = proc->recorded;
   const u16 count = RecordedAttributeCount(r);
-  const AttrRecord* hit = nullptr;
-  u16 index = 0;
   for (u16 i = 0; i < count; ++i) {
-    if (r.attrList[i].attrId == attrId && r.attrList[i].valuePos != 0) {
-      hit = &r.attrList[i];
-      index = i;
-      break;
-    }
+    if (r.attrList[i].attrId == attrId && r.attrList[i].valuePos != 0)
+      return ReadFoundAttribute(i, buffer, bufferSize, proc);
   }
-  if (hit == nullptr) return 0;
-  // A value kept when the tag was read is copied (it holds no double-byte code and no
-  // reference).
-  proc->valueCharSet = 0;
-  proc->valueForm = VALUE_BYTES;
-  if (CopyKeptAttribute(index, buffer, bufferSize, proc)) return 1;
-  return ReadAttributeAgain(hit, buffer, bufferSize, proc);
+  return 0;
 }
