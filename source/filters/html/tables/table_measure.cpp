@@ -295,6 +295,7 @@ const u8* MeasureCellBytes(const u8* p, const u8* end, const u8* cls, const u32*
 bool MeasureRun(Scan& sc, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
   if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0) return false;
+  if (*cs->next == '<') return false;  // markup: the commonest case, in every set
   const u8* cls = kMeasureBytes[DecoderPassKind(proc)].data();
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
