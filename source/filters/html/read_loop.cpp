@@ -10,6 +10,7 @@
 #include "input/charset_names.h"
 #include "input/decoder.h"
 #include "lexing/token_loop.h"
+#include "lexing/token_record.h"
 #include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
 #include "markup.h"
@@ -408,38 +409,50 @@ constexpr std::array<bool, PASS_KINDS> kWideText = [] {
   return t;
 }();
 
-// How many of the sixteen bytes at p the character rules send as they are, one character each:
-// printable ASCII but "<" and "&", and single spaces after a character other than a space (last:
-// the character sent last, below 0x80 after any character of the span). 0 when the first is none.
+// The sixteen bytes at p as two masks, a bit a byte: printable ASCII but "<" and "&" (plain)
+// and the spaces.
+struct AsciiMasks {
+  u32 plain;
+  u32 space;
+};
 #if defined(__SSE2__)
-inline u32 PlainTextSpan(const u8* p, u16 last) {
+inline AsciiMasks AsciiTextMasks(const u8* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   // Signed: the bytes from 0x80 on are below 0x21.
   const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)),
                                           _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
   const __m128i markup =
       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
-  const u32 space = static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
-  const u32 plain = static_cast<u32>(_mm_movemask_epi8(_mm_andnot_si128(markup, printable)));
-  const u32 leading = last == 0 || last == ' ' || last >= 0x80 ? 1u : 0u;
-  const u32 collapsed = space & ((space << 1) | leading);  // a space that is no character
-  return static_cast<u32>(std::countr_one((plain | space) & ~collapsed & 0xFFFFu));
+  return {static_cast<u32>(_mm_movemask_epi8(_mm_andnot_si128(markup, printable))),
+          static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))))};
 }
 #else
-inline u32 PlainTextSpan(const u8* p, u16 last) {
-  u32 n = 0;
-  for (; n < 16; ++n) {
+inline AsciiMasks AsciiTextMasks(const u8* p) {
+  AsciiMasks m{0, 0};
+  for (u32 n = 0; n < 16; ++n) {
     const u8 b = p[n];
-    if (b == ' ') {
-      if (last == 0 || last == ' ' || last >= 0x80) break;
-    } else if (b < 0x21 || b > 0x7E || b == '<' || b == '&') {
-      break;
-    }
-    last = b;
+    if (b == ' ') m.space |= 1u << n;
+    if (b > 0x20 && b < 0x7F && b != '<' && b != '&') m.plain |= 1u << n;
   }
-  return n;
+  return m;
 }
 #endif
+
+// How many of the sixteen bytes at p the character rules send as they are, one character each:
+// printable ASCII but "<" and "&", and single spaces after a character other than a space (last:
+// the character sent last, below 0x80 after any character of the span). 0 when the first is none.
+inline u32 PlainTextSpan(const u8* p, u16 last) {
+  const AsciiMasks m = AsciiTextMasks(p);
+  const u32 leading = last == 0 || last == ' ' || last >= 0x80 ? 1u : 0u;
+  const u32 collapsed = m.space & ((m.space << 1) | leading);  // a space that is no character
+  return static_cast<u32>(std::countr_one((m.plain | m.space) & ~collapsed & 0xFFFFu));
+}
+
+// The same in pre-formatted text, where every space is a character.
+inline u32 PreformattedSpan(const u8* p) {
+  const AsciiMasks m = AsciiTextMasks(p);
+  return static_cast<u32>(std::countr_one((m.plain | m.space) & 0xFFFFu));
+}
 
 // Ordinary text and the text of a cell from p, as the character rules treat it: white space
 // collapses to one space, other control characters are dropped; in a cell a tab is one of them
@@ -631,7 +644,21 @@ template <RunForm F>
     // Pre-formatted text: a character from the space on goes out as the character rules send it;
     // a tab, a line feed and the other controls go through them one at a time, with the stream
     // after the character (a line feed may end the paragraph and stop the read).
+    const bool wide = kWidth == 1 && kWideText[DecoderPassKind(proc)];
     while (UnitFits<F>(p, end)) {
+      if (wide && end - p >= 16) {
+        // A span of printable ASCII and spaces, each sent as it is.
+        const u32 n = PreformattedSpan(p);
+        if (n != 0) {
+          if (SOInstalled(SO_PUTCHAR, proc))
+            for (u32 i = 0; i < n; ++i) SOPutChar(p[i], proc);
+          s.textFlags |= TF_HAS_TEXT;
+          s.lastChar = p[n - 1];
+          p += n;
+          lastBytes = kWidth;
+          continue;
+        }
+      }
       if (!PlainUnit<F>(p, pass)) {
         i32 value = 0;
         const u32 n = WholeUnit<F>(p, end, pass, &value, proc);
@@ -755,6 +782,15 @@ struct DocumentTokens : TokenContext {
   }
   // However the tokenizer ended, the input is over.
   void Ended() { proc->readState |= RS_END_OF_DATA; }
+  // A table's markup and references as its measurement read them, where the record holds them.
+  // The text of markup is read here only in a literal mode, in which nothing is taken from the
+  // record (lexing/token_record.h).
+  static i32 Read(Token* t, char* text, u16 limit, HtmlProc* proc) {
+    i32 value = 0;
+    if (proc->tokenRecord.active && TakeRecordedToken(t, text, limit, &value, proc))
+      return value;
+    return consumeNextToken(t, text, limit, proc);
+  }
 };
 
 }  // namespace
@@ -762,9 +798,11 @@ struct DocumentTokens : TokenContext {
 extern "C" {
 
 VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
+  proc->blockState = 0;
   proc->charStream = charStream;
   proc->CurTable = TableRecordForRead(proc);
   TableRestartCells(proc);
+  ResumeTokenRecord(proc);
   // A failure before this call (storing the base style, adding the typefaces, or the buffers of
   // an earlier call) ends the document at once.
   const u16 failedBefore = proc->readState & RS_FAILURES;
