@@ -564,6 +564,11 @@ struct HtmlProc {
   // The bytes the token record of a table may take; 0 for the default (lexing/token_record.h).
   // Kept beside the allocation counts: tests set it before the open.
   u32 tokenRecordCap;
+  // kBlockAsAllocated while everything before the routine table is still as VwAllocProc left it,
+  // zero-filled: the first stream opened finds nothing to clear. Any entry that writes there
+  // before (a checkpoint given, a read) sets it to 0.
+  u32 blockState;
 };
+inline constexpr u32 kBlockAsAllocated = 0x5A45524Fu;
 
 #endif

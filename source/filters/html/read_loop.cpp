@@ -798,6 +798,7 @@ struct DocumentTokens : TokenContext {
 extern "C" {
 
 VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
+  proc->blockState = 0;
   proc->charStream = charStream;
   proc->CurTable = TableRecordForRead(proc);
   TableRestartCells(proc);

@@ -457,7 +457,8 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   if (d == '?' || d == '!') return false;
   // A tag of a name of letters and digits alone, and nothing else before its ">" ("<p>",
   // "</span>"), as the steps below read it: the name and the ">" seen in one look.
-  const bool endTag = d == '/';
+  // Begin and end tags come in no order that a branch could learn.
+  const bool endTag = __builtin_expect_with_probability(d == '/', 1, 0.5);
   const u8* const simple = r.p + (endTag ? 1 : 0);
   if (window >= 18 && (r.skips & SKIP_NAME) && (kClass[*simple] & C_LETTER) &&
       r.Plain('>')) {
