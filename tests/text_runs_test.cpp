@@ -50,7 +50,8 @@ std::string Divergence(const transcript::Transcript& whole, const transcript::Tr
   if (d < 0) return "";
   std::string out = "event " + std::to_string(d) + ":\n";
   for (long i = d > 2 ? d - 2 : 0; i <= d; ++i) {
-    if (i < static_cast<long>(whole.lines.size())) out += "  whole buffers " + whole.lines[i] + "\n";
+    if (i < static_cast<long>(whole.lines.size()))
+      out += "  whole buffers " + whole.lines[i] + "\n";
     if (i < static_cast<long>(t.lines.size())) out += "  small blocks  " + t.lines[i] + "\n";
   }
   return out;

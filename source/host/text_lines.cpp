@@ -230,19 +230,32 @@ class LineFiller {
   int Room() const { return lines_.empty() ? firstRoom_ : room_; }
   int Width() const { return width_; }
   void Append(const std::string& text, std::size_t begin, std::size_t end, int width) {
-    if (width_ == 0 && line_.empty()) start_ = begin;
-    if (plain_)
-      line_.append(text, begin, end - begin);
-    else
+    if (width_ == 0 && line_.empty() && held_ == nullptr) start_ = begin;
+    if (!plain_) {
       AppendShown(line_, text, begin, end);
+    } else if (held_ == &text && begin == heldEnd_) {
+      heldEnd_ = end;  // the text goes on from what is held
+    } else {
+      Release();
+      held_ = &text;
+      heldBegin_ = begin;
+      heldEnd_ = end;
+    }
     width_ += width;
   }
   void Space() {
-    line_ += ' ';
+    // The space that follows the held text in the text is held with it.
+    if (held_ != nullptr && heldEnd_ < held_->size() && (*held_)[heldEnd_] == ' ') {
+      ++heldEnd_;
+    } else {
+      Release();
+      line_ += ' ';
+    }
     ++width_;
   }
   // Ends the line; hyphen: it ends at a soft hyphen, which shows.
   void EndLine(bool hyphen = false) {
+    Release();
     if (hyphen) line_ += '-';
     lines_.push_back(std::move(line_));
     line_.clear();
@@ -297,6 +310,13 @@ class LineFiller {
   std::size_t Start() const { return start_; }
 
  private:
+  // The held bytes are copied to the line: text of the line that stands in the text as it is
+  // shown (pieces and the single spaces between them) is copied in one piece.
+  void Release() {
+    if (held_ == nullptr) return;
+    line_.append(*held_, heldBegin_, heldEnd_ - heldBegin_);
+    held_ = nullptr;
+  }
   // A line long enough to need the heap gets its room at once, not in steps as it grows.
   void Reserve() {
     if (reserve_ > line_.capacity()) line_.reserve(reserve_);
@@ -306,6 +326,9 @@ class LineFiller {
   bool plain_;
   std::size_t reserve_;
   std::string line_;
+  // Bytes heldBegin_ to heldEnd_ of *held_ follow line_, not yet copied (plain_ only).
+  const std::string* held_ = nullptr;
+  std::size_t heldBegin_ = 0, heldEnd_ = 0;
   int width_ = 0;
   std::size_t start_ = 0;
 };
@@ -422,9 +445,19 @@ void WrapLine(const std::string& text, std::size_t begin, std::size_t end, int f
 
 // A hard line of pre-formatted text with its tabs expanded to the next multiple of 8 columns.
 std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t end, int* width) {
+  // The ASCII bytes that stand for themselves in pre-formatted text: all but the tab and the
+  // cell separator.
+  static constexpr auto kKept = [] {
+    std::array<bool, 256> kept{};
+    for (int b = 0; b < 0x80; ++b) kept[static_cast<std::size_t>(b)] = true;
+    kept[static_cast<unsigned char>(kTab)] = kept[static_cast<unsigned char>(kCellSeparator)] =
+        false;
+    return kept;
+  }();
   std::string out;
   out.reserve(end - begin);
   int column = 0;
+  bool ascii = true;  // out is all ASCII: as wide as it is long
   for (std::size_t i = begin; i < end;) {
     if (text[i] == kTab) {
       const int to = (column / kTabStop + 1) * kTabStop;
@@ -442,9 +475,7 @@ std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t e
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       // A run of ASCII without tabs and separators, a column a byte.
       const std::size_t run = i;
-      while (i < end && static_cast<unsigned char>(text[i]) < 0x80 && text[i] != kTab &&
-             text[i] != kCellSeparator)
-        ++i;
+      while (i < end && kKept[static_cast<unsigned char>(text[i])]) ++i;
       out.append(text, run, i - run);
       column += static_cast<int>(i - run);
       continue;
@@ -453,10 +484,11 @@ std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t e
     column += CodePointWidth(NextCodePoint(text, next));
     if (next > end) next = end;
     AppendShown(out, text, i, next);
+    ascii = false;
     i = next;
   }
   TrimRight(out);
-  if (width != nullptr) *width = DisplayWidth(out);
+  if (width != nullptr) *width = ascii ? static_cast<int>(out.size()) : DisplayWidth(out);
   return out;
 }
 

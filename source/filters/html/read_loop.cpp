@@ -10,6 +10,7 @@
 #include "input/charset_names.h"
 #include "input/decoder.h"
 #include "lexing/token_loop.h"
+#include "lexing/token_record.h"
 #include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
 #include "markup.h"
@@ -202,17 +203,33 @@ bool BeginsWithoutSpaces(u16 set, const u8* p, const u8* end) {
 // True for the name of an element that holds text within a line (a link, a span, a change of
 // font), at name[0, length): a line break in the source next to its tag still lies between the
 // characters on either side.
+// Each name is compared as one word: its bytes in lower case, the first highest (no name is
+// longer than six letters, and none begins with a zero byte, so that names of other lengths
+// differ).
+constexpr u64 NameWord(const char* n) {
+  u64 w = 0;
+  for (; *n != 0; ++n) w = (w << 8) | static_cast<u8>(*n);
+  return w;
+}
+constexpr u32 kLongestTextLevelName = 6;
+inline constexpr u64 kTextLevelNames[] = {
+    NameWord("a"),    NameWord("abbr"),   NameWord("b"),      NameWord("big"),  NameWord("cite"),
+    NameWord("code"), NameWord("dfn"),    NameWord("em"),     NameWord("font"), NameWord("i"),
+    NameWord("kbd"),  NameWord("q"),      NameWord("s"),      NameWord("samp"), NameWord("small"),
+    NameWord("span"), NameWord("strike"), NameWord("strong"), NameWord("sub"),  NameWord("sup"),
+    NameWord("tt"),   NameWord("u"),      NameWord("var")};
+
 template <typename Unit>
 bool IsTextLevelName(const Unit* name, u32 length) {
-  static constexpr const char* kNames[] = {"a",    "abbr", "b",     "big",  "cite",   "code",
-                                           "dfn",  "em",   "font",  "i",    "kbd",    "q",
-                                           "s",    "samp", "small", "span", "strike", "strong",
-                                           "sub",  "sup",  "tt",    "u",    "var"};
-  for (const char* n : kNames) {
-    u32 i = 0;
-    while (i < length && n[i] != 0 && (name[i] | 0x20) == n[i]) ++i;
-    if (i == length && n[i] == 0) return true;
+  if (length == 0 || length > kLongestTextLevelName) return false;
+  u64 w = 0;
+  for (u32 i = 0; i < length; ++i) {
+    const u32 c = static_cast<u32>(name[i]) | 0x20;
+    if (c > 0xFF) return false;
+    w = (w << 8) | c;
   }
+  for (const u64 n : kTextLevelNames)
+    if (n == w) return true;
   return false;
 }
 
@@ -392,38 +409,50 @@ constexpr std::array<bool, PASS_KINDS> kWideText = [] {
   return t;
 }();
 
-// How many of the sixteen bytes at p the character rules send as they are, one character each:
-// printable ASCII but "<" and "&", and single spaces after a character other than a space (last:
-// the character sent last, below 0x80 after any character of the span). 0 when the first is none.
+// The sixteen bytes at p as two masks, a bit a byte: printable ASCII but "<" and "&" (plain)
+// and the spaces.
+struct AsciiMasks {
+  u32 plain;
+  u32 space;
+};
 #if defined(__SSE2__)
-inline u32 PlainTextSpan(const u8* p, u16 last) {
+inline AsciiMasks AsciiTextMasks(const u8* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   // Signed: the bytes from 0x80 on are below 0x21.
   const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)),
                                           _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
   const __m128i markup =
       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
-  const u32 space = static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
-  const u32 plain = static_cast<u32>(_mm_movemask_epi8(_mm_andnot_si128(markup, printable)));
-  const u32 leading = last == 0 || last == ' ' || last >= 0x80 ? 1u : 0u;
-  const u32 collapsed = space & ((space << 1) | leading);  // a space that is no character
-  return static_cast<u32>(std::countr_one((plain | space) & ~collapsed & 0xFFFFu));
+  return {static_cast<u32>(_mm_movemask_epi8(_mm_andnot_si128(markup, printable))),
+          static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))))};
 }
 #else
-inline u32 PlainTextSpan(const u8* p, u16 last) {
-  u32 n = 0;
-  for (; n < 16; ++n) {
+inline AsciiMasks AsciiTextMasks(const u8* p) {
+  AsciiMasks m{0, 0};
+  for (u32 n = 0; n < 16; ++n) {
     const u8 b = p[n];
-    if (b == ' ') {
-      if (last == 0 || last == ' ' || last >= 0x80) break;
-    } else if (b < 0x21 || b > 0x7E || b == '<' || b == '&') {
-      break;
-    }
-    last = b;
+    if (b == ' ') m.space |= 1u << n;
+    if (b > 0x20 && b < 0x7F && b != '<' && b != '&') m.plain |= 1u << n;
   }
-  return n;
+  return m;
 }
 #endif
+
+// How many of the sixteen bytes at p the character rules send as they are, one character each:
+// printable ASCII but "<" and "&", and single spaces after a character other than a space (last:
+// the character sent last, below 0x80 after any character of the span). 0 when the first is none.
+inline u32 PlainTextSpan(const u8* p, u16 last) {
+  const AsciiMasks m = AsciiTextMasks(p);
+  const u32 leading = last == 0 || last == ' ' || last >= 0x80 ? 1u : 0u;
+  const u32 collapsed = m.space & ((m.space << 1) | leading);  // a space that is no character
+  return static_cast<u32>(std::countr_one((m.plain | m.space) & ~collapsed & 0xFFFFu));
+}
+
+// The same in pre-formatted text, where every space is a character.
+inline u32 PreformattedSpan(const u8* p) {
+  const AsciiMasks m = AsciiTextMasks(p);
+  return static_cast<u32>(std::countr_one((m.plain | m.space) & 0xFFFFu));
+}
 
 // Ordinary text and the text of a cell from p, as the character rules treat it: white space
 // collapses to one space, other control characters are dropped; in a cell a tab is one of them
@@ -447,27 +476,72 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
     if (sent) s.textFlags |= TF_HAS_TEXT;
   };
   const bool wide = kWidth == 1 && kWideText[DecoderPassKind(proc)];
+  const bool utf8 = F == RunForm::Whole && proc->decodeKind == DEC_UTF8;
+  const bool pairs = F == RunForm::Whole && proc->decodeKind == DEC_DOUBLE && s.shiftedOutSet == 0;
   for (; UnitFits<F>(p, end); p += kWidth) {
-    if (wide && end - p >= 16) {
+    u16 b = UnitAt<F>(p);
+    u8 k = kWidth == 2 && b >= 0x80 ? static_cast<u8>(TEXT_PRINT) : kind[b];
+    // A span begins with printable ASCII (not with a character of more than one byte, a blank or
+    // a control, where a span just ended).
+    if (wide && k == TEXT_PRINT && b < 0x80 && end - p >= 16) {
       // A span of characters sent as they are: the host's routine only for each (when it has
-      // one), none of the rules' tests.
+      // one), none of the rules' tests. The byte after a span shorter than sixteen is none of
+      // them: it goes through the rules at once.
       const u32 n = PlainTextSpan(p, last);
       if (n != 0) {
         if (SOInstalled(SO_PUTCHAR, proc))
           for (u32 i = 0; i < n; ++i) SOPutChar(p[i], proc);
         sent = true;
         last = p[n - 1];
-        p += n - 1;
         if constexpr (F == RunForm::Whole) *lastBytes = 1;
-        continue;
+        if (n == 16) {
+          p += n - 1;
+          continue;
+        }
+        p += n;
+        b = *p;
+        k = kind[b];
       }
     }
-    u16 b = UnitAt<F>(p);
-    u8 k = kWidth == 2 && b >= 0x80 ? static_cast<u8>(TEXT_PRINT) : kind[b];
     if (k == TEXT_TAB) k = tab;
     if (k != TEXT_PRINT) {
       if (k == TEXT_STOP || k == TEXT_DECODE) {
         if constexpr (F == RunForm::Whole) {
+          if (utf8 && k == TEXT_DECODE) {
+            // The characters of three bytes of UTF-8 one after another (most of the scripts
+            // written without spaces), as DecodeWholeUtf8 reads them.
+            const u8* q = p;
+            while (end - q >= 3 && (q[0] & 0xF0) == 0xE0 && (q[1] & 0xC0) == 0x80 &&
+                   (q[2] & 0xC0) == 0x80) {
+              const u32 v = ((q[0] & 0x0Fu) << 12) | ((q[1] & 0x3Fu) << 6) | (q[2] & 0x3Fu);
+              if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)) break;
+              SOPutChar(static_cast<u16>(v), proc);
+              last = static_cast<u16>(v);
+              q += 3;
+            }
+            if (q != p) {
+              sent = true;
+              p = q - 1;
+              *lastBytes = 3;
+              continue;
+            }
+          } else if (pairs && k == TEXT_DECODE) {
+            // Lead and trail bytes of a double-byte set one after another, as DecodeWhole reads
+            // them: a byte from 0x80 on that does not pass is a lead byte there.
+            const u8* q = p;
+            while (end - q >= 2 && q[0] >= 0x80 && kind[q[0]] == TEXT_DECODE && q[1] >= 0x40) {
+              const u32 v = (static_cast<u32>(q[0]) << 8) | q[1];
+              SOPutChar(static_cast<u16>(v), proc);
+              last = static_cast<u16>(v);
+              q += 2;
+            }
+            if (q != p) {
+              sent = true;
+              p = q - 1;
+              *lastBytes = 2;
+              continue;
+            }
+          }
           i32 value = 0;
           const u32 n = k == TEXT_DECODE ? WholeCharacter(p, end, &value, proc) : 0;
           if (n != 0) {
@@ -570,7 +644,21 @@ template <RunForm F>
     // Pre-formatted text: a character from the space on goes out as the character rules send it;
     // a tab, a line feed and the other controls go through them one at a time, with the stream
     // after the character (a line feed may end the paragraph and stop the read).
+    const bool wide = kWidth == 1 && kWideText[DecoderPassKind(proc)];
     while (UnitFits<F>(p, end)) {
+      if (wide && end - p >= 16) {
+        // A span of printable ASCII and spaces, each sent as it is.
+        const u32 n = PreformattedSpan(p);
+        if (n != 0) {
+          if (SOInstalled(SO_PUTCHAR, proc))
+            for (u32 i = 0; i < n; ++i) SOPutChar(p[i], proc);
+          s.textFlags |= TF_HAS_TEXT;
+          s.lastChar = p[n - 1];
+          p += n;
+          lastBytes = kWidth;
+          continue;
+        }
+      }
       if (!PlainUnit<F>(p, pass)) {
         i32 value = 0;
         const u32 n = WholeUnit<F>(p, end, pass, &value, proc);
@@ -694,6 +782,15 @@ struct DocumentTokens : TokenContext {
   }
   // However the tokenizer ended, the input is over.
   void Ended() { proc->readState |= RS_END_OF_DATA; }
+  // A table's markup and references as its measurement read them, where the record holds them.
+  // The text of markup is read here only in a literal mode, in which nothing is taken from the
+  // record (lexing/token_record.h).
+  static i32 Read(Token* t, char* text, u16 limit, HtmlProc* proc) {
+    i32 value = 0;
+    if (proc->tokenRecord.active && TakeRecordedToken(t, text, limit, &value, proc))
+      return value;
+    return consumeNextToken(t, text, limit, proc);
+  }
 };
 
 }  // namespace
@@ -701,9 +798,11 @@ struct DocumentTokens : TokenContext {
 extern "C" {
 
 VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
+  proc->blockState = 0;
   proc->charStream = charStream;
   proc->CurTable = TableRecordForRead(proc);
   TableRestartCells(proc);
+  ResumeTokenRecord(proc);
   // A failure before this call (storing the base style, adding the typefaces, or the buffers of
   // an earlier call) ends the document at once.
   const u16 failedBefore = proc->readState & RS_FAILURES;

@@ -857,6 +857,8 @@ constexpr i32 kEndTagFollows = -2;
 
 }  // namespace
 
+bool TagReadsItsContent(u8 tagId) { return kContentTags.Has(tagId); }
+
 char* consumeDataUntilDelimeters(char* text, u16* length, u16 limit, const char* delimiters,
                                  u16 keepDelimiter, HtmlProc* proc) {
   char* start = Here(text, length);

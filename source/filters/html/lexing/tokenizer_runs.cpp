@@ -20,6 +20,7 @@
 #include "data/html_tables.h"
 #include "input/byte_classes.h"
 #include "input/decoder.h"
+#include "lexing/name_tables.h"
 #include "lexing/tag_grammar.h"
 #include "lexing/vocabulary.h"
 
@@ -173,6 +174,14 @@ inline void CopyRun(char* to, const u8* from, u32 n) {
   }
 }
 
+// The ids of names from their keys: those of at most eight bytes looked up in line.
+inline u8 TagIdOfKey(const name_hash::Key& key, const char* name) {
+  return key.length <= name_hash::kShortName ? ShortTagId(key) : IDTagKey(key, name);
+}
+inline u16 AttributeIdOfKey(const name_hash::Key& key, const char* name) {
+  return key.length <= name_hash::kShortName ? ShortAttributeId(key) : IDAttribKey(key, name);
+}
+
 // Whether the key of a name can be read in words: eight bytes from its start and its end lie in
 // the reader's buffer.
 inline bool NameKeyFits(const u8* name, u32 n, const u8* bufferEnd) {
@@ -267,7 +276,7 @@ bool Attributes(Reader& r, Recorded& rec, const u8* origin, u32 base, char* area
       r.length = static_cast<u16>(r.length + read);
       const char* chars = reinterpret_cast<const char*>(name);
       id = read > name_hash::kMaxName          ? static_cast<u16>(ATTR_NONE)
-           : NameKeyFits(name, read, bufferEnd) ? IDAttribKey(name_hash::FoldedKey(name, read), chars)
+           : NameKeyFits(name, read, bufferEnd) ? AttributeIdOfKey(name_hash::FoldedKey(name, read), chars)
                                                 : IDAttribN(chars, read);
     }
     if (!Blanks(r)) return false;
@@ -373,7 +382,7 @@ bool PlainAttributes(const u8* p, const u8* end, const u8* cls, u8 skips, bool l
     if (!lean) {
       const char* chars = reinterpret_cast<const char*>(name);
       id = read > name_hash::kMaxName           ? static_cast<u16>(ATTR_NONE)
-           : NameKeyFits(name, read, bufferEnd) ? IDAttribKey(name_hash::FoldedKey(name, read), chars)
+           : NameKeyFits(name, read, bufferEnd) ? AttributeIdOfKey(name_hash::FoldedKey(name, read), chars)
                                                 : IDAttribN(chars, read);
     }
     if (*p == '=') {
@@ -448,14 +457,15 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   if (d == '?' || d == '!') return false;
   // A tag of a name of letters and digits alone, and nothing else before its ">" ("<p>",
   // "</span>"), as the steps below read it: the name and the ">" seen in one look.
-  const bool endTag = d == '/';
+  // Begin and end tags come in no order that a branch could learn.
+  const bool endTag = __builtin_expect_with_probability(d == '/', 1, 0.5);
   const u8* const simple = r.p + (endTag ? 1 : 0);
   if (window >= 18 && (r.skips & SKIP_NAME) && (kClass[*simple] & C_LETTER) &&
       r.Plain('>')) {
     const u32 n = LeadingAlnum16(simple);
     const u8 after = n < 16 ? simple[n] : 0;
     if (after == '>' || (after != 0 && (r.cls[after] & C_BLANK))) {
-      tagId = IDTagKey(name_hash::FoldedKey(simple, n), reinterpret_cast<const char*>(simple));
+      tagId = TagIdOfKey(name_hash::FoldedKey(simple, n), reinterpret_cast<const char*>(simple));
       const bool lean = proc->tagsRead != nullptr && !proc->tagsRead[tagId];
       const u16 nameAt = endTag ? 2 : 1;
       const u8* gt = simple + n;
@@ -497,7 +507,7 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
     CopyRun(r.text + r.length, name, n);
     r.length = static_cast<u16>(r.length + n);
     tagId = NameKeyFits(name, n, bufferEnd)
-                ? IDTagKey(name_hash::FoldedKey(name, n), reinterpret_cast<const char*>(name))
+                ? TagIdOfKey(name_hash::FoldedKey(name, n), reinterpret_cast<const char*>(name))
                 : IDTagN(reinterpret_cast<const char*>(name), n);
     if (proc->tagsRead != nullptr && !proc->tagsRead[tagId]) r.lean = true;
     if (!Blanks(r)) return false;

@@ -11,18 +11,14 @@
 
 #include "base/name_hash.h"
 #include "base/name_lookup.h"
+#include "lexing/name_tables.h"
 
 namespace {
 
 // Compile-time views of the fragments, used only to compute and check orders.
-struct AttributeRows {
-  AttrRec attributes[ATTRIBUTE_COUNT];
-};
+using name_tables::kAttributeRows;
 struct EntityRows {
   EntityRec entities[ENTITY_COUNT];
-};
-constexpr AttributeRows kAttributeRows = {
-#include "data/vsd_attributes.inc"
 };
 constexpr EntityRows kEntityRows = {
 #include "data/vsd_entities.inc"
@@ -99,13 +95,6 @@ static_assert(kTagHash.ok, "every tag name has a slot of its own");
 constexpr auto kAttributeHash = name_hash::Build<ATTRIBUTE_COUNT, 512, 64>(
     [](int i) { return kAttributeRows.attributes[i].name; }, true);
 static_assert(kAttributeHash.ok, "every attribute name has a slot of its own");
-// The names of at most eight bytes, most of those a document uses, in one probe.
-constexpr auto kShortTags = name_hash::BuildShort<TAG_COUNT, 12>(
-    [](int i) { return kElements[i].name; }, true);
-static_assert(kShortTags.ok, "every short tag name has a slot of its own");
-constexpr auto kShortAttributes = name_hash::BuildShort<ATTRIBUTE_COUNT, 11>(
-    [](int i) { return kAttributeRows.attributes[i].name; }, true);
-static_assert(kShortAttributes.ok, "every short attribute name has a slot of its own");
 
 constexpr u32 kLastCodePoint = 0x10FFFF;
 constexpr u32 kReplacement = 0xFFFD;
@@ -183,10 +172,7 @@ ReferenceMatch MatchNamedReference(const char* name, u32 n, i32 next, bool inVal
 }
 
 u8 IDTagKey(const name_hash::Key& key, const char* name) {
-  if (key.length <= name_hash::kShortName) {
-    const int i = kShortTags.Find(key);
-    return i < 0 ? static_cast<u8>(TAG_NONE) : kElements[i].id;
-  }
+  if (key.length <= name_hash::kShortName) return ShortTagId(key);
   int i = name_hash::FindKey(
       kTagHash, key, name, [](int k) { return kElements[k].name; }, true);
   return i < 0 ? static_cast<u8>(TAG_NONE) : kElements[i].id;
@@ -198,14 +184,10 @@ u8 IDTagN(const char* name, u32 length) {
 }
 
 u16 IDAttribKey(const name_hash::Key& key, const char* name) {
-  int i = key.length <= name_hash::kShortName
-              ? kShortAttributes.Find(key)
-              : name_hash::FindKey(
-                    kAttributeHash, key, name, [](int k) { return HtmlInit.attributes[k].name; },
-                    true);
-  if (i >= 0) return HtmlInit.attributes[i].id;
-  constexpr name_hash::Key kCharset = name_hash::KeyOf("charset", 7, true);
-  return key.length == kCharset.length && key.head == kCharset.head ? ATTR_CHARSET : ATTR_NONE;
+  if (key.length <= name_hash::kShortName) return ShortAttributeId(key);
+  const int i = name_hash::FindKey(
+      kAttributeHash, key, name, [](int k) { return HtmlInit.attributes[k].name; }, true);
+  return i >= 0 ? HtmlInit.attributes[i].id : static_cast<u16>(ATTR_NONE);
 }
 
 u16 IDAttribN(const char* name, u32 length) {

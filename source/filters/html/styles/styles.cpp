@@ -25,16 +25,22 @@ namespace {
 
 constexpr u32 kFirstHashCapacity = 64;  // a power of two
 
-// The fields that make two styles equal (StyleNumber is not one of them).
+// The character attributes a finished style has on; its clear bits (0 to 9) only mean something
+// in a change record: applying one clears them first.
+constexpr u32 kOnAttributes = u32{0x3FF} << 16;
+
+// The fields that make two styles equal (StyleNumber and the clear bits of CharAttrs are not
+// among them: an element whose style row changes nothing but those keeps the style around it).
 bool SameStyle(const StyleRec& a, const StyleRec& b) {
-  return a.CharAttrs == b.CharAttrs && a.WrapMode == b.WrapMode && a.Align == b.Align &&
+  return ((a.CharAttrs ^ b.CharAttrs) & kOnAttributes) == 0 && a.WrapMode == b.WrapMode &&
+         a.Align == b.Align &&
          a.Color == b.Color && a.FontSize == b.FontSize && a.BlockFlags == b.BlockFlags &&
          a.IndentLevel == b.IndentLevel && a.Typeface == b.Typeface;
 }
 
 u32 HashStyle(const StyleRec& s) {
   // Two 64-bit words of the compared fields, mixed with a multiply-xorshift finaliser.
-  std::uint64_t a = (std::uint64_t{s.CharAttrs} << 32) | s.BlockFlags;
+  std::uint64_t a = (std::uint64_t{s.CharAttrs & kOnAttributes} << 32) | s.BlockFlags;
   std::uint64_t b = (std::uint64_t{s.Color} << 32) |
                     (std::uint64_t{static_cast<u16>(s.IndentLevel)} << 16) |
                     (std::uint64_t{s.FontSize} << 8) | s.Typeface;

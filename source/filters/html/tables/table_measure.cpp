@@ -23,6 +23,7 @@
 #include "lexing/attr_values.h"
 #include "lexing/attributes.h"
 #include "lexing/token_loop.h"
+#include "lexing/token_record.h"
 #include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
 #include "styles/styles.h"
@@ -82,7 +83,7 @@ struct Scan {
 };
 
 // Sets up the columns below n (at most all of them) that are not yet.
-void Ready(Scan& sc, u32 n, HtmlProc* proc) {
+void ReadyColumns(Scan& sc, u32 n, HtmlProc* proc) {
   if (n > MAX_COLUMNS) n = MAX_COLUMNS;
   for (u32 c = sc.ready; c < n; ++c) {
     sc.colMin[c] = 0;
@@ -96,6 +97,9 @@ void Ready(Scan& sc, u32 n, HtmlProc* proc) {
     column.pad = 0;
   }
   if (n > sc.ready) sc.ready = static_cast<u16>(n);
+}
+inline void Ready(Scan& sc, u32 n, HtmlProc* proc) {
+  if (n > sc.ready) ReadyColumns(sc, n, proc);
 }
 
 // A row folds the columns of the row and of the table so far.
@@ -291,26 +295,49 @@ const u8* MeasureCellBytes(const u8* p, const u8* end, const u8* cls, const u32*
 bool MeasureRun(Scan& sc, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
   if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0) return false;
+  if (*cs->next == '<') return false;  // markup: the commonest case, in every set
   const u8* cls = kMeasureBytes[DecoderPassKind(proc)].data();
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
   auto plain = [cls](u8 b) { return cls[b] != MEASURE_STOP; };
-  if (!plain(*p)) return false;
-  if (sc.cell != nullptr && sc.inCell) {
+  const bool inCell = sc.cell != nullptr && sc.inCell;
+  // In a cell, a character that the decoder reads as it is (of more than one byte, or mapped
+  // elsewhere) is measured as its token would be (MeasureText); below 0x80 none is taken.
+  u16 lastBytes = 1;
+  auto whole = [&](i32* value) -> u32 {
+    if (!inCell || p >= end || cls[*p] != MEASURE_STOP || proc->utf16ByteOrder != 0) return 0;
+    const u32 n = DecodeWhole(p, end, value, proc);
+    return *value >= 0x80 ? n : 0;
+  };
+  if (!plain(*p)) {
+    i32 value = 0;
+    if (whole(&value) == 0) return false;
+  }
+  if (inCell) {
     const u32* widths = ByteTextWidths(sc, proc);
     const u16 depth = proc->save.TableDepth;
     ColumnScan& cell = *sc.cell;
-    RunWidths r{sc.lineWidth, sc.nestedLine, sc.wordWidth, cell.maxWidth, cell.minWidth,
-                sc.prevChar};
-    p = depth == 1  ? MeasureCellBytes<1>(p, end, cls, widths, r)
-        : depth > 1 ? MeasureCellBytes<2>(p, end, cls, widths, r)
-                    : MeasureCellBytes<0>(p, end, cls, widths, r);
-    sc.lineWidth = r.line;
-    sc.nestedLine = r.nested;
-    sc.wordWidth = r.word;
-    cell.maxWidth = r.maxWidth;
-    cell.minWidth = r.minWidth;
-    sc.prevChar = r.prev;
+    for (;;) {
+      RunWidths r{sc.lineWidth, sc.nestedLine, sc.wordWidth, cell.maxWidth, cell.minWidth,
+                  sc.prevChar};
+      const u8* const from = p;
+      p = depth == 1  ? MeasureCellBytes<1>(p, end, cls, widths, r)
+          : depth > 1 ? MeasureCellBytes<2>(p, end, cls, widths, r)
+                      : MeasureCellBytes<0>(p, end, cls, widths, r);
+      if (p != from) lastBytes = 1;
+      sc.lineWidth = r.line;
+      sc.nestedLine = r.nested;
+      sc.wordWidth = r.word;
+      cell.maxWidth = r.maxWidth;
+      cell.minWidth = r.minWidth;
+      sc.prevChar = r.prev;
+      i32 value = 0;
+      const u32 n = whole(&value);
+      if (n == 0) break;
+      MeasureText(sc, Bmp(value), proc);
+      p += n;
+      lastBytes = static_cast<u16>(n);
+    }
   } else if (StrayText(sc, proc)) {
     // Blanks between the table's parts; a character is read as a token and sent (FosterChar).
     while (p < end && plain(*p) && IsTextBlank(*p)) ++p;
@@ -321,7 +348,7 @@ bool MeasureRun(Scan& sc, HtmlProc* proc) {
   }
   cs->remaining -= static_cast<i32>(p - cs->next);
   cs->next = p;
-  proc->lastCharBytes = 1;
+  proc->lastCharBytes = lastBytes;
   return true;
 }
 
@@ -763,12 +790,35 @@ u16 PreprocessRowOffCalculations(u16* rowCols, u32 wordWidth, u32 indent, u32* c
 
 namespace {
 
-// The table's tokens as the measurement reads them, up to the end of the outermost table.
+// The tags whose attributes and text the measurement reads: only those are read whole, of the
+// others their course is enough, once the table's tokens are no longer kept for the conversion.
+constexpr std::array<u8, 256> kMeasured = [] {
+  std::array<u8, 256> t{};
+  for (u8 id : {TAG_COMMENT_START, TAG_BLOCKQUOTE, TAG_CAPTION, TAG_COL, TAG_IMG, TAG_TABLE,
+                TAG_TD, TAG_TH, TAG_TEXT, TAG_TR})
+    t[id] = 1;
+  for (int id = 0; id < TAG_COUNT; ++id)
+    if (kLineStarts.Has(static_cast<u8>(id))) t[static_cast<std::size_t>(id)] = 1;
+  return t;
+}();
+
+// The table's tokens as the measurement reads them, up to the end of the outermost table. While
+// the token record keeps them (lexing/token_record.h) every tag is read whole, for the conversion
+// to take.
 struct MeasuredTokens : TokenContext {
   static constexpr u16 kStoppers = RS_READ_STOPPERS;
   Scan& sc;
   HtmlProc* proc;
   bool Going() const { return !sc.done; }
+  static i32 Read(Token* t, char* text, u16 limit, HtmlProc* proc) {
+    if (!proc->tokenRecord.recording) return consumeNextToken(t, text, limit, proc);
+    const i32 value = ReadAndRecordToken(t, text, limit, proc);
+    if (proc->tokenRecord.full) {
+      EndTokenRecord(proc);
+      proc->tagsRead = kMeasured.data();
+    }
+    return value;
+  }
   bool Next() { return MeasureRun(sc, proc); }
   bool Take(Token& t, i32 v, char* buffer) {
     if (t.TokenKind & TOKEN_CHAR) {
@@ -807,18 +857,9 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
   if (rec == nullptr) return 0;
 
   char buffer[1024];  // token text
-  // Only the tags the measurement handles are read whole; of the others their course is enough.
-  static constexpr std::array<u8, 256> kMeasured = [] {
-    std::array<u8, 256> t{};
-    for (u8 id : {TAG_COMMENT_START, TAG_BLOCKQUOTE, TAG_CAPTION, TAG_COL, TAG_IMG, TAG_TABLE,
-                  TAG_TD, TAG_TH, TAG_TEXT, TAG_TR})
-      t[id] = 1;
-    for (int id = 0; id < TAG_COUNT; ++id)
-      if (kLineStarts.Has(static_cast<u8>(id))) t[static_cast<std::size_t>(id)] = 1;
-    return t;
-  }();
   const u8* const tagsRead = proc->tagsRead;
-  proc->tagsRead = kMeasured.data();
+  BeginTokenRecord(proc);
+  proc->tagsRead = proc->tokenRecord.recording ? nullptr : kMeasured.data();
 
   static_assert(sizeof(Scan) < 8192, "the scan state lives on the stack");
   Scan sc;
@@ -831,7 +872,8 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
                   proc->documentCharSet != CS_UTF8;
 
   MeasuredTokens measured{{}, sc, proc};
-  ReadTokens(measured, buffer, 1022, proc);
+  ReadTokens(measured, buffer, TOKEN_RECORD_TEXT_LIMIT, proc);
+  EndTokenRecord(proc);
   proc->tagsRead = tagsRead;
 
   // The last row, when the table ended without one of its row ends.

@@ -46,25 +46,22 @@ u16 NextRowMarks(const HtmlSave& s, u16 c) {
 }
 
 // One past the last column from `from` on in which the checkpoint area holds a row or a column
-// span, or `from` when none does. Eight columns are looked at together.
+// span, or `from` when none does. Usually none does: all the columns from the block of eight that
+// holds `from` are looked at together first.
 u16 SpanColumnsEnd(const HtmlSave& s, u16 from) {
   constexpr u16 kBlock = 8;
-  for (u16 end = MAX_COLUMNS; end > from;) {
-    const u16 start = end >= kBlock && end - kBlock >= from ? static_cast<u16>(end - kBlock) : from;
-    if (end - start == kBlock) {
-      u64 col;
-      u64 row[2];
-      std::memcpy(&col, &s.CellColSpan[start], sizeof col);
-      std::memcpy(row, &s.CellRowSpan[start], sizeof row);
-      if ((col | row[0] | row[1]) == 0) {
-        end = start;
-        continue;
-      }
-    }
-    for (u16 c = end; c > start; --c)
-      if (s.CellRowSpan[c - 1] != 0 || s.CellColSpan[c - 1] != 0) return c;
-    end = start;
+  static_assert(MAX_COLUMNS % kBlock == 0, "the columns are whole blocks");
+  u64 any = 0;
+  for (u32 c = from - from % kBlock; c < MAX_COLUMNS; c += kBlock) {
+    u64 col;
+    u64 row[2];
+    std::memcpy(&col, &s.CellColSpan[c], sizeof col);
+    std::memcpy(row, &s.CellRowSpan[c], sizeof row);
+    any |= col | row[0] | row[1];
   }
+  if (any == 0) return from;
+  for (u16 c = MAX_COLUMNS; c > from; --c)
+    if (s.CellRowSpan[c - 1] != 0 || s.CellColSpan[c - 1] != 0) return c;
   return from;
 }
 
@@ -315,9 +312,12 @@ void TableRestartCells(HtmlProc* proc) {
   bool inTable = (s.runFlags & RF_TABLE) != 0 && proc->CurTable != nullptr;
   u32 tableStart = inTable ? proc->CurTable->startPos : NO_REF;
   // Above the columns written since the last table start the flags are clear, and a column
-  // without a row span keeps clear flags; the checkpoint area may hold spans in any column (a
-  // host's checkpoint), and the columns up to the last of them are written too.
-  const u16 columns = SpanColumnsEnd(s, proc->cellColumnsUsed);
+  // without a row span keeps clear flags. The filter leaves no span above them; a checkpoint the
+  // host put in may hold spans in any column, and the columns up to the last of them are written
+  // too.
+  const u16 columns =
+      proc->checkpointGiven ? SpanColumnsEnd(s, proc->cellColumnsUsed) : proc->cellColumnsUsed;
+  proc->checkpointGiven = 0;
   for (u16 c = 0; c < columns; ++c) {
     proc->CellFlags[c] = 0;
     proc->CellBackColor[c] = s.TableBackColor;
