@@ -323,9 +323,14 @@ inline void Commit(Token* token, u8 tagId, u8 kind, const Recorded& rec, u32 tak
                    PassKind passKind, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
   proc->recorded.attrCount = rec.count;
-  // Whole arrays, a fixed size: cheaper than a copy of the entries in use (the rest is unread).
+  // Copies of a fixed size, in blocks of four entries (the entries after the count are unread):
+  // cheaper than a copy of the entries in use, and than one copy of the whole list, which the
+  // compiler makes a string move.
   if (rec.count != 0) {
-    std::memcpy(proc->recorded.attrList, rec.list, sizeof rec.list);
+    constexpr int kBlock = 4;
+    static_assert(MAX_RECORDED_ATTRIBUTES % kBlock == 0, "the list is whole blocks");
+    for (int i = 0; i < rec.count; i += kBlock)
+      std::memcpy(proc->recorded.attrList + i, rec.list + i, kBlock * sizeof rec.list[0]);
     std::memcpy(proc->recorded.attrValueAt, rec.at, sizeof rec.at);
     std::memcpy(proc->recorded.attrValueLength, rec.len, sizeof rec.len);
   }
