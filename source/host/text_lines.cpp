@@ -230,19 +230,32 @@ class LineFiller {
   int Room() const { return lines_.empty() ? firstRoom_ : room_; }
   int Width() const { return width_; }
   void Append(const std::string& text, std::size_t begin, std::size_t end, int width) {
-    if (width_ == 0 && line_.empty()) start_ = begin;
-    if (plain_)
-      line_.append(text, begin, end - begin);
-    else
+    if (width_ == 0 && line_.empty() && held_ == nullptr) start_ = begin;
+    if (!plain_) {
       AppendShown(line_, text, begin, end);
+    } else if (held_ == &text && begin == heldEnd_) {
+      heldEnd_ = end;  // the text goes on from what is held
+    } else {
+      Release();
+      held_ = &text;
+      heldBegin_ = begin;
+      heldEnd_ = end;
+    }
     width_ += width;
   }
   void Space() {
-    line_ += ' ';
+    // The space that follows the held text in the text is held with it.
+    if (held_ != nullptr && heldEnd_ < held_->size() && (*held_)[heldEnd_] == ' ') {
+      ++heldEnd_;
+    } else {
+      Release();
+      line_ += ' ';
+    }
     ++width_;
   }
   // Ends the line; hyphen: it ends at a soft hyphen, which shows.
   void EndLine(bool hyphen = false) {
+    Release();
     if (hyphen) line_ += '-';
     lines_.push_back(std::move(line_));
     line_.clear();
@@ -297,6 +310,13 @@ class LineFiller {
   std::size_t Start() const { return start_; }
 
  private:
+  // The held bytes are copied to the line: text of the line that stands in the text as it is
+  // shown (pieces and the single spaces between them) is copied in one piece.
+  void Release() {
+    if (held_ == nullptr) return;
+    line_.append(*held_, heldBegin_, heldEnd_ - heldBegin_);
+    held_ = nullptr;
+  }
   // A line long enough to need the heap gets its room at once, not in steps as it grows.
   void Reserve() {
     if (reserve_ > line_.capacity()) line_.reserve(reserve_);
@@ -306,6 +326,9 @@ class LineFiller {
   bool plain_;
   std::size_t reserve_;
   std::string line_;
+  // Bytes heldBegin_ to heldEnd_ of *held_ follow line_, not yet copied (plain_ only).
+  const std::string* held_ = nullptr;
+  std::size_t heldBegin_ = 0, heldEnd_ = 0;
   int width_ = 0;
   std::size_t start_ = 0;
 };

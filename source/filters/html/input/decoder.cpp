@@ -322,6 +322,23 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
     proc->lastCharBytes = 0;
     return HTML_EOF;
   }
+  CharStream* cs = proc->charStream;
+  if (cs->remaining > 1 && proc->utf16ByteOrder == 0 && *cs->next != kShiftOut &&
+      *cs->next != kShiftIn && *cs->next != kEscape) {
+    // A character of more than one byte that lies whole in the buffer is read there at once.
+    DecoderPassKind(proc);
+    const u8 kind = proc->decodeKind;
+    i32 value = 0;
+    const u32 n = kind == DEC_BYTES || kind == DEC_CP1252 || kind >= DEC_FIRST_TABLE
+                      ? 0
+                      : DecodeWhole(cs->next, cs->next + cs->remaining, &value, proc);
+    if (n != 0) {
+      cs->next += n;
+      cs->remaining -= static_cast<i32>(n);
+      proc->lastCharBytes = static_cast<u16>(n);
+      return value;
+    }
+  }
   i32 b = GetByte(proc);
   if (b >= 0 && proc->utf16ByteOrder != 0) return Utf16(proc, b);
   if (b < 0) {
