@@ -223,15 +223,24 @@ void MeasureEntityChar(Scan& sc, u16 c, HtmlProc* proc) {
 }
 
 // The bytes of a run as the measurement takes them, for each kind of character set: a byte the
-// decoder reads, "<" and "&" end the run.
-enum MeasureClass : u8 { MEASURE_TEXT, MEASURE_STOP, MEASURE_NUL, MEASURE_LINE_END, MEASURE_BLANK };
+// decoder reads (MEASURE_DECODE), "<" and "&" (MEASURE_MARKUP) end the run.
+enum MeasureClass : u8 {
+  MEASURE_TEXT,
+  MEASURE_DECODE,
+  MEASURE_MARKUP,
+  MEASURE_NUL,
+  MEASURE_LINE_END,
+  MEASURE_BLANK
+};
 constexpr std::array<std::array<u8, 256>, PASS_KINDS> kMeasureBytes = [] {
   std::array<std::array<u8, 256>, PASS_KINDS> t{};
   for (int k = 0; k < PASS_KINDS; ++k) {
     for (unsigned b = 0; b < 256; ++b) {
       u8 c = MEASURE_TEXT;
-      if (kPassBytes[k][b] == 0 || b == '<' || b == '&') {
-        c = MEASURE_STOP;
+      if (kPassBytes[k][b] == 0) {
+        c = MEASURE_DECODE;
+      } else if (b == '<' || b == '&') {
+        c = MEASURE_MARKUP;
       } else if (b == 0) {
         c = MEASURE_NUL;
       } else if (b == '\n' || b == '\r') {
@@ -273,7 +282,7 @@ const u8* MeasureCellBytes(const u8* p, const u8* end, const u8* cls, const u32*
       r.prev = c;
       continue;
     }
-    if (k == MEASURE_STOP) break;
+    if (k == MEASURE_DECODE || k == MEASURE_MARKUP) break;
     if (k == MEASURE_LINE_END) {
       r.prev = c;
     } else if (k == MEASURE_BLANK) {
@@ -302,13 +311,13 @@ bool MeasureRun(Scan& sc, HtmlProc* proc) {
   const u8* cls = kMeasureBytes[DecoderPassKind(proc)].data();
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
-  auto plain = [cls](u8 b) { return cls[b] != MEASURE_STOP; };
+  auto plain = [cls](u8 b) { return cls[b] != MEASURE_DECODE && cls[b] != MEASURE_MARKUP; };
   const bool inCell = sc.cell != nullptr && sc.inCell;
   // In a cell, a character that the decoder reads as it is (of more than one byte, or mapped
   // elsewhere) is measured as its token would be (MeasureText); below 0x80 none is taken.
   u16 lastBytes = 1;
   auto whole = [&](i32* value) -> u32 {
-    if (!inCell || p >= end || cls[*p] != MEASURE_STOP || proc->utf16ByteOrder != 0) return 0;
+    if (!inCell || p >= end || cls[*p] != MEASURE_DECODE || proc->utf16ByteOrder != 0) return 0;
     const u32 n = DecodeWhole(p, end, value, proc);
     return *value >= 0x80 ? n : 0;
   };
