@@ -100,7 +100,7 @@ TEST(TokenRecord, TokensTakenFromTheRecordGiveWhatReadingThemAgainGives) {
 // again.
 TEST(TokenRecord, ATableBeyondTheCapIsReadAgain) {
   std::string doc = "<table>";
-  for (int r = 0; r < 1500; ++r) {
+  for (int r = 0; r < 2500; ++r) {
     doc += "<tr>";
     for (int c = 0; c < 10; ++c) doc += "<td align=left valign=top>x</td>";
   }

@@ -304,7 +304,7 @@ struct TokenRecord {
   // 1 while the conversion may take entries: from the end of the recording, and from the start
   // of each read call, until the read call has passed the last entry.
   u8 active;
-  u8 pad;
+  u8 keptKind;  // the kind of set of the kept attribute values (input/byte_classes.h)
 };
 
 // ---- attribute values read for GetAttributeString (lexing/attributes.h) ----
