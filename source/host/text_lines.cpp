@@ -340,11 +340,6 @@ struct Settle {
   std::size_t lines = 0;
 };
 
-// Wraps a hard line of running text; only a piece longer than a whole line is ever cut. With
-// settle, the text may go on after end, and settle is set to the start of the line that the
-// last piece begins on, or (the last piece is cut) to the piece's own start: where an address
-// is cut depends on the whole address, and whether a piece joined by a soft hyphen needs room
-// for the hyphen on what follows it.
 // True when text[begin, end) is all ASCII.
 bool IsAscii(const std::string& text, std::size_t begin, std::size_t end) {
   const char* at = text.data() + begin;
@@ -393,6 +388,11 @@ void WrapAsciiLine(const std::string& text, std::size_t begin, std::size_t end, 
   fill.Finish();
 }
 
+// Wraps a hard line of running text; only a piece longer than a whole line is ever cut. With
+// settle, the text may go on after end, and settle is set to the start of the line that the
+// last piece begins on, or (the last piece is cut) to the piece's own start: where an address
+// is cut depends on the whole address, and whether a piece joined by a soft hyphen needs room
+// for the hyphen on what follows it.
 void WrapLine(const std::string& text, std::size_t begin, std::size_t end, int firstRoom,
               int room, std::vector<std::string>& lines, Settle* settle = nullptr,
               std::size_t reserve = 0) {

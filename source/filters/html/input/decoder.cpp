@@ -496,6 +496,35 @@ u32 DecodeWholeGeneral(const u8* p, const u8* end, i32* value, const HtmlProc* p
   }
 }
 
+u32 DecodePairRun(const u8* p, const u8* end, u16* codes, u32 max, const HtmlProc* proc) {
+  const u8 kind = proc->decodeKind;
+  const HtmlSave& s = proc->save;
+  u32 n = 0;
+  if (kind == DEC_BIG5) {
+    for (; n < max && end - p >= 2; p += 2, ++n) {
+      const i32 b = p[0];
+      const i32 t = p[1];
+      if (b < 0x81 || b == 0xFF || t < kLowestTrail) break;
+      const i32 c = Big5Pair(b, t);
+      if (c < 0 || c > 0xFFFF) break;  // a byte of its own, or a character given as Unicode
+      codes[n] = static_cast<u16>(c);
+    }
+  } else if (kind == DEC_GB18030 && s.shiftedOutSet != s.currentCharSet) {
+    for (; n < max && end - p >= 2; p += 2, ++n) {
+      const i32 b = p[0];
+      const i32 t = p[1];
+      // A digit second may begin a four-byte sequence.
+      if ((t >= 0x30 && t <= 0x39) || !IsDoubleByteLead(PASS_GB2312, static_cast<unsigned>(b)) ||
+          t < kLowestTrail)
+        break;
+      const i32 c = Gb18030TwoBytes(b, t);
+      if (c > 0xFFFF) break;
+      codes[n] = static_cast<u16>(c);
+    }
+  }
+  return n;
+}
+
 bool HTMLTakeShift(HtmlProc* proc) {
   const CharStream* cs = proc->charStream;
   if (proc->utf16ByteOrder != 0 || cs->remaining <= 0 || (proc->readState & RS_END_OF_DATA) != 0)

@@ -183,6 +183,11 @@ inline u32 DecodeWhole(const u8* p, const u8* end, i32* value, const HtmlProc* p
   return DecodeWholeGeneral(p, end, value, proc);
 }
 
+// Characters of two bytes one after another from p in Big5 or gb18030, each of which DecodeWhole
+// reads so, that the host's set reads from their codes (lead x 256 + trail): at most max of them,
+// their codes in codes. Gives how many; 0 in the other sets.
+u32 DecodePairRun(const u8* p, const u8* end, u16* codes, u32 max, const HtmlProc* proc);
+
 // A shift or an escape sequence at the reader's position in a set of bytes: read as HTMLGetChar
 // reads it (the set changes and is announced; the character is 0, which the character rules
 // drop). False, with nothing read, for any other byte.
