@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,12 +29,20 @@
 
 namespace transcript {
 
+namespace detail {
+struct Host;
+}
+
 struct Options {
   std::uint16_t formatId = 1101;
   bool stopAtBreaks = false;
   bool keepLines = false;  // keep each event as text as well (for messages)
   // The number of the filter's first allocation to fail, and every later one (0: none).
   std::uint32_t failAllocationFrom = 0;
+  // With stopAtBreaks: called with each checkpoint before the host resumes from it (read call 1
+  // the first, vstest::ReadResuming), and the host; it may put another checkpoint there and set
+  // the host back to where it stood at that one (a host that goes back).
+  std::function<void(std::uint32_t call, std::uint8_t* checkpoint, detail::Host& host)> resume;
 };
 
 struct Transcript {
@@ -320,7 +329,12 @@ inline Transcript Convert(const std::uint8_t* data, std::size_t size, const Opti
   t.emptyAtOpen = host.ended && t.endOfStreams == 1 && t.events.size() == 1;
   if (!host.ended) {
     VwStreamSection(stream, proc);
-    t.stalled = !vstest::ReadWithCheckpoints(stream, proc, host);
+    if (options.resume) {
+      auto resume = [&](std::uint32_t call, std::uint8_t* cp) { options.resume(call, cp, host); };
+      t.stalled = !vstest::ReadResuming(stream, proc, host, resume);
+    } else {
+      t.stalled = !vstest::ReadWithCheckpoints(stream, proc, host);
+    }
   }
   VwStreamClose(stream, proc);
   BlockFile* back = nullptr;

@@ -214,10 +214,14 @@ void MeasureEntityChar(Scan& sc, u16 c, HtmlProc* proc) {
 
 // A run of text taken straight from the reader's buffer: every byte that reads as itself and is
 // neither "<" nor "&" is measured as its character token would be. False when the next byte is
-// no such byte.
+// no such byte, and inside a CDATA section, which ends at "]]>": the tokenizer looks for it in
+// every character (a run would pass over it, and the section would end only where a buffer
+// happened to end before it).
 bool MeasureRun(Scan& sc, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
-  if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0) return false;
+  if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0 ||
+      proc->save.rawTextTag == RAW_TEXT_CDATA)
+    return false;
   const u8* pass = DecoderPassTable(proc);
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
@@ -678,7 +682,7 @@ void ComputeWidths(Scan& sc, HtmlProc* proc) {
     }
   }
 
-  if (proc->TablePercentWidth) {
+  if (proc->save.tablePercentWidth) {
     u64 total = 0;
     for (u16 c = 0; c < cols; ++c) total += rec->colWidth[c];
     for (u16 c = 0; c < cols; ++c) {
