@@ -4,7 +4,10 @@
 (the corpus pages by default) for N from 1 to the cores, the values of N interleaved round
 after round so that a change of the machine's load falls on all of them alike. Prints, per N,
 the best and median time, documents and megabytes per second, the speed-up over one worker and
-its share of N (the goal: at least 0.7 x N), with the core count and the load before and after.
+its share of N (the goal: at least 0.7 x N), with the core count, the load average before and
+after, and the cores that other processes kept busy while the batches ran (from /proc/stat, less
+the batches' own processor time): a speed-up short of the goal while others took cores says
+little about the batch.
 
     bench/batch_scaling.py [--build DIR] [--list FILE] [--rounds R] [--jobs 1,2,4,...]
                            [--copies K]
@@ -14,13 +17,35 @@ start of the program and of its workers weighs less against the work.
 """
 import argparse
 import os
-import resource
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
+
+
+def busy_ticks():
+    """The clock ticks all processors have spent on work since boot, or None."""
+    try:
+        with open("/proc/stat") as f:
+            fields = f.readline().split()
+    except OSError:
+        return None
+    # user nice system idle iowait irq softirq steal
+    values = [int(v) for v in fields[1:9]]
+    return sum(values) - values[3] - values[4]
+
+
+def run_batch(argv, errors):
+    """Runs one batch; its time, its processor time (its workers' included) and exit status."""
+    with open(os.devnull, "wb") as null, open(errors, "wb") as err:
+        start = time.perf_counter()
+        pid = os.posix_spawn(argv[0], argv, os.environ,
+                             file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1),
+                                           (os.POSIX_SPAWN_DUP2, err.fileno(), 2)])
+        _, status, usage = os.wait4(pid, 0)
+        elapsed = time.perf_counter() - start
+    return elapsed, usage.ru_utime + usage.ru_stime, os.waitstatus_to_exitcode(status)
 
 
 def main():
@@ -28,7 +53,7 @@ def main():
     parser.add_argument("--build", default="build", help="the build folder (default: build)")
     parser.add_argument("--list", default="/work/corpus/pages.list",
                         help="a file of document paths, one a line")
-    parser.add_argument("--rounds", type=int, default=5, help="runs of each N (default 5)")
+    parser.add_argument("--rounds", type=int, default=10, help="runs of each N (default 10)")
     parser.add_argument("--jobs", help="the values of N, as 1,2,4 (default: 1 to the cores)")
     parser.add_argument("--copies", type=int, default=1,
                         help="copies of the list in one batch (default 1)")
@@ -58,6 +83,10 @@ def main():
         inputs = [tree]
     count = len(paths) * args.copies
     size *= args.copies
+    tick = os.sysconf("SC_CLK_TCK")
+    others = 0.0  # processor seconds others spent while the batches ran
+    running = 0.0  # seconds the batches ran
+    errors = os.path.join(work, "errors")
     try:
         for round_ in range(args.rounds):
             # Interleaved, and in a turning order, so that no N always runs first.
@@ -65,16 +94,17 @@ def main():
             for n in order:
                 out = os.path.join(work, "out")
                 shutil.rmtree(out, ignore_errors=True)
-                used = resource.getrusage(resource.RUSAGE_CHILDREN)
-                start = time.perf_counter()
-                done = subprocess.run([vshtml, "text", "-j", str(n), "-O", out] + inputs,
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-                elapsed = time.perf_counter() - start
-                if done.returncode != 0:
-                    sys.exit(f"batch_scaling.py: -j {n} failed:\n{done.stderr.decode()}")
+                ticks = busy_ticks()
+                elapsed, used, code = run_batch(
+                    [os.path.abspath(vshtml), "text", "-j", str(n), "-O", out] + inputs, errors)
+                if code != 0:
+                    with open(errors, errors="replace") as f:
+                        sys.exit(f"batch_scaling.py: -j {n} failed:\n{f.read()}")
                 times[n].append(elapsed)
-                after = resource.getrusage(resource.RUSAGE_CHILDREN)
-                cpu[n].append(after.ru_utime + after.ru_stime - used.ru_utime - used.ru_stime)
+                cpu[n].append(used)
+                if ticks is not None:
+                    others += (busy_ticks() - ticks) / tick - used
+                    running += elapsed
     finally:
         shutil.rmtree(work, ignore_errors=True)
     load_after = os.getloadavg()
@@ -83,7 +113,9 @@ def main():
           + (f" ({args.copies} copies)" if args.copies > 1 else ""))
     print(f"cores: {cores}; load average before {load_before[0]:.2f} {load_before[1]:.2f} "
           f"{load_before[2]:.2f}, after {load_after[0]:.2f} {load_after[1]:.2f} "
-          f"{load_after[2]:.2f}; {args.rounds} rounds, best of each")
+          f"{load_after[2]:.2f}; {args.rounds} rounds, best of each"
+          + (f"; other processes kept {max(others, 0) / running:.1f} cores busy meanwhile"
+             if running > 0 else ""))
     print(f"{'N':>3} {'best s':>8} {'median s':>9} {'docs/s':>8} {'MB/s':>7} {'speed-up':>9} "
           f"{'/ N':>6} {'CPU s':>7} {'CPU / N=1':>10}")
     base = min(times[jobs[0]]) * jobs[0] if jobs[0] == 1 else None

@@ -31,6 +31,10 @@ std::vector<std::string> Documents() {
   };
   for (int i = 0; i < 40; ++i)
     docs[1] += "<font color=#" + std::to_string(100000 + i) + ">s</font>";
+  // A table whose token record grows past its first block while the measurement reads it.
+  std::string rows = "<table>";
+  for (int i = 0; i < 900; ++i) rows += "<tr><td align=left valign=top>x<td>&amp;";
+  docs.push_back(rows + "</table>after");
   const std::filesystem::path examples = std::filesystem::path(VSHTML_SOURCE_DIR) / "examples";
   if (std::filesystem::is_directory(examples)) {
     for (const auto& e : std::filesystem::directory_iterator(examples)) {

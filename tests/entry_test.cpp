@@ -189,6 +189,39 @@ TEST_F(Instance, CheckpointAreaRoundTrips) {
   EXPECT_EQ(out[VW_SAVE_SIZE], 0xEE) << "copied more than the checkpoint area";
 }
 
+// The open starts from the same state whatever the block held: nothing on a block as allocated, a
+// checkpoint given ahead of the open, a document opened before.
+TEST_F(Instance, OpenStartsFromTheSameStateWhateverTheBlockHeld) {
+  VwSetSoRtn(SO_PUTCHAR, AsRoutine(&RecordPutChar), proc);
+  auto open = [](CharStream* s, HtmlProc* p) {
+    VwFilterInfo info{};
+    EXPECT_EQ(VwStreamOpen(s, 1101, 0, &info, p), 0);
+    std::vector<unsigned char> area(VW_SAVE_SIZE);
+    VwGetData(area.data(), p);
+    return area;
+  };
+  const std::vector<unsigned char> fresh = open(stream, proc);
+  const std::vector<unsigned char> pattern(VW_SAVE_SIZE, 0xA5);
+  VwStreamClose(stream, proc);
+  VwSetData(pattern.data(), proc);
+  EXPECT_EQ(open(stream, proc), fresh) << "a block opened before";
+  VwStreamClose(stream, proc);
+
+  HtmlProc* other = VwAllocProc();
+  ASSERT_NE(other, nullptr);
+  BlockFile* file2 = vshost::OpenMemoryBlock("0123456789", 10);
+  CharStream* stream2 = nullptr;
+  VwLocalUp(file2, &stream2, other);
+  VwSetSoRtn(SO_PUTCHAR, AsRoutine(&RecordPutChar), other);
+  VwSetData(pattern.data(), other);
+  EXPECT_EQ(open(stream2, other), fresh) << "a checkpoint given before the first open";
+  VwStreamClose(stream2, other);
+  BlockFile* back = nullptr;
+  VwLocalDown(stream2, &back, other);
+  VwFreeProc(other);
+  vshost::CloseBlock(file2);
+}
+
 TEST(Alloc, AFreshInstanceHandsNoUninitialisedBytesToTheHost) {
   HtmlProc* proc = VwAllocProc();
   ASSERT_NE(proc, nullptr);

@@ -146,6 +146,37 @@ TEST(BlockFiles, FileAndMemoryBlocksReadSeekAndTell) {
   unlink(path.c_str());
 }
 
+TEST(BlockFiles, AFileReadAheadReadsAsMemoryAnywhere) {
+  // Reads of every size at positions before, inside, across and past the part read ahead.
+  std::string data;
+  for (std::uint32_t i = 0; data.size() < 300000; ++i) data += std::to_string(i * 2654435761u);
+  const std::string path = TempFile(data);
+  std::string error;
+  BlockFile* file = vshost::OpenFileBlock(path, &error);
+  BlockFile* memory = vshost::OpenMemoryBlock(data.data(), data.size());
+  ASSERT_NE(file, nullptr) << error;
+  std::uint32_t seed = 3;
+  std::vector<char> a(65535), b(65535);
+  for (int round = 0; round < 400; ++round) {
+    seed = seed * 1103515245u + 12345u;
+    const auto at = static_cast<VS_I32>((seed >> 8) % (data.size() + 100));
+    seed = seed * 1103515245u + 12345u;
+    const auto count = static_cast<VS_U16>(round % 4 == 0 ? 65535 : (seed >> 8) % 5000);
+    if (round % 3 != 0) {  // else: on from where the last read ended
+      ASSERT_EQ(file->seek(file, BLOCK_SEEK_SET, at), 0);
+      ASSERT_EQ(memory->seek(memory, BLOCK_SEEK_SET, at), 0);
+    }
+    VS_U32 gotA = 0, gotB = 0;
+    ASSERT_EQ(file->read(file, a.data(), count, &gotA), 0);
+    ASSERT_EQ(memory->read(memory, b.data(), count, &gotB), 0);
+    ASSERT_EQ(gotA, gotB) << round;
+    ASSERT_EQ(std::string(a.data(), gotA), std::string(b.data(), gotB)) << round;
+  }
+  vshost::CloseBlock(file);
+  vshost::CloseBlock(memory);
+  unlink(path.c_str());
+}
+
 TEST(BlockFiles, OpenBesideLooksInTheDocumentsDirectory) {
   std::string first = TempFile("first");
   std::string second = TempFile("second");

@@ -2,7 +2,8 @@
 // The two readers of the markup must agree. In a byte-oriented set the tokenizer takes tags,
 // references and text from the reader's buffer in runs (the fast path) and falls back to its
 // general steps where a run cannot go on (the buffer's end, the end of data, a byte the decoder
-// reads); in UTF-16 only the general steps read. So every document that is UTF-8 is converted
+// reads); in UTF-16 only the text is taken in runs (of units), and the general steps read
+// everything else. So every document that is UTF-8 is converted
 // twice, as UTF-8 and as UTF-16 (each with its byte-order mark, which decides the set whatever
 // the document declares), and the content calls must be the same: every case document, the
 // generated benchmark set, and each small document cut at every character, so that the end of

@@ -266,6 +266,7 @@ TEST_F(Records, RuleInsideATableCell) {
     u16 cellCount;
     bool withTable;
     u32 width;
+    u16 columns = 256;
   };
   const Row rows[] = {
       {0x4000 | 0x8000, 2, true, 2500},    // the second cell
@@ -274,8 +275,12 @@ TEST_F(Records, RuleInsideATableCell) {
       {0x4000, 1, true, 9360},             // after a row end: no cell open
       {0x4000 | 0x8000, 300, true, 9360},  // more cells than columns
       {0x4000 | 0x8000, 1, false, 9360},   // no table record
+      // A cell beyond the columns the measurement found: the width there is no column's (the
+      // record keeps the widths of its own columns only).
+      {0x4000 | 0x8000, 2, true, 0, 1},
   };
   for (const Row& r : rows) {
+    table.cols = r.columns;
     proc_->save.runFlags = r.runFlags;
     proc_->save.CellCount = r.cellCount;
     proc_->CurTable = r.withTable ? &table : nullptr;

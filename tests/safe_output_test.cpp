@@ -66,6 +66,24 @@ TEST_F(SafeOutputTest, TheTargetChangesOnlyWhenCommitted) {
   EXPECT_FALSE(out.Open(tmp, &error)) << "a folder";
 }
 
+// A target that did not exist is given its name when committed, and replaced all the same when
+// a file of that name came while it was written.
+TEST_F(SafeOutputTest, ANewTargetAppearsWhole) {
+  const std::string target = tmp + "/new.txt";
+  std::string error;
+  for (const bool meanwhile : {false, true}) {
+    std::filesystem::remove(target);
+    vshost::SafeOutput out;
+    ASSERT_TRUE(out.Open(target, &error)) << error;
+    Put(out.Fd(), "whole");
+    EXPECT_FALSE(std::filesystem::exists(target));
+    if (meanwhile) std::ofstream(target) << "other";
+    ASSERT_TRUE(out.Commit(&error)) << error;
+    EXPECT_EQ(Slurp(target), "whole") << meanwhile;
+    EXPECT_EQ(Entries(), 1u) << meanwhile;
+  }
+}
+
 TEST_F(SafeOutputTest, ADeviceIsWrittenInPlace) {
   vshost::SafeOutput out;
   std::string error;

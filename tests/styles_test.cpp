@@ -103,6 +103,11 @@ TEST_F(Styles, EqualStylesShareOneId) {
   StyleRec s = *RetrieveStyle(proc_->save.tagStack[1].StyleId, proc_);
   s.StyleNumber = 99;
   EXPECT_EQ(StoreStyle(&s, proc_), proc_->save.tagStack[1].StyleId);
+  // And so are styles that differ only in the clear bits, which mean something in a change record
+  // only (a td, whose row changes nothing else, keeps the style of its row).
+  s.CharAttrs ^= 0x3FF;
+  EXPECT_EQ(StoreStyle(&s, proc_), proc_->save.tagStack[1].StyleId);
+  s.CharAttrs ^= 0x3FF;
 
   // Any compared field makes a new style.
   s.Typeface = 7;

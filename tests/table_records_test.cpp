@@ -157,6 +157,33 @@ TEST_F(TableRecords, ResumeIntoAnEarlierTable) {
   EXPECT_EQ(host_.calls, first);
 }
 
+// A resume into a wide table whose row span covers a column far to the right, taken again after
+// narrow tables have been converted (their starts clear only the columns they use): the spanned
+// column gets the marks of its span from the checkpoint, as the first time.
+TEST_F(TableRecords, ResumeIntoAWideTableAfterNarrowOnes) {
+  std::string doc = "<html><body><table border=1><tr>";
+  for (int c = 0; c < 40; ++c) doc += c == 34 ? "<td rowspan=4 bgcolor=red>s" : "<td>c";
+  doc += "<tr><td>x<tr><td>y</table>";
+  for (int i = 0; i < 20; ++i) doc += "<table border=1><tr><td>n<td>m</table>";
+  Open(doc + "<p>after</p></body></html>");
+  host_.stopAtRows = true;
+  for (int i = 0; i < 100 && host_.calls.find("[break 19]") == std::string::npos; ++i)
+    VwStreamRead(stream_, proc_);
+  ASSERT_NE(proc_->save.CurTableIndex, 0xFFFF) << "the first row break is inside the wide table";
+  ASSERT_NE(proc_->save.CellRowSpan[34], 0) << "the span reaches into the next row";
+  const std::vector<unsigned char> inside = Checkpoint();
+  host_.stopAtRows = false;
+  host_.calls.clear();
+  Restore(inside);
+  ReadToEnd();
+  const std::string first = host_.calls;
+
+  host_.calls.clear();
+  Restore(inside);
+  ReadToEnd();
+  EXPECT_EQ(host_.calls, first);
+}
+
 // A resume from before the tables meets every table again; each gets the record it had, and
 // the text outside its cells is sent in front of it again (from the kept record of the only
 // table, and from a record made again).

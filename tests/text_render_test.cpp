@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The text form rendered from synthetic call lists.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -12,6 +15,7 @@
 #include "charsets.h"
 #include "host.h"
 #include "so_routines.h"
+#include "text_decode.h"
 
 namespace {
 
@@ -205,6 +209,72 @@ TEST(TextRenderDecode, CharacterSets) {
   }
 }
 
+// Unicode code units as iconv reads them: a run of units 0x80 to 0xFF as code page 1252, any
+// other run as UTF-16, each unit that iconv cannot read U+FFFD, and controls but the tab left
+// out.
+std::string UnitsThroughIconv(const std::u16string& units) {
+  std::string out;
+  for (std::size_t i = 0; i < units.size();) {
+    const bool byte = units[i] >= 0x80 && units[i] <= 0xFF;
+    std::string bytes;
+    std::size_t j = i;
+    for (; j < units.size() && (units[j] >= 0x80 && units[j] <= 0xFF) == byte; ++j) {
+      bytes += static_cast<char>(units[j] & 0xFF);
+      if (!byte) bytes += static_cast<char>(units[j] >> 8);
+    }
+    i = j;
+    iconv_t cd = iconv_open("UTF-8", byte ? "CP1252" : "UTF-16LE");
+    char* in = bytes.data();
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+      char buffer[256];
+      char* to = buffer;
+      std::size_t toLeft = sizeof buffer;
+      const std::size_t done = iconv(cd, &in, &inLeft, &to, &toLeft);
+      out.append(buffer, static_cast<std::size_t>(to - buffer));
+      if (done != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+      out += "\uFFFD";
+      const std::size_t skip = std::min<std::size_t>(byte ? 1 : 2, inLeft);
+      in += skip;
+      inLeft -= skip;
+    }
+    iconv_close(cd);
+  }
+  std::string shown;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if ((b < 0x20 && b != '\t') || b == 0x7F) continue;
+    if (b == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) <= 0x9F) {
+      ++i;
+      continue;
+    }
+    shown += out[i];
+  }
+  return shown;
+}
+
+TEST(TextRenderDecode, UnicodeUnitsAsIconvReadsThem) {
+  vshost::text::Decoder decoder;
+  for (char16_t u = 0; u < 0x100; ++u) {
+    const std::u16string units = {u'a', u, u'\u00E9', u, u'b'};
+    ASSERT_EQ(decoder.Decode(units, SO_CS_UNICODE), UnitsThroughIconv(units)) << std::hex << +u;
+  }
+  // Surrogates whole, alone, reversed and at either end, among byte units and others.
+  const char16_t pool[] = {u'a',    0x3042, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xD83D,
+                           0xDE00,  0x00E9, 0x0080, 0x0081, 0x009D, 0xFFFE, 0xFFFF,
+                           0xFEFF,  0x0000, u'\t',  0x001F, 0x007F, 0x0100};
+  std::uint32_t seed = 7;
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string units;
+    seed = seed * 1103515245u + 12345u;
+    for (std::uint32_t n = 1 + (seed >> 16) % 9; n > 0; --n) {
+      seed = seed * 1103515245u + 12345u;
+      units += pool[(seed >> 16) % (sizeof pool / sizeof pool[0])];
+    }
+    ASSERT_EQ(decoder.Decode(units, SO_CS_UNICODE), UnitsThroughIconv(units)) << round;
+  }
+}
+
 TEST(TextRenderDecode, FollowsEveryCharsetSwitch) {
   // A Shift-JIS paragraph with one Unicode character switched in around it, then KOI8-R.
   Calls calls;
@@ -387,6 +457,44 @@ TEST(TextRenderText, LongParagraphsWrittenAsTheySettle) {
       for (std::size_t hold : {std::size_t{1}, std::size_t{100}, std::size_t{1000}})
         ASSERT_EQ(Text(documents[d], width, hold, hold == 100), whole)
             << "document " << d << ", width " << width << ", held " << hold;
+    }
+}
+
+TEST(TextRenderText, CharactersStoredInTheRoomKeepTheirPlace) {
+  // The text writer takes printable ASCII without a call each, straight from the recording
+  // host; between other calls, other codes and character-set switches, and past a full room,
+  // the text is that of the same calls each taken by itself.
+  std::vector<std::string> documents = {
+      std::string(10000, 'a') + "<p>" + std::string(4095, 'b') + "\xC3\xA9" +
+          std::string(4097, 'c') + "&#10;d\te<pre>f\tg\nh</pre>",
+      "<meta charset=koi8-r>ab\xC1\xC2 cd<b>ef</b>&#x4E2D;gh\xC3"};
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) documents.push_back(LongParagraphs(seed));
+  namespace fs = std::filesystem;
+  for (const char* folder : {"text", "charsets"})
+    for (const auto& entry : fs::directory_iterator(fs::path(VSHTML_SOURCE_DIR) / "tests" /
+                                                    "cases" / folder))
+      if (entry.path().extension() == ".html") {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        documents.push_back(bytes.str());
+      }
+  for (std::size_t d = 0; d < documents.size(); ++d)
+    for (bool stops : {false, true}) {
+      vshost::ConvertOptions convert;
+      convert.stopAtBreaks = stops;
+      vshost::TextOptions options;
+      options.links = true;
+      const std::string oneByOne =
+          vshost::RenderText(vshost::ConvertBytes(documents[d], convert).calls, options);
+      vshost::StringOutput out;
+      vshost::TextWriter writer(out, options);
+      BlockFile* file = vshost::OpenMemoryBlock(documents[d].data(), documents[d].size());
+      const vshost::ConvertStatus status = vshost::Convert(file, convert, writer);
+      vshost::CloseBlock(file);
+      writer.Finish();
+      ASSERT_TRUE(status.ok) << status.error;
+      ASSERT_EQ(out.text, oneByOne) << "document " << d << (stops ? ", with stops" : "");
     }
 }
 

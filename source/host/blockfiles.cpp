@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -21,6 +22,9 @@ namespace {
 constexpr std::uint32_t kMagic = 0x76736866;  // marks a block file of this host
 constexpr std::uint64_t kAddressable = 0x100000000ull;
 constexpr std::size_t kSpoolChunk = 64 * 1024;
+// A file is read ahead in pieces of this many bytes (the filter asks for a few kilobytes at a
+// time, and goes back over a table to read it again).
+constexpr std::size_t kReadAhead = 64 * 1024;
 
 struct BlockState {
   int fd = -1;       // -1: the data is in memory
@@ -31,6 +35,11 @@ struct BlockState {
   int readError = 0;       // errno of the first read that failed
   std::uint64_t mark = 0;  // bytes presented before the data (a byte-order mark, a declaration)
   std::string presented;   // those bytes
+  // The data read ahead: cacheSize bytes from cacheAt, in a buffer of kReadAhead bytes made at
+  // the first read.
+  std::unique_ptr<char[]> cache;
+  std::uint64_t cacheAt = 0;
+  std::size_t cacheSize = 0;
 };
 
 // A BlockFile* handed out by this host points at a HostBlock.
@@ -77,17 +86,29 @@ int OpRead(BlockFile* file, void* dest, VS_U16 count, VS_U32* bytesRead) {
     *bytesRead = static_cast<VS_U32>(marked + want);
     return 0;
   }
+  if (!s->cache) {
+    s->cache.reset(new (std::nothrow) char[kReadAhead]);
+    if (!s->cache) return -1;
+  }
   std::uint64_t got = 0;
   while (got < want) {
-    ssize_t n =
-        ::pread(s->fd, static_cast<char*>(dest) + got, want - got, static_cast<off_t>(at + got));
+    const std::uint64_t from = at + got;
+    if (from >= s->cacheAt && from - s->cacheAt < s->cacheSize) {
+      const std::uint64_t left = s->cacheAt + s->cacheSize - from;
+      const std::uint64_t n = want - got < left ? want - got : left;
+      std::memcpy(static_cast<char*>(dest) + got, s->cache.get() + (from - s->cacheAt), n);
+      got += n;
+      continue;
+    }
+    ssize_t n = ::pread(s->fd, s->cache.get(), kReadAhead, static_cast<off_t>(from));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       if (s->readError == 0) s->readError = errno;
       return -1;
     }
     if (n == 0) break;  // the file became shorter
-    got += static_cast<std::uint64_t>(n);
+    s->cacheAt = from;
+    s->cacheSize = static_cast<std::size_t>(n);
   }
   s->pos += got;
   *bytesRead = static_cast<VS_U32>(marked + got);

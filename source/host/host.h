@@ -59,6 +59,16 @@ struct HostCall {
   std::uint32_t result = 0;
 };
 
+// Room for printable ASCII characters (SOPutChar of 0x20 to 0x7E) that a consumer takes as
+// bytes, without a call each: while at is short of end, the recorder stores such a character
+// at at and moves at on, and the consumer sees no call for it. Every other call, and a
+// character that finds no room, goes to Take as before, so the consumer, which empties the
+// room before it acts on any call, keeps the characters in call order.
+struct CharRoom {
+  char* at = nullptr;
+  char* end = nullptr;
+};
+
 // Receives the markers and output calls of a conversion one at a time, in call order, as the
 // filter makes them. The call passed is valid only during Take: a consumer that keeps calls
 // copies them.
@@ -66,6 +76,15 @@ class CallConsumer {
  public:
   virtual ~CallConsumer() = default;
   virtual void Take(const HostCall& call) = 0;
+  // The consumer's room for characters, asked for once before the first call; null: every
+  // character comes through Take.
+  virtual CharRoom* Room() { return nullptr; }
+  // False for an output routine whose calls the consumer has no use for: they are answered
+  // and counted, but not passed to Take. Asked once for each routine before the first call.
+  virtual bool Wants(int routine) const {
+    (void)routine;
+    return true;
+  }
   // True once the consumer can take nothing more (its output failed). The host then asks the
   // filter to stop at its next break and ends the conversion.
   virtual bool Stopped() const { return false; }
@@ -212,6 +231,9 @@ class TextWriter final : public CallConsumer {
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
   void Take(const HostCall& call) override;
+  CharRoom* Room() override;
+  // Not the calls that only format characters (fonts, sizes, colours) or space paragraphs.
+  bool Wants(int routine) const override;
   bool Stopped() const override;
   // Ends the document: writes what is still held (an open table, hidden content, the list of
   // link targets). Further calls are ignored.

@@ -58,6 +58,7 @@ HostCall& Numbers(Recorder* r, int id, Values... values) {
 
 VS_U16 PutChar(VS_U16 ch, VS_U32 u1, VS_U32 u2) {
   Recorder* r = R(u1, u2);
+  if (r->StoreChar(ch)) return 0;
   r->Send(Numbers(r, SO_PUTCHAR, ch));
   return 0;
 }
@@ -257,12 +258,13 @@ const std::vector<RoutineInfo>& Infos() {
 }  // namespace
 
 Recorder::Recorder(bool stopAtBreaks, CallConsumer& consumer)
-    : stopAtBreaks_(stopAtBreaks), consumer_(consumer) {
+    : stopAtBreaks_(stopAtBreaks), consumer_(consumer), room_(consumer.Room()) {
   for (const RoutineInfo& info : Infos()) {
     HostCall& call = slots_[info.id];
     call.routine = info.id;
     call.name = info.name;
     call.args.resize(info.args);
+    unwanted_[info.id] = !consumer_.Wants(info.id);
   }
 }
 
@@ -273,11 +275,6 @@ std::uint32_t Recorder::User1() const {
 std::uint32_t Recorder::User2() const {
   return static_cast<std::uint32_t>(
       static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(this)) >> 32);
-}
-
-Recorder* Recorder::FromUser(std::uint32_t user1, std::uint32_t user2) {
-  std::uint64_t address = (static_cast<std::uint64_t>(user2) << 32) | user1;
-  return reinterpret_cast<Recorder*>(static_cast<std::uintptr_t>(address));
 }
 
 const std::vector<Recorder::Routine>& Recorder::Routines() {
@@ -297,19 +294,21 @@ void Recorder::Marker(const char* entryPoint) {
     consumer_.Take(marker_);
   } catch (const std::bad_alloc&) {
     outOfMemory_ = true;
+    room_ = nullptr;
   }
 }
 
 void Recorder::Send(const HostCall& call) {
   lastRoutine_ = call.routine;
   ++outputs_;
-  if (outOfMemory_) return;
+  if (outOfMemory_ || unwanted_[static_cast<std::size_t>(call.routine)]) return;
   // No exception may pass through the filter's frames: a consumer that runs out of memory
   // takes no more calls, and the conversion ends at the filter's next break.
   try {
     consumer_.Take(call);
   } catch (const std::bad_alloc&) {
     outOfMemory_ = true;
+    room_ = nullptr;
   }
 }
 

@@ -26,7 +26,10 @@ class Recorder {
   // address), so that no global state is needed to find it.
   std::uint32_t User1() const;
   std::uint32_t User2() const;
-  static Recorder* FromUser(std::uint32_t user1, std::uint32_t user2);
+  static Recorder* FromUser(std::uint32_t user1, std::uint32_t user2) {
+    const std::uint64_t address = (static_cast<std::uint64_t>(user2) << 32) | user1;
+    return reinterpret_cast<Recorder*>(static_cast<std::uintptr_t>(address));
+  }
 
   struct Routine {
     std::uint16_t id;
@@ -40,6 +43,17 @@ class Recorder {
   // sent. One record per routine is kept and reused, so that a call costs no allocation.
   HostCall& Slot(int id) { return slots_[static_cast<std::size_t>(id)]; }
   void Send(const HostCall& call);
+  // A printable character stored in the consumer's room, counted as a call; false when it
+  // must be sent (not printable ASCII, no room, or the consumer takes no more).
+  bool StoreChar(std::uint16_t ch) {
+    CharRoom* room = room_;
+    if (room == nullptr || room->at == room->end || static_cast<unsigned>(ch) - 0x20u >= 0x5Fu)
+      return false;
+    *room->at++ = static_cast<char>(ch);
+    lastRoutine_ = SO_PUTCHAR;
+    ++outputs_;
+    return true;
+  }
 
   std::size_t OutputCount() const { return outputs_; }
   int LastRoutine() const { return lastRoutine_; }
@@ -69,6 +83,7 @@ class Recorder {
   CallCollector own_;                         // the consumer of a recorder that keeps its calls
   bool stopAtBreaks_;
   CallConsumer& consumer_;
+  CharRoom* room_ = nullptr;  // the consumer's, while it takes calls
   bool ended_ = false;
   bool endOfStream_ = false;
   bool outOfMemory_ = false;
@@ -78,6 +93,7 @@ class Recorder {
   std::uint32_t tagDefs_ = 0;
   HostCall marker_;
   std::array<HostCall, kSlots> slots_;
+  std::array<bool, kSlots> unwanted_{};  // by routine id: calls the consumer does not take
 };
 
 }  // namespace vshost

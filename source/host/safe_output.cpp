@@ -84,6 +84,7 @@ bool SafeOutput::Open(const std::string& target, std::string* error) {
   struct stat link {};
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
+  const bool named = ::lstat(target.c_str(), &link) == 0;
   if (exists && S_ISDIR(st.st_mode)) return fail(EISDIR);
   if (exists && !S_ISREG(st.st_mode)) {
     // Nothing to keep: written where it is.
@@ -92,7 +93,7 @@ bool SafeOutput::Open(const std::string& target, std::string* error) {
     inPlace_ = true;
     return true;
   }
-  if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+  if (named && S_ISLNK(link.st_mode)) {
     char resolved[PATH_MAX];
     if (::realpath(target.c_str(), resolved) != nullptr) final_ = resolved;
   }
@@ -104,6 +105,7 @@ bool SafeOutput::Open(const std::string& target, std::string* error) {
   fd_ = ::open(DirectoryOf(final_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (fd_ >= 0) {
     if (exists) (void)::fchmod(fd_, mode);
+    linkOnly_ = !named;
     return true;
   }
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail(errno);
@@ -135,9 +137,25 @@ bool SafeOutput::Commit(std::string* error) {
     return closed == 0 ? true : fail(errno);
   }
   if (temporary_.empty()) {
-    // An unnamed file: given a temporary name first, as a link cannot replace a file.
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    if (linkOnly_) {
+      // An unnamed file where there was no file: given the target's name at once (one change
+      // of the folder, not two), unless a file of that name came meanwhile.
+      linkOnly_ = false;
+      if (::linkat(AT_FDCWD, self, AT_FDCWD, final_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (::close(fd_) == 0) {
+          fd_ = -1;
+          return true;
+        }
+        const int why = errno;
+        fd_ = -1;
+        ::unlink(final_.c_str());  // as it was: no file
+        return fail(why);
+      }
+      if (errno != EEXIST) return fail(errno);
+    }
+    // An unnamed file: given a temporary name first, as a link cannot replace a file.
     for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
       std::string name = TemporaryName(final_);
       if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
@@ -160,6 +178,7 @@ bool SafeOutput::Commit(std::string* error) {
 void SafeOutput::Discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  linkOnly_ = false;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
   inPlace_ = false;

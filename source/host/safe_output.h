@@ -18,7 +18,7 @@ bool CheckNotAnInput(const std::string& target, const std::vector<std::string>& 
                      std::string* error);
 
 // One output file. Open makes the temporary file; the caller writes to Fd(); Commit renames
-// the temporary file onto the target; an output neither committed nor kept is removed
+// the temporary file onto the target (or, where there was none, gives it the target's name); an output neither committed nor kept is removed
 // (Discard, or the destructor). A target that exists and is not a regular file (a terminal, a
 // pipe, /dev/null) is written in place, as there is nothing to keep. A target that is a
 // symbolic link to a file has that file replaced, not the link.
@@ -44,6 +44,7 @@ class SafeOutput {
   std::string temporary_;  // empty: written in place, or no temporary file yet
   int fd_ = -1;
   bool inPlace_ = false;
+  bool linkOnly_ = false;  // an unnamed file for a target that did not exist: linked to it
 };
 
 }  // namespace vshost

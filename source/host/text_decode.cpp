@@ -204,33 +204,60 @@ iconv_t Decoder::Open(const char* name) {
   return cd;
 }
 
+namespace {
+
+// Code page 1252's characters for the bytes 0x80 to 0x9F; 0 for the five it leaves undefined.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+bool IsByteUnit(char16_t u) { return u >= 0x80 && u <= 0xFF; }
+
+}  // namespace
+
 // Unicode code units, each a character: U+0080 to U+009F (C1 controls, which real text never
 // holds) are read as code page 1252, the curly quotes, dashes and euro sign they nearly always
-// stand for; U+00A0 to U+00FF are Latin-1 either way. Everything else is UTF-16, surrogate pairs
-// joined. Only with utf8Runs (a stored string) is a run of units 0x80 to 0xFF that forms UTF-8
-// read as UTF-8: in text it would turn "\u00C9\u00A0" (É and a no-break space) into one other
-// letter.
+// stand for (one it leaves undefined is U+FFFD); U+00A0 to U+00FF are Latin-1 either way.
+// Everything else is UTF-16, surrogate pairs joined, a surrogate not in a pair U+FFFD. Only
+// with utf8Runs (a stored string) is a run of units 0x80 to 0xFF that forms UTF-8 read as
+// UTF-8: in text it would turn "\u00C9\u00A0" (É and a no-break space) into one other letter.
 void Decoder::DecodeUnicode(const std::u16string& units, bool utf8Runs, std::string& out) {
+  const std::size_t n = units.size();
   std::size_t i = 0;
-  while (i < units.size()) {
-    std::size_t j = i;
-    std::string bytes;
-    if (units[i] >= 0x80 && units[i] <= 0xFF) {
-      while (j < units.size() && units[j] >= 0x80 && units[j] <= 0xFF)
-        bytes += static_cast<char>(units[j++]);
-      if (utf8Runs && IsStrictUtf8(bytes))
-        out += bytes;
-      else
-        Convert({"CP1252"}, bytes, 1, out);
-    } else {
-      while (j < units.size() && !(units[j] >= 0x80 && units[j] <= 0xFF)) {
-        bytes += static_cast<char>(units[j] & 0xFF);
-        bytes += static_cast<char>(units[j] >> 8);
-        ++j;
+  while (i < n) {
+    if (IsByteUnit(units[i])) {
+      std::size_t j = i;
+      while (j < n && IsByteUnit(units[j])) ++j;
+      if (utf8Runs) {
+        std::string bytes(units.begin() + static_cast<std::ptrdiff_t>(i),
+                          units.begin() + static_cast<std::ptrdiff_t>(j));
+        if (IsStrictUtf8(bytes)) {
+          out += bytes;
+          i = j;
+          continue;
+        }
       }
-      Convert({"UTF-16LE"}, bytes, 2, out);
+      for (; i < j; ++i) {
+        const char16_t u = units[i];
+        const char16_t c = u >= 0xA0 ? u : kCp1252High[u - 0x80];
+        AppendUtf8(out, c == 0 ? kReplacement : c);
+      }
+      continue;
     }
-    i = j;
+    for (; i < n && !IsByteUnit(units[i]); ++i) {
+      char32_t c = units[i];
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        const char16_t next = i + 1 < n ? units[i + 1] : 0;
+        if (c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+          ++i;
+        } else {
+          c = kReplacement;
+        }
+      }
+      AppendUtf8(out, c);
+    }
   }
 }
 

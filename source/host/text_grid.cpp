@@ -4,6 +4,7 @@
 #include "text_grid.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 #include "text_decode.h"
@@ -145,16 +146,6 @@ std::string_view Grid::Text(std::size_t paragraph) const {
       static_cast<std::size_t>(begin - chunkBegin_[chunk]), static_cast<std::size_t>(end - begin));
 }
 
-std::size_t Grid::CellCount(std::size_t r) const {
-  const std::size_t end = r + 1 < rows_.size() ? rows_[r + 1].firstCell : rowCellsEnd_;
-  return end - rows_[r].firstCell;
-}
-
-const CellFormat& Grid::Format(std::size_t r, std::size_t c) const {
-  static const CellFormat kPlain;
-  const RowHead& head = Head(r);
-  return c < head.formatCount ? formats_[head.formatBegin + c] : kPlain;
-}
 
 void Grid::CellBlock(std::size_t r, std::size_t first, std::size_t last, Block& out) const {
   const std::size_t cells = CellCount(r);
@@ -563,7 +554,8 @@ Grid NestedGrid(const Block& block, std::size_t& at) {
 void BlockLayout::Add(const Block& block, std::size_t& at) {
   if (block[at].IsNestedRow()) {
     Grid grid = NestedGrid(block, at);
-    Emit(grid.Layout(width_, borders_), false, true);
+    std::vector<std::string> lines = grid.Layout(width_, borders_);
+    Emit(lines, false, true);
     return;
   }
   const Paragraph& p = block[at++];
@@ -591,10 +583,11 @@ void BlockLayout::Begin(bool pre, bool table) {
   wrapBlank_ = false;
 }
 
-void BlockLayout::Emit(const std::vector<std::string>& lines, bool pre, bool table) {
+void BlockLayout::Emit(std::vector<std::string>& lines, bool pre, bool table) {
   if (lines.empty()) return;
   Begin(pre, table);
-  out_.insert(out_.end(), lines.begin(), lines.end());
+  out_.insert(out_.end(), std::make_move_iterator(lines.begin()),
+              std::make_move_iterator(lines.end()));
 }
 
 void BlockLayout::AddGrid(const Grid& grid, const std::function<void()>& flush) {

@@ -86,8 +86,15 @@ class Grid {
   };
 
   void MakePlan(Plan& plan, int width, Borders borders) const;
-  std::size_t CellCount(std::size_t r) const;
-  const CellFormat& Format(std::size_t r, std::size_t c) const;
+  std::size_t CellCount(std::size_t r) const {
+    const std::size_t end = r + 1 < rows_.size() ? rows_[r + 1].firstCell : rowCellsEnd_;
+    return end - rows_[r].firstCell;
+  }
+  const CellFormat& Format(std::size_t r, std::size_t c) const {
+    static const CellFormat kPlain;
+    const RowHead& head = Head(r);
+    return c < head.formatCount ? formats_[head.formatBegin + c] : kPlain;
+  }
   const RowHead& Head(std::size_t r) const { return rowHeads_[rows_[r].head]; }
   // The paragraphs of the cells first..last of row r, appended to out.
   void CellBlock(std::size_t r, std::size_t first, std::size_t last, Block& out) const;
@@ -134,7 +141,8 @@ class BlockLayout {
   void AddGrid(const Grid& grid, const std::function<void()>& flush);
 
  private:
-  void Emit(const std::vector<std::string>& lines, bool pre, bool table);
+  // Adds the lines to out (they are moved there).
+  void Emit(std::vector<std::string>& lines, bool pre, bool table);
   void Begin(bool pre, bool table);
 
   int width_;

@@ -3,6 +3,7 @@
 #include "text_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -33,6 +34,22 @@ struct Piece {
 constexpr unsigned char kLatin1Lead = 0xC2;
 constexpr unsigned char kNoBreakSpace = 0xA0;
 constexpr unsigned char kSoftHyphen = 0xAD;
+
+// The ASCII bytes that stand for themselves in a piece: all but the blanks that separate
+// pieces (space, tab, cell separator).
+constexpr auto kPlainAscii = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0; b < 0x80; ++b) plain[static_cast<std::size_t>(b)] = true;
+  plain[' '] = plain[static_cast<unsigned char>(kTab)] =
+      plain[static_cast<unsigned char>(kCellSeparator)] = false;
+  return plain;
+}();
+
+// True when text[begin, end) holds nothing that shows otherwise than it is stored (no no-break
+// space, no soft hyphen): no byte C2 at all.
+bool ShowsAsStored(const std::string& text, std::size_t begin, std::size_t end) {
+  return std::memchr(text.data() + begin, kLatin1Lead, end - begin) == nullptr;
+}
 
 bool IsSoftHyphen(const std::string& text, std::size_t i, std::size_t end) {
   return i + 1 < end && static_cast<unsigned char>(text[i]) == kLatin1Lead &&
@@ -112,13 +129,12 @@ void SplitPieces(const std::string& text, std::size_t begin, std::size_t end,
     }
     if (i >= end) break;
     Piece piece{i, i, 0, false};
-    while (i < end && text[i] != ' ' && text[i] != kTab && text[i] != kCellSeparator) {
-      const auto b = static_cast<unsigned char>(text[i]);
-      if (b < 0x80) {
-        ++piece.width;
-        ++i;
-        continue;
-      }
+    while (i < end) {
+      // A run of ASCII is as wide as it is long.
+      const std::size_t run = i;
+      while (i < end && kPlainAscii[static_cast<unsigned char>(text[i])]) ++i;
+      piece.width += static_cast<int>(i - run);
+      if (i >= end || static_cast<unsigned char>(text[i]) < 0x80) break;  // a blank
       if (IsSoftHyphen(text, i, end)) {
         // A line may end here, with a hyphen; otherwise the soft hyphen does not show.
         if (i > piece.begin) {
@@ -204,13 +220,21 @@ int WidestPart(const std::string& text, std::size_t begin, std::size_t end, CutR
 // Fills lines: the first of at most firstRoom columns, the others of room.
 class LineFiller {
  public:
-  LineFiller(int firstRoom, int room, std::vector<std::string>& lines)
-      : firstRoom_(firstRoom), room_(room), lines_(lines) {}
+  // plain: the text given to Append shows as it is stored (ShowsAsStored); reserve: the bytes
+  // a line is expected to take.
+  LineFiller(int firstRoom, int room, std::vector<std::string>& lines, bool plain = false,
+             std::size_t reserve = 0)
+      : firstRoom_(firstRoom), room_(room), lines_(lines), plain_(plain), reserve_(reserve) {
+    Reserve();
+  }
   int Room() const { return lines_.empty() ? firstRoom_ : room_; }
   int Width() const { return width_; }
   void Append(const std::string& text, std::size_t begin, std::size_t end, int width) {
     if (width_ == 0 && line_.empty()) start_ = begin;
-    AppendShown(line_, text, begin, end);
+    if (plain_)
+      line_.append(text, begin, end - begin);
+    else
+      AppendShown(line_, text, begin, end);
     width_ += width;
   }
   void Space() {
@@ -222,6 +246,7 @@ class LineFiller {
     if (hyphen) line_ += '-';
     lines_.push_back(std::move(line_));
     line_.clear();
+    Reserve();
     width_ = 0;
   }
   // A piece wider than the room: cut at the room, or before it where the rule allows, each part
@@ -272,8 +297,14 @@ class LineFiller {
   std::size_t Start() const { return start_; }
 
  private:
+  // A line long enough to need the heap gets its room at once, not in steps as it grows.
+  void Reserve() {
+    if (reserve_ > line_.capacity()) line_.reserve(reserve_);
+  }
   int firstRoom_, room_;
   std::vector<std::string>& lines_;
+  bool plain_;
+  std::size_t reserve_;
   std::string line_;
   int width_ = 0;
   std::size_t start_ = 0;
@@ -291,12 +322,65 @@ struct Settle {
 // last piece begins on, or (the last piece is cut) to the piece's own start: where an address
 // is cut depends on the whole address, and whether a piece joined by a soft hyphen needs room
 // for the hyphen on what follows it.
+// True when text[begin, end) is all ASCII.
+bool IsAscii(const std::string& text, std::size_t begin, std::size_t end) {
+  const char* at = text.data() + begin;
+  const char* const stop = text.data() + end;
+  std::uint64_t high = 0;
+  for (; stop - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    high |= word;
+  }
+  for (; at < stop; ++at) high |= static_cast<unsigned char>(*at);
+  return (high & 0x8080808080808080u) == 0;
+}
+
+// WrapLine of a hard line that is all ASCII and has nothing to settle: its pieces are the runs
+// of bytes between blanks, each as wide as it is long, with none of the joins and marks of
+// other text, so they are taken as they are found.
+void WrapAsciiLine(const std::string& text, std::size_t begin, std::size_t end, int firstRoom,
+                   int room, std::vector<std::string>& lines, std::size_t reserve) {
+  LineFiller fill(firstRoom, room, lines, true, reserve);
+  auto plain = [&text](std::size_t i) { return kPlainAscii[static_cast<unsigned char>(text[i])]; };
+  std::size_t i = begin;
+  while (i < end && !plain(i)) ++i;
+  bool spaceBefore = false;  // the previous piece on the line is followed by a space
+  while (i < end) {
+    const std::size_t pieceBegin = i;
+    while (i < end && plain(i)) ++i;
+    const std::size_t pieceEnd = i;
+    const bool spaceAfter = i < end;
+    while (i < end && !plain(i)) ++i;
+    const int width = static_cast<int>(pieceEnd - pieceBegin);
+    const int gap = fill.Width() > 0 && spaceBefore ? 1 : 0;
+    if (fill.Width() + gap + width <= fill.Room()) {
+      if (gap) fill.Space();
+      fill.Append(text, pieceBegin, pieceEnd, width);
+    } else {
+      if (fill.Width() > 0) fill.EndLine();
+      if (width <= fill.Room())
+        fill.Append(text, pieceBegin, pieceEnd, width);
+      else
+        fill.Cut(text, pieceBegin, pieceEnd,
+                 IsAddress(text, pieceBegin, pieceEnd) ? CutRule::AfterMarks : CutRule::Anywhere);
+    }
+    spaceBefore = spaceAfter;
+  }
+  fill.Finish();
+}
+
 void WrapLine(const std::string& text, std::size_t begin, std::size_t end, int firstRoom,
-              int room, std::vector<std::string>& lines, Settle* settle = nullptr) {
+              int room, std::vector<std::string>& lines, Settle* settle = nullptr,
+              std::size_t reserve = 0) {
+  if (settle == nullptr && IsAscii(text, begin, end)) {
+    WrapAsciiLine(text, begin, end, firstRoom, room, lines, reserve);
+    return;
+  }
   // The pieces of the line, in a buffer kept from line to line.
   thread_local std::vector<Piece> pieces;
   SplitPieces(text, begin, end, pieces);
-  LineFiller fill(firstRoom, room, lines);
+  LineFiller fill(firstRoom, room, lines, ShowsAsStored(text, begin, end), reserve);
   const std::size_t first = lines.size();
   if (settle != nullptr) *settle = Settle{begin, 0};
   bool spaceBefore = false;   // the previous piece on the line is followed by a space
@@ -338,8 +422,19 @@ void WrapLine(const std::string& text, std::size_t begin, std::size_t end, int f
 
 // A hard line of pre-formatted text with its tabs expanded to the next multiple of 8 columns.
 std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t end, int* width) {
+  // The ASCII bytes that stand for themselves in pre-formatted text: all but the tab and the
+  // cell separator.
+  static constexpr auto kKept = [] {
+    std::array<bool, 256> kept{};
+    for (int b = 0; b < 0x80; ++b) kept[static_cast<std::size_t>(b)] = true;
+    kept[static_cast<unsigned char>(kTab)] = kept[static_cast<unsigned char>(kCellSeparator)] =
+        false;
+    return kept;
+  }();
   std::string out;
+  out.reserve(end - begin);
   int column = 0;
+  bool ascii = true;  // out is all ASCII: as wide as it is long
   for (std::size_t i = begin; i < end;) {
     if (text[i] == kTab) {
       const int to = (column / kTabStop + 1) * kTabStop;
@@ -355,18 +450,22 @@ std::string ExpandTabs(const std::string& text, std::size_t begin, std::size_t e
       continue;
     }
     if (static_cast<unsigned char>(text[i]) < 0x80) {
-      out += text[i++];
-      ++column;
+      // A run of ASCII without tabs and separators, a column a byte.
+      const std::size_t run = i;
+      while (i < end && kKept[static_cast<unsigned char>(text[i])]) ++i;
+      out.append(text, run, i - run);
+      column += static_cast<int>(i - run);
       continue;
     }
     std::size_t next = i;
     column += CodePointWidth(NextCodePoint(text, next));
     if (next > end) next = end;
     AppendShown(out, text, i, next);
+    ascii = false;
     i = next;
   }
   TrimRight(out);
-  if (width != nullptr) *width = DisplayWidth(out);
+  if (width != nullptr) *width = ascii ? static_cast<int>(out.size()) : DisplayWidth(out);
   return out;
 }
 
@@ -473,6 +572,29 @@ Extent Measure(const Paragraph& p) {
       extent.min = std::max(extent.min, width);
       extent.natural = std::max(extent.natural, width);
       squeezed = std::max(squeezed, WidestPart(line, 0, line.size(), CutRule::AtBlanks));
+    } else if (IsAscii(p.text, begin, end)) {
+      // The same of a line of ASCII, whose words are the runs between blanks, a column a byte.
+      int line = 0;
+      bool space = false;  // a blank after a word
+      for (std::size_t i = begin; i < end;) {
+        if (!kPlainAscii[static_cast<unsigned char>(p.text[i])]) {
+          space = line > 0;
+          ++i;
+          continue;
+        }
+        const std::size_t wordBegin = i;
+        while (i < end && kPlainAscii[static_cast<unsigned char>(p.text[i])]) ++i;
+        const int word = static_cast<int>(i - wordBegin);
+        line += (space ? 1 : 0) + word;
+        space = false;
+        extent.min = std::max(extent.min, word);
+        squeezed = std::max(
+            squeezed, IsAddress(p.text, wordBegin, i)
+                          ? std::min(WidestPart(p.text, wordBegin, i, CutRule::AfterMarks),
+                                     static_cast<int>(kLongWord))
+                          : word);
+      }
+      extent.natural = std::max(extent.natural, line);
     } else {
       // The longest word and the whole line, in one pass: a wide character stands alone.
       int word = 0, line = 0, pendingSpace = 0, lastAlone = 0;
@@ -586,7 +708,8 @@ std::size_t LayoutText(const Paragraph& p, int width, std::uint32_t cellAlign, b
   std::uint32_t align = f.align;
   if ((align == 1 || align == 4) && (cellAlign == 2 || cellAlign == 3)) align = cellAlign;
 
-  std::vector<std::string> lines;
+  // The lines of one hard line, in a buffer kept from paragraph to paragraph.
+  thread_local std::vector<std::string> lines;
   bool firstLine = true;
   std::size_t begin = 0;
   while (begin <= p.text.size()) {
@@ -611,7 +734,10 @@ std::size_t LayoutText(const Paragraph& p, int width, std::uint32_t cellAlign, b
         lines.push_back(std::move(line));
       }
     } else {
-      WrapLine(p.text, begin, end, firstRoom, room, lines, settling ? &settle : nullptr);
+      // A line's bytes: its columns when it is ASCII, with room for the indent put before it.
+      const std::size_t reserve = static_cast<std::size_t>(std::max(0, width)) + 1;
+      WrapLine(p.text, begin, end, firstRoom, room, lines, settling ? &settle : nullptr,
+               reserve > 16 ? reserve : 0);
     }
     const std::size_t count = settling ? settle.lines : lines.size();
     for (std::size_t n = 0; n < count; ++n) {

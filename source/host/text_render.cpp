@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -104,13 +105,16 @@ struct TableBuilder {
     if (!blank && (!para.Empty() || para.formatTaken)) cell.block.push_back(std::move(para));
     para = Paragraph();
     grid.AddCell(cell.block);
-    cell = Cell();
+    cell.block.clear();  // its room is kept for the next cell
     ++cellsInRow;
   }
   void EndRow() {
     if (!para.Empty() || !cell.block.empty()) EndCell();
     grid.EndRow(row);
+    std::vector<CellFormat> formats = std::move(row.formats);
+    formats.clear();  // its room is kept for the next row
     row = Row();
+    row.formats = std::move(formats);
     cellsInRow = 0;
   }
 };
@@ -203,37 +207,18 @@ class Renderer {
   void Take(const HostCall& call) {
     if (finished_) return;
     if (call.routine == SO_PUTCHAR) {
-      const auto ch = static_cast<char16_t>(call.args[0].value & 0xFFFF);
-      // Printable ASCII of Unicode text, most of every document, needs no decoding; the other
-      // codes are decoded a run at a time.
-      if (ch >= 0x20 && ch < 0x7F && charSet_ == SO_CS_UNICODE) {
-        if (!pending_.empty()) Flush();
-        ascii_ += static_cast<char>(ch);
-        if (ascii_.size() >= kHeldCodes) Flush();
-        return;
-      }
-      if (ch == '\n' || ch == '\r' || ch == '\f') {
-        // A line end or a form feed in the text (a character reference): a blank in running
-        // text; in pre-formatted text a line feed or a form feed ends the line.
-        Flush();
-        Paragraph& p = Target();
-        if (!(p.formatTaken ? p.format.pre : format_.pre))
-          Write(" ");
-        else if (ch != '\r')
-          PutSpecial(SO_SPECIAL_LINEBREAK);
-        return;
-      }
-      if (!ascii_.empty() || pendingCharSet_ != charSet_) Flush();
-      pendingCharSet_ = charSet_;
-      pending_ += ch;
-      if (pending_.size() >= kHeldCodes) Flush();
+      TakeChar(static_cast<char16_t>(call.args[0].value & 0xFFFF));
       return;
     }
     if (call.routine == 0) return;  // markers
-    Flush();
+    if (room_.at != ascii_ || !pending_.empty()) Flush();
     Handle(call);
-    StreamBody(false);
+    // Only a call that ends a paragraph of the body leaves finished paragraphs to write.
+    if (body_.block.size() > 1) StreamBody(false);
+    OpenRoom();
   }
+
+  CharRoom* Room() { return &room_; }
 
   // Writes what is still held; later calls are ignored.
   void Finish();
@@ -275,7 +260,7 @@ class Renderer {
     }
   }
 
-  void Write(const std::string& text) {
+  void Write(std::string_view text) {
     if (text.empty()) return;
     Paragraph& p = Target();
     TakeFormat(p);
@@ -314,16 +299,27 @@ class Renderer {
   std::size_t HoldBytes() const { return std::max<std::size_t>(1, options_.holdBytes); }
 
   void Flush() {
-    if (!ascii_.empty()) {
-      Write(ascii_);
-      ascii_.clear();
+    if (room_.at != ascii_) {
+      const std::string_view held(ascii_, static_cast<std::size_t>(room_.at - ascii_));
+      room_.at = ascii_;
+      Write(held);
+      OpenRoom();
     }
     if (pending_.empty()) return;
     decoded_.clear();
     decoder_.Decode(pending_, pendingCharSet_, decoded_);
     pending_.clear();
     Write(decoded_);
+    OpenRoom();
   }
+  // The room takes characters while printable ASCII needs nothing but storing: Unicode text,
+  // no other codes held before it, the document not finished.
+  void OpenRoom() {
+    room_.end = charSet_ == SO_CS_UNICODE && pending_.empty() && !finished_
+                    ? ascii_ + kHeldCodes
+                    : room_.at;
+  }
+  void CloseRoom() { room_.end = room_.at; }
 
   // Ends the paragraph being filled.
   void EndParagraph() {
@@ -403,6 +399,7 @@ class Renderer {
     }
   };
 
+  void TakeChar(char16_t ch);
   void Handle(const HostCall& call);
   void PutBreak(std::uint32_t type);
   void PutSpecial(std::uint32_t kind);
@@ -435,7 +432,9 @@ class Renderer {
   std::uint32_t charSet_ = SO_CS_UNICODE;
   std::uint32_t pendingCharSet_ = SO_CS_UNICODE;
   std::u16string pending_;  // codes still to decode, in pendingCharSet_
-  std::string ascii_;       // printable ASCII of Unicode text still to write
+  // Printable ASCII of Unicode text still to write: ascii_ up to room_.at.
+  char ascii_[kHeldCodes];
+  CharRoom room_{ascii_, ascii_ + kHeldCodes};
   std::string decoded_;
   ParaFormat format_;
 
@@ -569,6 +568,33 @@ void Renderer::Handle(const HostCall& call) {
     default:
       break;  // character formatting, fonts, colours and spacing do not show in text
   }
+}
+
+// A character that the room did not take.
+void Renderer::TakeChar(char16_t ch) {
+  // Printable ASCII of Unicode text, most of every document, needs no decoding (the recorder
+  // stores it in the room while the room is open); the other codes are decoded a run at a time.
+  if (ch >= 0x20 && ch < 0x7F && charSet_ == SO_CS_UNICODE) {
+    if (!pending_.empty() || room_.at == ascii_ + kHeldCodes) Flush();
+    *room_.at++ = static_cast<char>(ch);
+    return;
+  }
+  if (ch == '\n' || ch == '\r' || ch == '\f') {
+    // A line end or a form feed in the text (a character reference): a blank in running text;
+    // in pre-formatted text a line feed or a form feed ends the line.
+    Flush();
+    Paragraph& p = Target();
+    if (!(p.formatTaken ? p.format.pre : format_.pre))
+      Write(" ");
+    else if (ch != '\r')
+      PutSpecial(SO_SPECIAL_LINEBREAK);
+    return;
+  }
+  if (room_.at != ascii_ || pendingCharSet_ != charSet_) Flush();
+  pendingCharSet_ = charSet_;
+  pending_ += ch;
+  if (pending_.size() >= kHeldCodes) Flush();
+  CloseRoom();
 }
 
 void Renderer::CharAttribute(std::uint32_t code, bool on) {
@@ -882,12 +908,14 @@ void Renderer::PropertiesSection() {
 void Renderer::Finish() {
   if (finished_) return;
   Flush();
+  CloseRoom();
   // Flows left open by a document that ends early.
   EndFlows(1);
   CloseFlow(body_);
   if (!body_.para.Empty()) EndParagraph();
   StreamBody(true);
   finished_ = true;
+  CloseRoom();
 
   // Properties that came after the body began follow it.
   PropertiesSection();
@@ -927,6 +955,25 @@ TextWriter::TextWriter(Output& out, const TextOptions& options)
 TextWriter::~TextWriter() = default;
 
 void TextWriter::Take(const HostCall& call) { renderer_->Take(call); }
+
+CharRoom* TextWriter::Room() { return renderer_->Room(); }
+
+bool TextWriter::Wants(int routine) const {
+  switch (routine) {
+    case SO_SETFONTSIZE:
+    case SO_SELECTFONTBYID:
+    case SO_SELECTFONTBYNAME:
+    case SO_SETPARASPACING:
+    case SO_BEGINFONTTABLE:
+    case SO_PUTFONTTABLEENTRY:
+    case SO_ENDFONTTABLE:
+    case SO_SETTEXTCOLOR:
+    case SO_STARTSECTION:
+      return false;  // Renderer::Handle passes them over
+    default:
+      return true;
+  }
+}
 
 bool TextWriter::Stopped() const { return renderer_->Stopped(); }
 

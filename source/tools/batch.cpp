@@ -28,11 +28,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <new>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "safe_output.h"
@@ -69,6 +70,12 @@ struct Outcome {
   bool spoolOk = false;  // the worker ended normally: the spool is whole
 };
 
+// The last part of a path (empty after a trailing "/").
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool IsDocumentName(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
@@ -80,9 +87,9 @@ bool IsDocumentName(const std::string& name) {
 // Whether a file found below a folder is taken: by the pattern (on its name, or on its path
 // below the folder when the pattern has a "/"), else by its suffix.
 bool Wanted(const std::string& relative, const std::string& glob) {
-  if (glob.empty()) return IsDocumentName(fs::path(relative).filename().string());
+  if (glob.empty()) return IsDocumentName(NameOf(relative));
   const std::string subject =
-      glob.find('/') != std::string::npos ? relative : fs::path(relative).filename().string();
+      glob.find('/') != std::string::npos ? relative : NameOf(relative);
   return ::fnmatch(glob.c_str(), subject.c_str(), 0) == 0;
 }
 
@@ -99,7 +106,7 @@ void AddFile(const std::string& path, const std::string& relative, const struct 
 void Failed(const std::string& path, const std::string& why, std::vector<Document>& docs) {
   Document d;
   d.path = path;
-  d.relative = fs::path(path).filename().string();
+  d.relative = NameOf(path);
   d.failure = why;
   docs.push_back(std::move(d));
 }
@@ -127,7 +134,7 @@ void Walk(const std::string& root, const std::string& below, const Search& searc
   std::vector<std::string> names;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    names.push_back(it->path().filename().string());
+    names.push_back(NameOf(it->path().native()));
   }
   if (ec) Failed(dir, "cannot read " + dir + ": " + ec.message(), docs);
   std::sort(names.begin(), names.end());
@@ -156,6 +163,7 @@ void Walk(const std::string& root, const std::string& below, const Search& searc
 std::vector<Document> FindDocuments(const std::vector<std::string>& inputs,
                                     const std::string& glob, const std::string& outputDir) {
   std::vector<Document> docs;
+  docs.reserve(inputs.size());
   Search search;
   search.glob = glob;
   search.skip = !outputDir.empty() && ::stat(outputDir.c_str(), &search.outputDir) == 0;
@@ -173,7 +181,7 @@ std::vector<Document> FindDocuments(const std::vector<std::string>& inputs,
       while (root.size() > 1 && root.back() == '/') root.pop_back();
       Walk(root, "", search, docs);
     } else {
-      AddFile(input, fs::path(input).filename().string(), st, docs);
+      AddFile(input, NameOf(input), st, docs);
     }
   }
   return docs;
@@ -191,20 +199,24 @@ std::string WithoutSuffix(const std::string& relative) {
 // Names the outputs below the folder: the suffix replaced, or kept before the new one where two
 // documents would meet; a document whose output would still be another's fails.
 void NameOutputs(std::vector<Document>& docs, const std::string& dir, const std::string& suffix) {
-  std::map<std::string, int> uses;
-  for (const Document& d : docs)
-    if (d.failure.empty()) ++uses[WithoutSuffix(d.relative)];
-  std::map<std::string, const Document*> taken;
-  for (Document& d : docs) {
+  std::vector<std::string> stems(docs.size());
+  std::unordered_map<std::string_view, int> uses(2 * docs.size());
+  for (std::size_t i = 0; i < docs.size(); ++i)
+    if (docs[i].failure.empty()) ++uses[stems[i] = WithoutSuffix(docs[i].relative)];
+  // The names taken, as views of the outputs named so far.
+  std::unordered_map<std::string_view, const Document*> taken(2 * docs.size());
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    Document& d = docs[i];
     if (!d.failure.empty()) continue;
-    const std::string stem = WithoutSuffix(d.relative);
-    const std::string name = (uses[stem] > 1 ? d.relative : stem) + suffix;
+    d.output = dir + "/";
+    d.output += uses[stems[i]] > 1 ? d.relative : stems[i];
+    d.output += suffix;
+    const std::string_view name = std::string_view(d.output).substr(dir.size() + 1);
     const auto [at, fresh] = taken.emplace(name, &d);
     if (!fresh) {
-      d.failure = "its output " + dir + "/" + name + " is that of " + at->second->path;
-      continue;
+      d.failure = "its output " + d.output + " is that of " + at->second->path;
+      d.output.clear();
     }
-    d.output = dir + "/" + name;
   }
 }
 
@@ -474,16 +486,9 @@ class Batch {
       std::fprintf(stderr, "vshtml: %s\n", error.c_str());
       return 1;
     }
-    for (std::size_t i = 0; i < docs_.size(); ++i) {
-      Document& d = docs_[i];
-      if (!d.failure.empty()) {
-        Finish(i, Outcome::Failed, d.failure);
-      } else if (!records_ && !d.output.empty()) {
-        struct stat out {};
-        if (::stat(d.output.c_str(), &out) == 0 && Newer(out.st_mtim, d.mtime))
-          Finish(i, Outcome::UpToDate, "");
-      }
-    }
+    for (std::size_t i = 0; i < docs_.size(); ++i)
+      if (!docs_[i].failure.empty()) Finish(i, Outcome::Failed, docs_[i].failure);
+    checked_.assign(docs_.size(), records_ || s_.outputDir.empty());
     start_ = Clock::now();
     WarmUp();
     Loop();
@@ -502,6 +507,7 @@ class Batch {
     std::vector<std::size_t> docs;  // sent and not answered, the one converting first
     Clock::time_point deadline = Clock::time_point::max();  // of the first
     bool timedOut = false;
+    bool closing = false;  // told that no more comes: ending
     bool Busy() const { return !docs.empty(); }
   };
 
@@ -537,7 +543,9 @@ class Batch {
       });
     std::size_t at = 0;  // the next document to start is order[at]
     auto skip = [&]() {
-      while (at < order.size() && outcomes_[order[at]].state != Outcome::Waiting) ++at;
+      while (at < order.size() &&
+             (outcomes_[order[at]].state != Outcome::Waiting || KeptOutput(order[at])))
+        ++at;
     };
     for (;;) {
       Emit();  // first: what it writes opens the window for more
@@ -569,9 +577,23 @@ class Batch {
         if (full || noSpool_) break;
         skip();
       }
+      // Once every document is sent, a worker that is done ends at once, while the others
+      // still convert, rather than all together at the end.
+      if (at >= order.size() && retry_.empty())
+        for (Worker& w : workers_)
+          if (!w.Busy() && !w.closing) {
+            ::shutdown(w.socket, SHUT_WR);
+            w.closing = true;
+          }
       if (!AnyBusy()) {
         if ((at >= order.size() && retry_.empty()) || writeFailed_) break;
         continue;  // the window opens at the next Emit
+      }
+      // The outputs of the documents still to come are looked at while the first ones convert
+      // (before the workers write theirs into the same folders), not before any worker starts.
+      if (!allChecked_) {
+        for (std::size_t k = at; k < order.size(); ++k) KeptOutput(order[k]);
+        allChecked_ = true;
       }
       Wait();
       ShowProgress();
@@ -584,6 +606,19 @@ class Batch {
       }
     workers_.clear();
     Emit();
+  }
+
+  // Whether a document waiting is up to date: its output under the folder is newer than it (it is
+  // then finished as such). Looked at once, just before the document would be sent.
+  bool KeptOutput(std::size_t i) {
+    if (checked_[i]) return false;
+    checked_[i] = true;
+    struct stat out {};
+    if (outcomes_[i].state != Outcome::Waiting ||
+        ::stat(docs_[i].output.c_str(), &out) != 0 || !Newer(out.st_mtim, docs_[i].mtime))
+      return false;
+    Finish(i, Outcome::UpToDate, "");
+    return true;
   }
 
   // A small document converted once before the workers are forked, so that what the first
@@ -626,11 +661,15 @@ class Batch {
   // A worker to send a document to: an idle one, else a new one while there are fewer than the
   // jobs, else one with room in its queue; null when all are full (or none can be started).
   Worker* IdleWorker() {
-    for (Worker& w : workers_)
+    std::size_t open = 0;  // the workers that take documents
+    for (Worker& w : workers_) {
+      if (w.closing) continue;
       if (!w.Busy()) return &w;
-    if (workers_.size() >= static_cast<std::size_t>(jobs_)) {
+      ++open;
+    }
+    if (open >= static_cast<std::size_t>(jobs_)) {
       for (Worker& w : workers_)
-        if (w.docs.size() < kQueued && !w.timedOut) return &w;
+        if (!w.closing && w.docs.size() < kQueued && !w.timedOut) return &w;
       return nullptr;
     }
     int pair[2];
@@ -656,7 +695,7 @@ class Batch {
     w.pid = pid;
     w.socket = pair[0];
     workers_.push_back(w);
-    mostWorkers_ = std::max(mostWorkers_, workers_.size());
+    mostWorkers_ = std::max(mostWorkers_, open + 1);
     return &workers_.back();
   }
 
@@ -973,6 +1012,8 @@ class Batch {
   std::vector<Outcome> outcomes_;
   std::vector<Worker> workers_;
   std::vector<std::size_t> retry_;  // documents given back by a worker that ended
+  std::vector<bool> checked_;       // the document's output has been looked at (see KeptOutput)
+  bool allChecked_ = false;
   bool ordered_ = false;
   bool noSpool_ = false;  // a document waits for a descriptor for its spool
   bool records_ = false;

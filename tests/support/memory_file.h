@@ -19,6 +19,8 @@ struct MemoryFile {
   bool readToEnd = false;       // a read met the end of the data
   // A read from this position on fails (as a disk that cannot be read there would).
   std::uint32_t failReadsFrom = 0xFFFFFFFFu;
+  // At most this many bytes a read (0: as many as asked), as a host whose blocks are small gives.
+  std::uint32_t readLimit = 0;
 
   static MemoryFile* Of(BlockFile* f) { return reinterpret_cast<MemoryFile*>(f); }
 
@@ -30,10 +32,11 @@ struct MemoryFile {
     if (m->pos >= m->failReadsFrom) return -1;
     std::uint32_t left = m->pos < m->size ? m->size - m->pos : 0;
     std::uint32_t n = count < left ? count : left;
+    if (m->readLimit != 0 && n > m->readLimit) n = m->readLimit;
     if (n != 0) std::memcpy(dest, m->data + m->pos, n);
     m->pos += n;
     m->bytesRead += n;
-    if (n < count) m->readToEnd = true;
+    if (n < count && n == left) m->readToEnd = true;
     *got = n;
     return 0;
   }

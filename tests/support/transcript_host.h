@@ -39,6 +39,10 @@ struct Options {
   bool keepLines = false;  // keep each event as text as well (for messages)
   // The number of the filter's first allocation to fail, and every later one (0: none).
   std::uint32_t failAllocationFrom = 0;
+  // The bytes the token record of a table may take (0: the filter's own cap).
+  std::uint32_t tokenRecordCap = 0;
+  // The host's reads give at most this many bytes (0: as many as asked).
+  std::uint32_t readLimit = 0;
   // With stopAtBreaks: called with each checkpoint before the host resumes from it (read call 1
   // the first, vstest::ReadResuming), and the host; it may put another checkpoint there and set
   // the host back to where it stood at that one (a host that goes back).
@@ -54,6 +58,9 @@ struct Transcript {
   bool noStream = false;          // VwLocalUp gave no stream (its allocation failed)
   bool emptyAtOpen = false;       // VwStreamOpen's only output was SOEndOfStream: empty
   std::uint32_t allocations = 0;  // allocations the filter made for the instance
+  // The token record when the stream was closed: the bytes of its entries and whether it was full.
+  std::uint32_t tokenRecordBytes = 0;
+  bool tokenRecordFull = false;
 };
 
 namespace detail {
@@ -284,9 +291,11 @@ inline Transcript Convert(const std::uint8_t* data, std::size_t size, const Opti
   host.options = options;
   host.out = &t;
   MemoryFile file(data, static_cast<std::uint32_t>(size));
+  file.readLimit = options.readLimit;
   HtmlProc* proc = VwAllocProc();
   if (proc == nullptr) return t;
   proc->failAllocationFrom = options.failAllocationFrom;
+  proc->tokenRecordCap = options.tokenRecordCap;
   CharStream* stream = nullptr;
   VwLocalUp(&file.ops, &stream, proc);
   if (stream == nullptr) {
@@ -336,6 +345,8 @@ inline Transcript Convert(const std::uint8_t* data, std::size_t size, const Opti
       t.stalled = !vstest::ReadWithCheckpoints(stream, proc, host);
     }
   }
+  t.tokenRecordBytes = proc->tokenRecord.used;
+  t.tokenRecordFull = proc->tokenRecord.full != 0;
   VwStreamClose(stream, proc);
   BlockFile* back = nullptr;
   VwLocalDown(stream, &back, proc);

@@ -111,7 +111,9 @@ VS_EXPORT VS_U16 VwGetInfo(void* buffer, VS_U16 query, HtmlProc* /*proc*/) {
 // The block is zero-filled, so that nothing uninitialised can reach the host even when it
 // copies the checkpoint area or calls an output slot before the documented set-up.
 VS_EXPORT HtmlProc* VwAllocProc(void) {
-  return static_cast<HtmlProc*>(HtmlAllocateZeroed(sizeof(HtmlProc), nullptr));
+  auto* proc = static_cast<HtmlProc*>(HtmlAllocateZeroed(sizeof(HtmlProc), nullptr));
+  if (proc != nullptr) proc->blockState = kBlockAsAllocated;
+  return proc;
 }
 
 VS_EXPORT void VwFreeProc(HtmlProc* proc) { HtmlRelease(proc); }
@@ -145,9 +147,12 @@ VS_EXPORT void VwGetData(void* dest, HtmlProc* proc) {
 
 VS_EXPORT void VwSetData(const void* src, HtmlProc* proc) {
   std::memcpy(&proc->save, src, sizeof(HtmlSave));
+  proc->checkpointGiven = 1;
+  proc->blockState = 0;
 }
 
 VS_EXPORT VS_I16 VwStreamTell(CharStream* charStream, HtmlProc* proc) {
+  proc->blockState = 0;
   proc->save.savedPos = VwCharTell(charStream);
   return 0;
 }

@@ -181,7 +181,7 @@ struct TableRec {
   u32 border;
   u32 cellSpacing;
   u32 cellPadding;
-  u32 colWidth[MAX_COLUMNS];
+  u32 colWidth[MAX_COLUMNS];  // the columns below cols; the others are not this table's
   u16 cols;
   u16 rows;
   u16 flags;
@@ -280,6 +280,31 @@ struct SetTrialLog {
   u8 active;
   u8 count;
   u32 codes[SET_TRIAL_LOG];
+};
+
+// ---- the tokens of a table kept for the conversion (lexing/token_record.h) ----
+// The measurement of an outermost table reads its tokens once; the markup and references among
+// them are kept here, each with the positions it was read between, so that the conversion that
+// reads the table again takes them instead of reading their bytes again. One buffer, reused from
+// table to table and given back when the stream is closed; at most the cap's bytes.
+struct TokenRecord {
+  u8* memory;
+  u32 capacity;  // bytes allocated
+  u32 used;      // bytes of the entries
+  u32 cursor;    // the entry the conversion looks at next
+  u32 behind;    // the end of the entry before the cursor (0 at the first)
+  // What every entry was read with: the decoder's sets (the current and the designated ones as
+  // one word; the shifted-out one and the shift bits of textFlags) and the tokenizer's modes
+  // (no text content, no svg or math, the frameset flag that decides how noframes reads).
+  u64 setsWord;
+  u32 shiftWord;
+  u32 modesWord;
+  u8 recording;  // 1 while the measurement records
+  u8 full;       // an entry found no room: nothing more is kept for this table
+  // 1 while the conversion may take entries: from the end of the recording, and from the start
+  // of each read call, until the read call has passed the last entry.
+  u8 active;
+  u8 pad;
 };
 
 // ---- attribute values read for GetAttributeString (lexing/attributes.h) ----
@@ -470,12 +495,26 @@ struct HtmlProc {
   u32 CellBackColor[MAX_COLUMNS];
   CellSpanNote CellSpanNotes[MAX_COLUMNS];
   // The columns below which CellFlags, CellRowSpan and CellColSpan have been written since the
-  // open (TouchCellColumns); above it they are still clear, and CellBackColor is not read there.
-  // It only grows, so that a table start clears no more than the columns tables have used.
+  // last outermost table start cleared them (TouchCellColumns); above it they are still clear, and
+  // CellBackColor is not read there. A table start clears these columns only and starts again
+  // from 0, so that it costs in proportion to the columns of the table before it.
   u16 cellColumnsUsed;
+  // 1 once the host has put a checkpoint area in (VwSetData) since the cell state was last
+  // rebuilt: its spans may lie in any column, and the next read call looks for them in all.
+  u8 checkpointGiven;
 
   VArray TableArray;
   VArray stylesArray;
+  // Styles derived from a stored style by a row of the built-in style table (SelectStyle): the
+  // style the row was applied to, the row, and the id of the result + 1 (0: an empty slot).
+  // Stored styles never change and are never removed before the store is emptied (the open
+  // clears these with it), so an entry stays true.
+  struct DerivedStyle {
+    u16 from;
+    u8 row;
+    u8 pad;
+    u16 idPlus1;
+  } derivedStyles[64];
   VArray typefacesArray;
 
   // Lookup indexes kept beside the arrays so that finding a stored style or a table record
@@ -517,8 +556,12 @@ struct HtmlProc {
     u8 tag;
   } endTagSearch[8];
 
-  // The announcements of the markup being read on trial (input/decoder.h).
+  // The announcements of the markup being read on trial (input/decoder.h), and the number of
+  // changes of set the decoder has announced (or logged for announcing) since the open.
   SetTrialLog setTrial;
+  u32 setAnnouncements;
+
+  TokenRecord tokenRecord;
 
   SORoutine SoRoutineTable[SO_ROUTINE_COUNT + 1];  // indexed by routine id; slot 0 unused
   u32 SoUser[2];
@@ -526,6 +569,14 @@ struct HtmlProc {
   // after the routine table so that opening a stream leaves them (base/allocation.h).
   u32 allocationCount;
   u32 failAllocationFrom;
+  // The bytes the token record of a table may take; 0 for the default (lexing/token_record.h).
+  // Kept beside the allocation counts: tests set it before the open.
+  u32 tokenRecordCap;
+  // kBlockAsAllocated while everything before the routine table is still as VwAllocProc left it,
+  // zero-filled: the first stream opened finds nothing to clear. Any entry that writes there
+  // before (a checkpoint given, a read) sets it to 0.
+  u32 blockState;
 };
+inline constexpr u32 kBlockAsAllocated = 0x5A45524Fu;
 
 #endif

@@ -18,7 +18,8 @@
 
 namespace {
 
-bool IsEndTag(const Token& t, u8 tagId) { return (t.TokenKind & TOKEN_ENDTAG) && t.TagId == tagId; }
+// The tag first: it is seldom the one asked about, while begin and end tags come in no order.
+bool IsEndTag(const Token& t, u8 tagId) { return t.TagId == tagId && (t.TokenKind & TOKEN_ENDTAG); }
 
 // In a literal-text mode, true when the token is shown as its source text.
 bool ShownAsText(const Token& t, u32 rf) {
@@ -78,7 +79,7 @@ void DispatchMarkup(Token* t, const char* text, MarkupContext where, HtmlProc* p
     else
       s.textFlags &= static_cast<u16>(~TF_LIST_ITEM_BEGUN);
   }
-  if ((t->TokenKind & TOKEN_BEGINTAG) && t->TagId == TAG_CAPTION) PassOverCaptionSentInPlace(proc);
+  if (t->TagId == TAG_CAPTION && (t->TokenKind & TOKEN_BEGINTAG)) PassOverCaptionSentInPlace(proc);
 }
 
 void CloseElementsAbove(i16 index, CloseOrder order, HtmlProc* proc) {

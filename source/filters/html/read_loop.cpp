@@ -10,6 +10,7 @@
 #include "input/charset_names.h"
 #include "input/decoder.h"
 #include "lexing/token_loop.h"
+#include "lexing/token_record.h"
 #include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
 #include "markup.h"
@@ -21,6 +22,13 @@
 #include "tables/table_output.h"
 #include "tables/table_prescan.h"
 #include "vw_entry.h"
+
+#include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -195,17 +203,33 @@ bool BeginsWithoutSpaces(u16 set, const u8* p, const u8* end) {
 // True for the name of an element that holds text within a line (a link, a span, a change of
 // font), at name[0, length): a line break in the source next to its tag still lies between the
 // characters on either side.
+// Each name is compared as one word: its bytes in lower case, the first highest (no name is
+// longer than six letters, and none begins with a zero byte, so that names of other lengths
+// differ).
+constexpr u64 NameWord(const char* n) {
+  u64 w = 0;
+  for (; *n != 0; ++n) w = (w << 8) | static_cast<u8>(*n);
+  return w;
+}
+constexpr u32 kLongestTextLevelName = 6;
+inline constexpr u64 kTextLevelNames[] = {
+    NameWord("a"),    NameWord("abbr"),   NameWord("b"),      NameWord("big"),  NameWord("cite"),
+    NameWord("code"), NameWord("dfn"),    NameWord("em"),     NameWord("font"), NameWord("i"),
+    NameWord("kbd"),  NameWord("q"),      NameWord("s"),      NameWord("samp"), NameWord("small"),
+    NameWord("span"), NameWord("strike"), NameWord("strong"), NameWord("sub"),  NameWord("sup"),
+    NameWord("tt"),   NameWord("u"),      NameWord("var")};
+
 template <typename Unit>
 bool IsTextLevelName(const Unit* name, u32 length) {
-  static constexpr const char* kNames[] = {"a",    "abbr", "b",     "big",  "cite",   "code",
-                                           "dfn",  "em",   "font",  "i",    "kbd",    "q",
-                                           "s",    "samp", "small", "span", "strike", "strong",
-                                           "sub",  "sup",  "tt",    "u",    "var"};
-  for (const char* n : kNames) {
-    u32 i = 0;
-    while (i < length && n[i] != 0 && (name[i] | 0x20) == n[i]) ++i;
-    if (i == length && n[i] == 0) return true;
+  if (length == 0 || length > kLongestTextLevelName) return false;
+  u64 w = 0;
+  for (u32 i = 0; i < length; ++i) {
+    const u32 c = static_cast<u32>(name[i]) | 0x20;
+    if (c > 0xFF) return false;
+    w = (w << 8) | c;
   }
+  for (const u64 n : kTextLevelNames)
+    if (n == w) return true;
   return false;
 }
 
@@ -298,64 +322,6 @@ bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
   return skip;
 }
 
-// A character of more than one byte that the decoder would read from the bytes at p as it is
-// (a well-formed UTF-8 sequence, or a lead and a trail byte of a double-byte set), all of it
-// before end: its length, and its value in *value; 0 for anything else, which is left to the
-// decoder. multi is the decoding in force: DEC_UTF8 or DEC_DOUBLE (with pass, the set's kind).
-u32 WholeCharacter(u8 multi, PassKind pass, const u8* p, const u8* end, u32* value) {
-  const u8 b = p[0];
-  const std::ptrdiff_t room = end - p;
-  auto trail = [p](int i) { return (p[i] & 0xC0) == 0x80; };
-  if (multi == DEC_DOUBLE) {
-    if (!IsDoubleByteLead(pass, b) || room < 2 || p[1] < 0x40) return 0;
-    *value = (static_cast<u32>(b) << 8) | p[1];
-    return 2;
-  }
-  if (b >= 0xC2 && b <= 0xDF) {
-    if (room < 2 || !trail(1)) return 0;
-    *value = (static_cast<u32>(b & 0x1F) << 6) | (p[1] & 0x3Fu);
-    return 2;
-  }
-  if (b >= 0xE0 && b <= 0xEF) {
-    if (room < 3 || !trail(1) || !trail(2)) return 0;
-    const u32 v = (static_cast<u32>(b & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-    if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-    *value = v;
-    return 3;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    if (room < 4 || !trail(1) || !trail(2) || !trail(3)) return 0;
-    const u32 v = (static_cast<u32>(b & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) |
-                  ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
-    if (v < 0x10000 || v > 0x10FFFF) return 0;
-    *value = v;
-    return 4;
-  }
-  return 0;
-}
-
-// In ordinary text, characters of more than one byte are taken in a run too where the decoder
-// reads them without any state of its own (no shift, no raw text around them). The length of
-// such a character at p (at least 0x80), 0 for any other.
-u32 WholeCharacterAt(const u8* p, const u8* end, u32* value, HtmlProc* proc) {
-  const HtmlSave& s = proc->save;
-  const PassKind passKind = DecoderPassKind(proc);
-  const u8 decoding = proc->decodeKind;
-  if (passKind == PASS_NONE || s.shiftedOutSet != 0 || s.rawTextTag != 0 ||
-      (decoding != DEC_UTF8 && decoding != DEC_DOUBLE))
-    return 0;
-  return WholeCharacter(decoding, passKind, p, end, value);
-}
-// Text that the read loop's runs send as ordinary text (neither suppressed, nor outside the cells
-// of a laid-out table, nor pre-formatted).
-bool OrdinaryText(u32 rf) {
-  return (rf & (RF_SUPPRESS_TEXT | RF_PREFORMATTED)) == 0 &&
-         (rf & (RF_TABLE | RF_CELL_OPEN)) != RF_TABLE;
-}
-bool WholeCharacterAhead(const u8* p, const u8* end, HtmlProc* proc) {
-  u32 value = 0;
-  return WholeCharacterAt(p, end, &value, proc) != 0;
-}
 bool IsBlank(u32 ch, bool tabIsBlank) {
   return ch == ' ' || ch == '\r' || ch == '\n' || (tabIsBlank && ch == '\t');
 }
@@ -391,15 +357,114 @@ void HandleChar(u32 ch, HtmlProc* proc) {
   PutSurvivingChar(ch, proc);
 }
 
+// What a text run reads: the bytes that read as themselves (Bytes), those and the characters of
+// more than one byte or mapped elsewhere that the decoder reads as they are (Whole, see
+// DecodeWhole), or the units of UTF-16 in either byte order, each of which is a character.
+enum class RunForm { Bytes, Whole, Utf16Le, Utf16Be };
+
+template <RunForm F>
+constexpr u32 kUnitBytes = F == RunForm::Utf16Le || F == RunForm::Utf16Be ? 2 : 1;
+
+template <RunForm F>
+inline u16 UnitAt(const u8* p) {
+  if constexpr (F == RunForm::Utf16Le) return static_cast<u16>(p[0] | (p[1] << 8));
+  if constexpr (F == RunForm::Utf16Be) return static_cast<u16>((p[0] << 8) | p[1]);
+  return p[0];
+}
+// A whole unit lies at p, before end.
+template <RunForm F>
+inline bool UnitFits(const u8* p, const u8* end) {
+  if constexpr (kUnitBytes<F> == 1) return p < end;
+  return end - p >= 2;
+}
+
+// A character the decoder reads as it is at p (not a byte that passes as itself): its byte count
+// and value, 0 for any other. Below 0x80 no such character is taken (the character rules treat
+// those as blanks or controls).
+inline u32 WholeCharacter(const u8* p, const u8* end, i32* value, const HtmlProc* proc) {
+  const u32 n = DecodeWhole(p, end, value, proc);
+  return *value >= 0x80 ? n : 0;
+}
+
+// Whether characters that the decoder reads are taken in runs of text too: not in the content
+// of an element read as text.
+bool RunsTakeWholeCharacters(const HtmlProc* proc) { return proc->save.rawTextTag == 0; }
+// WholeCharacter where runs take such characters, out of line: for the first character of a
+// run and in text other than ordinary text.
+[[gnu::noinline]] u32 WholeCharacterHere(const u8* p, const u8* end, i32* value,
+                                         const HtmlProc* proc) {
+  return RunsTakeWholeCharacters(proc) ? WholeCharacter(p, end, value, proc) : 0;
+}
+
+// The sets in which every printable ASCII byte but "<" and "&" is a printing character of its
+// own and the space a blank (kTextBytes): their text is taken sixteen bytes at a time.
+constexpr std::array<bool, PASS_KINDS> kWideText = [] {
+  std::array<bool, PASS_KINDS> t{};
+  for (int k = 0; k < PASS_KINDS; ++k) {
+    bool wide = kTextBytes[k][' '] == TEXT_BLANK;
+    for (unsigned b = 0x21; b < 0x7F; ++b)
+      if (b != '<' && b != '&' && kTextBytes[k][b] != TEXT_PRINT) wide = false;
+    t[k] = wide;
+  }
+  return t;
+}();
+
+// The sixteen bytes at p as two masks, a bit a byte: printable ASCII but "<" and "&" (plain)
+// and the spaces.
+struct AsciiMasks {
+  u32 plain;
+  u32 space;
+};
+#if defined(__SSE2__)
+inline AsciiMasks AsciiTextMasks(const u8* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Signed: the bytes from 0x80 on are below 0x21.
+  const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)),
+                                          _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+  const __m128i markup =
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+  return {static_cast<u32>(_mm_movemask_epi8(_mm_andnot_si128(markup, printable))),
+          static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))))};
+}
+#else
+inline AsciiMasks AsciiTextMasks(const u8* p) {
+  AsciiMasks m{0, 0};
+  for (u32 n = 0; n < 16; ++n) {
+    const u8 b = p[n];
+    if (b == ' ') m.space |= 1u << n;
+    if (b > 0x20 && b < 0x7F && b != '<' && b != '&') m.plain |= 1u << n;
+  }
+  return m;
+}
+#endif
+
+// How many of the sixteen bytes at p the character rules send as they are, one character each:
+// printable ASCII but "<" and "&", and single spaces after a character other than a space (last:
+// the character sent last, below 0x80 after any character of the span). 0 when the first is none.
+inline u32 PlainTextSpan(const u8* p, u16 last) {
+  const AsciiMasks m = AsciiTextMasks(p);
+  const u32 leading = last == 0 || last == ' ' || last >= 0x80 ? 1u : 0u;
+  const u32 collapsed = m.space & ((m.space << 1) | leading);  // a space that is no character
+  return static_cast<u32>(std::countr_one((m.plain | m.space) & ~collapsed & 0xFFFFu));
+}
+
+// The same in pre-formatted text, where every space is a character.
+inline u32 PreformattedSpan(const u8* p) {
+  const AsciiMasks m = AsciiTextMasks(p);
+  return static_cast<u32>(std::countr_one((m.plain | m.space) & 0xFFFFu));
+}
+
 // Ordinary text and the text of a cell from p, as the character rules treat it: white space
 // collapses to one space, other control characters are dropped; in a cell a tab is one of them
-// (tab is its class). With kWhole, the characters of more than one byte that the decoder would
-// read as they are (WholeCharacterAt) are taken too. Gives where the run ends and in *lastBytes
-// the bytes of the last character taken; or nullptr when it ended at a line break after a
-// character written without spaces, with the stream put after the break.
-template <bool kWhole>
+// (tab is its class). kind gives the class of each byte (of each UTF-16 unit below 0x80; those
+// above are characters to print); with RunForm::Whole, the characters that the decoder reads as
+// they are are taken too. Gives where the run ends and
+// in *lastBytes the bytes of the last character taken; or nullptr when it ended at a line break
+// after a character written without spaces, with the stream put after the break.
+template <RunForm F>
 inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab, u16* lastBytes,
                              HtmlProc* proc) {
+  constexpr u32 kWidth = kUnitBytes<F>;
   HtmlSave& s = proc->save;
   CharStream* cs = proc->charStream;
   // The last character sent and whether the run sent any are kept at hand and settled in the
@@ -410,19 +475,85 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
     s.lastChar = last;
     if (sent) s.textFlags |= TF_HAS_TEXT;
   };
-  for (; p < end; ++p) {
-    u16 b = *p;
-    u8 k = kind[b];
+  const bool wide = kWidth == 1 && kWideText[DecoderPassKind(proc)];
+  const bool utf8 = F == RunForm::Whole && proc->decodeKind == DEC_UTF8;
+  const bool pairs = F == RunForm::Whole && proc->decodeKind == DEC_DOUBLE && s.shiftedOutSet == 0;
+  for (; UnitFits<F>(p, end); p += kWidth) {
+    u16 b = UnitAt<F>(p);
+    u8 k = kWidth == 2 && b >= 0x80 ? static_cast<u8>(TEXT_PRINT) : kind[b];
+    // A span begins with printable ASCII (not with a character of more than one byte, a blank or
+    // a control, where a span just ended).
+    if (wide && k == TEXT_PRINT && b < 0x80 && end - p >= 16) {
+      // A span of characters sent as they are: the host's routine only for each (when it has
+      // one), none of the rules' tests. The byte after a span shorter than sixteen is none of
+      // them: it goes through the rules at once.
+      const u32 n = PlainTextSpan(p, last);
+      if (n != 0) {
+        if (SOInstalled(SO_PUTCHAR, proc))
+          for (u32 i = 0; i < n; ++i) SOPutChar(p[i], proc);
+        sent = true;
+        last = p[n - 1];
+        if constexpr (F == RunForm::Whole) *lastBytes = 1;
+        if (n == 16) {
+          p += n - 1;
+          continue;
+        }
+        p += n;
+        b = *p;
+        k = kind[b];
+      }
+    }
     if (k == TEXT_TAB) k = tab;
     if (k != TEXT_PRINT) {
-      if (k == TEXT_STOP) {
-        if constexpr (kWhole) {
-          u32 value = 0;
-          const u32 n = b >= 0x80 ? WholeCharacterAt(p, end, &value, proc) : 0;
+      if (k == TEXT_STOP || k == TEXT_DECODE) {
+        if constexpr (F == RunForm::Whole) {
+          if (utf8 && k == TEXT_DECODE) {
+            // The characters of three bytes of UTF-8 one after another (most of the scripts
+            // written without spaces), as DecodeWholeUtf8 reads them.
+            const u8* q = p;
+            while (end - q >= 3 && (q[0] & 0xF0) == 0xE0 && (q[1] & 0xC0) == 0x80 &&
+                   (q[2] & 0xC0) == 0x80) {
+              const u32 v = ((q[0] & 0x0Fu) << 12) | ((q[1] & 0x3Fu) << 6) | (q[2] & 0x3Fu);
+              if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)) break;
+              SOPutChar(static_cast<u16>(v), proc);
+              last = static_cast<u16>(v);
+              q += 3;
+            }
+            if (q != p) {
+              sent = true;
+              p = q - 1;
+              *lastBytes = 3;
+              continue;
+            }
+          } else if (pairs && k == TEXT_DECODE) {
+            // Lead and trail bytes of a double-byte set one after another, as DecodeWhole reads
+            // them: a byte from 0x80 on that does not pass is a lead byte there.
+            const u8* q = p;
+            while (end - q >= 2 && q[0] >= 0x80 && kind[q[0]] == TEXT_DECODE && q[1] >= 0x40) {
+              const u32 v = (static_cast<u32>(q[0]) << 8) | q[1];
+              SOPutChar(static_cast<u16>(v), proc);
+              last = static_cast<u16>(v);
+              q += 2;
+            }
+            if (q != p) {
+              sent = true;
+              p = q - 1;
+              *lastBytes = 2;
+              continue;
+            }
+          }
+          i32 value = 0;
+          const u32 n = k == TEXT_DECODE ? WholeCharacter(p, end, &value, proc) : 0;
           if (n != 0) {
-            settle();
-            PutSurvivingChar(value, proc);
-            last = s.lastChar;
+            if (value > 0xFFFF) {
+              settle();
+              PutSurvivingChar(static_cast<u32>(value), proc);
+              last = s.lastChar;
+            } else {
+              sent = true;
+              SOPutChar(static_cast<u16>(value), proc);
+              last = static_cast<u16>(value);
+            }
             p += n - 1;
             *lastBytes = static_cast<u16>(n);
             continue;
@@ -430,15 +561,15 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
         }
         break;
       }
-      if constexpr (kWhole) *lastBytes = 1;
+      if constexpr (F == RunForm::Whole) *lastBytes = 1;
       if (k == TEXT_CONTROL || last == 0 || last == ' ') continue;
       if (SentWithoutSpaces(s, last)) {
         // Perhaps a line break between two characters written without spaces: the stream is
         // looked at past the buffer, and the run ends here.
         settle();
-        cs->remaining -= static_cast<i32>(p + 1 - cs->next);
-        cs->next = p + 1;
-        proc->lastCharBytes = 1;
+        cs->remaining -= static_cast<i32>(p + kWidth - cs->next);
+        cs->next = p + kWidth;
+        proc->lastCharBytes = kWidth;
         if (!SkipSegmentBreak(b == '\n' || b == '\r', proc)) {
           s.textFlags |= TF_HAS_TEXT;
           SOPutChar(' ', proc);
@@ -451,56 +582,95 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
     sent = true;
     SOPutChar(b, proc);
     last = b;
-    if constexpr (kWhole) *lastBytes = 1;
+    if constexpr (F == RunForm::Whole) *lastBytes = 1;
   }
   settle();
   return p;
 }
 
-// The same from a character of more than one byte at p on; kept out of line, so that runs
-// without such characters stay as small as they were.
+// The same from a byte the decoder reads at p on, where runs take such characters; kept out of
+// line, so that runs without them stay as small as they were.
 __attribute__((noinline)) const u8* WholeCharactersRun(const u8* p, const u8* end, const u8* kind,
                                                        u8 tab, u16* lastBytes, HtmlProc* proc) {
-  return OrdinaryRun<true>(p, end, kind, tab, lastBytes, proc);
+  if (!RunsTakeWholeCharacters(proc)) return p;
+  return OrdinaryRun<RunForm::Whole>(p, end, kind, tab, lastBytes, proc);
 }
 
-// A run of text taken straight from the reader's buffer: every byte that reads as itself and is
-// neither "<" nor "&" is the character token the tokenizer would give, and goes through the same
-// character rules; in ordinary text so is every character of more than one byte that the decoder
-// reads as it is. The run ends before any other byte, and after a character that may end a
-// paragraph (which can stop the read or change the character set).
-bool TextRun(HtmlProc* proc) {
+// The unit at p reads as itself and is neither "<" nor "&" (pass: the bytes that read as
+// themselves; every UTF-16 unit does).
+template <RunForm F>
+inline bool PlainUnit(const u8* p, const u8* pass) {
+  const u16 b = UnitAt<F>(p);
+  if constexpr (kUnitBytes<F> == 1) return pass[b] != 0 && b != '<' && b != '&';
+  return b != '<' && b != '&';
+}
+
+// The byte count of a character that the decoder reads at p, not a byte of its own that reads as
+// itself, with its value; 0 for any other.
+template <RunForm F>
+inline u32 WholeUnit(const u8* p, const u8* end, const u8* pass, i32* value, HtmlProc* proc) {
+  if constexpr (kUnitBytes<F> == 1) {
+    if (!pass[*p]) return WholeCharacterHere(p, end, value, proc);
+  }
+  return 0;
+}
+
+// Text that the read loop's runs send as ordinary text (neither suppressed, nor outside the cells
+// of a laid-out table, nor pre-formatted).
+bool OrdinaryText(u32 rf) {
+  return (rf & (RF_SUPPRESS_TEXT | RF_PREFORMATTED)) == 0 &&
+         (rf & (RF_TABLE | RF_CELL_OPEN)) != RF_TABLE;
+}
+
+// A run of the text that is not ordinary text (TextRunOf) from p; out of line, so that the read
+// loop around ordinary text stays small.
+template <RunForm F>
+[[gnu::noinline]] bool OtherTextRun(const u8* p, const u8* end, const u8* pass, HtmlProc* proc) {
+  constexpr u32 kWidth = kUnitBytes<F>;
   HtmlSave& s = proc->save;
   CharStream* cs = proc->charStream;
-  // A CDATA section ends at "]]>", which the tokenizer looks for in every character.
-  if (cs->remaining <= 0 || proc->readState != 0 || (s.textFlags & TF_SINGLE_SHIFT) != 0 ||
-      s.rawTextTag == RAW_TEXT_CDATA)
-    return false;
-  const u8* pass = DecoderPassTable(proc);
-  const u8* p = cs->next;
-  const u8* const end = p + cs->remaining;
-  auto plain = [pass](u8 b) { return pass[b] != 0 && b != '<' && b != '&'; };
   const u32 rf = s.runFlags;
-  // Markup, references and every other byte the decoder reads end a run at once.
-  if (!plain(*p) && (*p < 0x80 || !OrdinaryText(rf) || !WholeCharacterAhead(p, end, proc)))
-    return false;
-  u16 lastBytes = 1;
+  u16 lastBytes = kWidth;
   if ((rf & RF_SUPPRESS_TEXT) || (rf & (RF_PREFORMATTED | RF_TABLE | RF_CELL_OPEN)) == RF_TABLE) {
     // Text that gives nothing: suppressed, or in a laid-out table outside any cell.
-    while (p < end && plain(*p)) ++p;
-  } else if ((rf & RF_PREFORMATTED) == 0) {
-    const u8* const kind = kTextBytes[DecoderPassKind(proc)].data();
-    const u8 tab = (rf & RF_TABLE) == 0 ? TEXT_BLANK : TEXT_CONTROL;
-    p = OrdinaryRun<false>(p, end, kind, tab, &lastBytes, proc);
-    if (p != nullptr && p < end && *p >= 0x80)
-      p = WholeCharactersRun(p, end, kind, tab, &lastBytes, proc);
-    if (p == nullptr) return true;
+    while (UnitFits<F>(p, end)) {
+      i32 value = 0;
+      u32 n = kWidth;
+      if (!PlainUnit<F>(p, pass) && (n = WholeUnit<F>(p, end, pass, &value, proc)) == 0) break;
+      p += n;
+      lastBytes = static_cast<u16>(n);
+    }
   } else {
     // Pre-formatted text: a character from the space on goes out as the character rules send it;
     // a tab, a line feed and the other controls go through them one at a time, with the stream
     // after the character (a line feed may end the paragraph and stop the read).
-    while (p < end && plain(*p)) {
-      const u8 b = *p++;
+    const bool wide = kWidth == 1 && kWideText[DecoderPassKind(proc)];
+    while (UnitFits<F>(p, end)) {
+      if (wide && end - p >= 16) {
+        // A span of printable ASCII and spaces, each sent as it is.
+        const u32 n = PreformattedSpan(p);
+        if (n != 0) {
+          if (SOInstalled(SO_PUTCHAR, proc))
+            for (u32 i = 0; i < n; ++i) SOPutChar(p[i], proc);
+          s.textFlags |= TF_HAS_TEXT;
+          s.lastChar = p[n - 1];
+          p += n;
+          lastBytes = kWidth;
+          continue;
+        }
+      }
+      if (!PlainUnit<F>(p, pass)) {
+        i32 value = 0;
+        const u32 n = WholeUnit<F>(p, end, pass, &value, proc);
+        if (n == 0) break;
+        p += n;
+        lastBytes = static_cast<u16>(n);
+        PutSurvivingChar(static_cast<u32>(value), proc);
+        continue;
+      }
+      const u16 b = UnitAt<F>(p);
+      p += kWidth;
+      lastBytes = kWidth;
       if (b >= ' ') {
         s.textFlags |= TF_HAS_TEXT;
         SOPutChar(b, proc);
@@ -509,7 +679,7 @@ bool TextRun(HtmlProc* proc) {
       }
       cs->remaining -= static_cast<i32>(p - cs->next);
       cs->next = p;
-      proc->lastCharBytes = 1;
+      proc->lastCharBytes = kWidth;
       HandleChar(b, proc);
       if (proc->readState != 0 || b == '\n') return true;
     }
@@ -518,6 +688,59 @@ bool TextRun(HtmlProc* proc) {
   cs->next = p;
   proc->lastCharBytes = lastBytes;
   return true;
+}
+
+// A run of text taken straight from the reader's buffer: every byte that reads as itself (in
+// UTF-16 every unit) and is neither "<" nor "&" is the character token the tokenizer would give,
+// and goes through the same character rules; so is every character that the decoder reads as it
+// is, but in the content of an element read as text. The run ends before any other byte, and
+// after a character that may end a paragraph (which can stop the read or change the character
+// set). F is Bytes or a UTF-16 form.
+template <RunForm F>
+inline bool TextRunOf(HtmlProc* proc) {
+  constexpr u32 kWidth = kUnitBytes<F>;
+  CharStream* cs = proc->charStream;
+  const u8* pass = kWidth == 1 ? DecoderPassTable(proc) : nullptr;
+  const u8* p = cs->next;
+  const u8* const end = p + cs->remaining;
+  if (!UnitFits<F>(p, end)) return false;
+  // Markup, references and every other byte the decoder reads end a run at once, but for the
+  // characters that it reads as they are.
+  if (!PlainUnit<F>(p, pass)) {
+    i32 value = 0;
+    // A shift or escape sequence gives the character 0, which the character rules drop: it is
+    // read here, and the next run goes on in the set it makes current.
+    if (WholeUnit<F>(p, end, pass, &value, proc) == 0) return kWidth == 1 && HTMLTakeShift(proc);
+  }
+  const u32 rf = proc->save.runFlags;
+  if (!OrdinaryText(rf)) return OtherTextRun<F>(p, end, pass, proc);
+  u16 lastBytes = kWidth;
+  const u8* const kind = kWidth == 2 ? kTextUnits.data() : kTextBytes[DecoderPassKind(proc)].data();
+  const u8 tab = (rf & RF_TABLE) == 0 ? TEXT_BLANK : TEXT_CONTROL;
+  p = OrdinaryRun<F>(p, end, kind, tab, &lastBytes, proc);
+  if (kWidth == 1 && p != nullptr && p < end && kind[*p] == TEXT_DECODE)
+    p = WholeCharactersRun(p, end, kind, tab, &lastBytes, proc);
+  if (p == nullptr) return true;
+  cs->remaining -= static_cast<i32>(p - cs->next);
+  cs->next = p;
+  proc->lastCharBytes = lastBytes;
+  return true;
+}
+
+// UTF-16 runs, out of line: the read loop of the other sets stays as small as it was.
+[[gnu::noinline]] bool Utf16TextRun(HtmlProc* proc) {
+  return proc->utf16ByteOrder == 0xFE ? TextRunOf<RunForm::Utf16Le>(proc)
+                                      : TextRunOf<RunForm::Utf16Be>(proc);
+}
+
+bool TextRun(HtmlProc* proc) {
+  const CharStream* cs = proc->charStream;
+  // A CDATA section ends at "]]>", which the tokenizer looks for in every character.
+  if (cs->remaining <= 0 || proc->readState != 0 || (proc->save.textFlags & TF_SINGLE_SHIFT) != 0 ||
+      proc->save.rawTextTag == RAW_TEXT_CDATA)
+    return false;
+  if (proc->utf16ByteOrder != 0) return Utf16TextRun(proc);
+  return TextRunOf<RunForm::Bytes>(proc);
 }
 
 void HandleEntity(u32 value, const char* text, HtmlProc* proc) {
@@ -559,6 +782,15 @@ struct DocumentTokens : TokenContext {
   }
   // However the tokenizer ended, the input is over.
   void Ended() { proc->readState |= RS_END_OF_DATA; }
+  // A table's markup and references as its measurement read them, where the record holds them.
+  // The text of markup is read here only in a literal mode, in which nothing is taken from the
+  // record (lexing/token_record.h).
+  static i32 Read(Token* t, char* text, u16 limit, HtmlProc* proc) {
+    i32 value = 0;
+    if (proc->tokenRecord.active && TakeRecordedToken(t, text, limit, &value, proc))
+      return value;
+    return consumeNextToken(t, text, limit, proc);
+  }
 };
 
 }  // namespace
@@ -566,9 +798,11 @@ struct DocumentTokens : TokenContext {
 extern "C" {
 
 VS_EXPORT VS_I16 VwStreamRead(CharStream* charStream, HtmlProc* proc) {
+  proc->blockState = 0;
   proc->charStream = charStream;
   proc->CurTable = TableRecordForRead(proc);
   TableRestartCells(proc);
+  ResumeTokenRecord(proc);
   // A failure before this call (storing the base style, adding the typefaces, or the buffers of
   // an earlier call) ends the document at once.
   const u16 failedBefore = proc->readState & RS_FAILURES;

@@ -15,6 +15,7 @@
 #include "input/charset_names.h"
 #include "input/charset_prescan.h"
 #include "input/decoder.h"
+#include "lexing/token_record.h"
 #include "data/html_tables.h"
 #include "base/so_calls.h"
 #include "styles/styles.h"
@@ -127,8 +128,12 @@ extern "C" {
 
 VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*reserved*/,
                               VwFilterInfo* filterInfo, HtmlProc* proc) {
-  // Everything before the output routines and the user values.
-  std::memset(static_cast<void*>(proc), 0, offsetof(HtmlProc, SoRoutineTable));
+  // Everything before the output routines and the user values (a block that nothing wrote there
+  // since it was allocated is zero-filled already; the stream set up before, its buffer and its
+  // read state, are set again below).
+  if (proc->blockState != kBlockAsAllocated)
+    std::memset(static_cast<void*>(proc), 0, offsetof(HtmlProc, SoRoutineTable));
+  proc->blockState = 0;
 
   if (filterInfo != nullptr) {
     std::memset(filterInfo, 0, sizeof *filterInfo);
@@ -212,6 +217,7 @@ VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*
 }
 
 VS_EXPORT VS_I16 VwStreamSection(CharStream* charStream, HtmlProc* proc) {
+  proc->blockState = 0;
   proc->charStream = charStream;
   const bool national = HasExtraTypeface(proc->formatId);
 
@@ -241,9 +247,11 @@ VS_EXPORT VS_I16 VwStreamSection(CharStream* charStream, HtmlProc* proc) {
 }
 
 VS_EXPORT void VwStreamClose(CharStream* charStream, HtmlProc* proc) {
+  proc->blockState = 0;
   proc->charStream = charStream;
   StyleStoreRelease(proc);
   VADestroy(&proc->TableArray, proc);
+  ReleaseTokenRecord(proc);
   VADestroy(&proc->stylesArray, proc);
   VADestroy(&proc->typefacesArray, proc);
 }

@@ -77,7 +77,7 @@ void* VAAddItem(u16* indexOut, VArray* array, HtmlProc* proc) {
   return array->locked + static_cast<std::size_t>(index) * array->itemSize;
 }
 
-void* VAGetItem(u16 index, VArray* array, HtmlProc* proc) {
+void* VAGetItemLocking(u16 index, VArray* array, HtmlProc* proc) {
   if (index >= array->count) return nullptr;
   if (!LockIfNeeded(array, proc) || array->locked == nullptr) return nullptr;
   return array->locked + static_cast<std::size_t>(index) * array->itemSize;

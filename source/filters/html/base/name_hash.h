@@ -127,6 +127,73 @@ constexpr Table<N, SLOTS, BUCKETS> Build(NameOf nameOf, bool folded) {
   return t;
 }
 
+// The names of at most eight bytes of a table again, each found by one probe: its key's head (the
+// whole name as one word) times a multiplier, which the builder tries until no two of the names
+// share a slot, picks a slot of 2^BITS; the slot holds the index of the name's entry, 0 for none
+// (an entry that no name matches). A name of at most eight bytes that is not in its slot is in no
+// row. Each entry holds the row's value, so that a lookup reads one slot and one entry.
+inline constexpr u32 kShortName = 8;
+
+template <int N, u32 BITS>
+struct ShortTable {
+  struct Entry {
+    u64 head;     // the name as one word
+    u16 value;    // what the lookup gives for it
+    u8 length;    // 0xFF: no name
+  };
+  u64 multiplier = 0;
+  std::array<u8, (1u << BITS)> slot{};
+  std::array<Entry, N + 1> entry{};  // entry 0 matches nothing
+  bool ok = false;
+
+  constexpr u32 SlotOf(u64 h) const { return static_cast<u32>((h * multiplier) >> (64 - BITS)); }
+  // The value of the name whose key is k (k.length at most eight), or none.
+  u16 Find(const Key& k, u16 none) const {
+    const Entry& e = entry[slot[SlotOf(k.head)]];
+    return e.head == k.head && e.length == k.length ? e.value : none;
+  }
+};
+
+// N rows with a name and a value each (nameOf, valueOf).
+template <int N, u32 BITS, typename NameOf, typename ValueOf>
+constexpr ShortTable<N, BITS> BuildShort(NameOf nameOf, ValueOf valueOf, bool folded) {
+  static_assert(N < 255, "a slot holds an entry's index in a byte");
+  ShortTable<N, BITS> t{};
+  std::array<u64, N> head{};
+  std::array<bool, N> isShort{};
+  for (int i = 0; i < N; ++i) {
+    const char* s = nameOf(i);
+    const u32 n = Length(s);
+    isShort[i] = n <= kShortName;
+    head[i] = isShort[i] ? Word(s, n, folded) : 0;
+    t.entry[i + 1] = {head[i], static_cast<u16>(valueOf(i)),
+                      static_cast<u8>(isShort[i] ? n : 0xFF)};
+  }
+  t.entry[0] = {0, 0, 0xFF};
+  std::array<u32, (1u << BITS)> taken{};  // the trial that took each slot last
+  u64 state = 0x243F6A8885A308D3ull;
+  for (u32 trial = 1; trial < 100000; ++trial) {
+    state += 0x9E3779B97F4A7C15ull;  // splitmix64
+    u64 m = state;
+    m = (m ^ (m >> 30)) * 0xBF58476D1CE4E5B9ull;
+    m = (m ^ (m >> 27)) * 0x94D049BB133111EBull;
+    t.multiplier = (m ^ (m >> 31)) | 1;
+    bool fits = true;
+    for (int i = 0; i < N && fits; ++i) {
+      if (!isShort[i]) continue;
+      const u32 at = t.SlotOf(head[i]);
+      if (taken[at] == trial) fits = false;
+      taken[at] = trial;
+    }
+    if (!fits) continue;
+    for (int i = 0; i < N; ++i)
+      if (isShort[i]) t.slot[t.SlotOf(head[i])] = static_cast<u8>(i + 1);
+    t.ok = true;
+    return t;
+  }
+  return t;
+}
+
 // Eight bytes with the letters A to Z folded to lower case, all at once.
 inline u64 FoldWord(u64 x) {
   constexpr u64 kOnes = 0x0101010101010101ull;
@@ -139,7 +206,7 @@ inline u64 FoldWord(u64 x) {
 
 // The key of the name name[0 .. n), when eight bytes can be read from name and from
 // name + n - 8 (they lie inside one buffer; bytes past the name are masked off).
-inline Key FoldedKey(const u8* name, u32 n) {
+[[gnu::always_inline]] inline Key FoldedKey(const u8* name, u32 n) {
   u64 head;
   std::memcpy(&head, name, 8);
   head = FoldWord(head);

@@ -24,6 +24,12 @@ inline u16 SOCall(HtmlProc* proc, int id, Args... args) {
   return reinterpret_cast<Fn>(r)(args..., proc->SoUser[0], proc->SoUser[1]);
 }
 
+// Whether a call of the routine in slot id reaches the host (a slot without one answers 0).
+inline bool SOInstalled(int id, const HtmlProc* proc) {
+  const SORoutine r = proc->SoRoutineTable[id];
+  return r != nullptr && !SOIsDummy(r);
+}
+
 inline u16 SOPutChar(u16 ch, HtmlProc* p) { return SOCall<SOPutCharFn>(p, SO_PUTCHAR, ch); }
 inline u16 SOPutSpecialChar(u16 kind, HtmlProc* p) {
   return SOCall<SOPutSpecialCharFn>(p, SO_PUTSPECIALCHAR, kind);

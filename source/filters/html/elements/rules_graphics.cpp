@@ -30,7 +30,8 @@ u32 TableRuleWidth(const HtmlProc* proc) {
       cells > MAX_COLUMNS) {
     return FULL_WIDTH;
   }
-  return table->colWidth[cells - 1];
+  // A cell beyond the columns the measurement found has no width.
+  return cells <= table->cols ? table->colWidth[cells - 1] : 0;
 }
 
 }  // namespace

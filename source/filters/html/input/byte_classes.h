@@ -89,15 +89,16 @@ inline constexpr std::array<std::array<u8, 256>, PASS_KINDS> kPassBytes = [] {
 }();
 
 // Text bytes for the read loop's runs: a byte that reads as itself and is neither "<" nor "&" is a
-// character token of its own; TEXT_STOP ends a run.
-enum TextClass : u8 { TEXT_STOP, TEXT_PRINT, TEXT_BLANK, TEXT_TAB, TEXT_CONTROL };
+// character token of its own; TEXT_STOP ("<", "&") ends a run, and so does TEXT_DECODE, a byte
+// that the decoder reads (which may begin a character that a run can take as well).
+enum TextClass : u8 { TEXT_STOP, TEXT_PRINT, TEXT_BLANK, TEXT_TAB, TEXT_CONTROL, TEXT_DECODE };
 
 inline constexpr std::array<std::array<u8, 256>, PASS_KINDS> kTextBytes = [] {
   std::array<std::array<u8, 256>, PASS_KINDS> t{};
   for (int k = 0; k < PASS_KINDS; ++k) {
     for (unsigned b = 0; b < 256; ++b) {
-      u8 c = TEXT_STOP;
-      if (PassesIn(static_cast<PassKind>(k), b) && b != '<' && b != '&') {
+      u8 c = PassesIn(static_cast<PassKind>(k), b) ? TEXT_STOP : TEXT_DECODE;
+      if (c == TEXT_STOP && b != '<' && b != '&') {
         if (b == ' ' || b == '\r' || b == '\n') {
           c = TEXT_BLANK;
         } else if (b == '\t') {
@@ -108,6 +109,26 @@ inline constexpr std::array<std::array<u8, 256>, PASS_KINDS> kTextBytes = [] {
       }
       t[k][b] = c;
     }
+  }
+  return t;
+}();
+
+// The same for the UTF-16 units below 0x80, each of which is a character of its own (those from
+// 0x80 on are all TEXT_PRINT).
+inline constexpr std::array<u8, 0x80> kTextUnits = [] {
+  std::array<u8, 0x80> t{};
+  for (unsigned b = 0; b < 0x80; ++b) {
+    u8 c = TEXT_PRINT;
+    if (b == '<' || b == '&') {
+      c = TEXT_STOP;
+    } else if (b == ' ' || b == '\r' || b == '\n') {
+      c = TEXT_BLANK;
+    } else if (b == '\t') {
+      c = TEXT_TAB;
+    } else if (b < 32) {
+      c = TEXT_CONTROL;
+    }
+    t[b] = c;
   }
   return t;
 }();

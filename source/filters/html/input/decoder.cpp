@@ -57,6 +57,7 @@ inline void StepBack(HtmlProc* proc, u32 n) {
 void Announce(HtmlProc* proc) {
   const u32 code = MapCSToSO(proc->save.currentCharSet);
   SetTrialLog& log = proc->setTrial;
+  ++proc->setAnnouncements;
   if (!log.active) {
     SOSetCharSet(code, proc);
     return;
@@ -68,8 +69,12 @@ void Announce(HtmlProc* proc) {
 // The bytes after ESC. Returns 0: a character of nothing.
 i32 Escape(HtmlProc* proc) {
   char ahead[kEscapeLookAhead + 1];
+  CharStream* cs = proc->charStream;
+  // The bytes looked at lie in the buffer nearly always: they are looked at there, and only the
+  // sequence is passed over.
+  const bool buffered = cs->remaining >= kEscapeLookAhead;
   for (int i = 0; i < kEscapeLookAhead; ++i) {
-    i32 b = GetByte(proc);
+    i32 b = buffered ? cs->next[i] : GetByte(proc);
     ahead[i] = static_cast<char>(b < 0 ? 0xFF : b);
   }
   ahead[kEscapeLookAhead] = 0;
@@ -77,6 +82,7 @@ i32 Escape(HtmlProc* proc) {
   const EscapeRec* hit = nullptr;
   int length = 0;
   for (const EscapeRec& row : HtmlInit.escapes) {
+    if (row.bytes[0] != 0 && row.bytes[0] != ahead[0]) continue;
     length = static_cast<int>(hstrlen(row.bytes));
     if (hstrcmpn(ahead, row.bytes, length) == 0) {
       hit = &row;
@@ -85,11 +91,16 @@ i32 Escape(HtmlProc* proc) {
   }
   if (hit == nullptr) {
     // An unknown sequence: ESC alone is dropped, the bytes after it are read again.
-    StepBack(proc, kEscapeLookAhead);
+    if (!buffered) StepBack(proc, kEscapeLookAhead);
     proc->lastCharBytes = 1;
     return 0;
   }
-  StepBack(proc, static_cast<u32>(kEscapeLookAhead - length));
+  if (buffered) {
+    cs->next += length;
+    cs->remaining -= length;
+  } else {
+    StepBack(proc, static_cast<u32>(kEscapeLookAhead - length));
+  }
   proc->lastCharBytes = 0;
 
   HtmlSave& s = proc->save;
@@ -151,6 +162,20 @@ constexpr i32 Marked(u32 cp) {
 // that the host's Big5 reads from their codes come as lead x 256 + trail, every other character
 // of the index as Unicode. A lead of the base set (0xA1 to 0xC6, 0xC9 to 0xF9) takes any trail
 // from 0x40 as before; another lead that makes no character of the index is a byte of its own.
+// Big5Pair gives the character of lead b and trail t, or -1 for such a byte of its own.
+i32 Big5Pair(i32 b, i32 t) {
+  const bool trail = (t >= 0x40 && t <= 0x7E) || (t >= 0xA1 && t <= 0xFE);
+  u32 cp = 0;
+  u32 pointer = 0;
+  if (trail) {
+    pointer = static_cast<u32>(b - 0x81) * 157 + static_cast<u32>(t - (t < 0x7F ? 0x40 : 0x62));
+    cp = pointer < BIG5_POINTERS ? kBig5[pointer] : 0;
+  }
+  if (!IsDoubleByteLead(PASS_BIG5, static_cast<unsigned>(b))) return cp == 0 ? -1 : Marked(cp);
+  if (cp != 0 && (kBig5HostReads[pointer >> 3] & (1u << (pointer & 7))) == 0) return Marked(cp);
+  return (b << 8) | t;
+}
+
 i32 Big5(HtmlProc* proc, i32 b) {
   const bool base = IsDoubleByteLead(PASS_BIG5, static_cast<unsigned>(b));
   i32 t = GetByte(proc);
@@ -159,44 +184,26 @@ i32 Big5(HtmlProc* proc, i32 b) {
     StepBack(proc, 1);
     return b;
   }
-  const bool trail = (t >= 0x40 && t <= 0x7E) || (t >= 0xA1 && t <= 0xFE);
-  u32 cp = 0;
-  u32 pointer = 0;
-  if (trail) {
-    pointer = static_cast<u32>(b - 0x81) * 157 + static_cast<u32>(t - (t < 0x7F ? 0x40 : 0x62));
-    cp = pointer < BIG5_POINTERS ? kBig5[pointer] : 0;
+  if (base && t < kLowestTrail) return Broken(proc, 1);
+  const i32 c = Big5Pair(b, t);
+  if (c < 0) {
+    StepBack(proc, 1);
+    return b;
   }
-  if (!base) {
-    if (cp == 0) {
-      StepBack(proc, 1);
-      return b;
-    }
-    proc->lastCharBytes = 2;
-    return Marked(cp);
-  }
-  if (t < kLowestTrail) return Broken(proc, 1);
   proc->lastCharBytes = 2;
-  if (cp != 0 && (kBig5HostReads[pointer >> 3] & (1u << (pointer & 7))) == 0) return Marked(cp);
-  return (b << 8) | t;
+  return c;
 }
 
-// gb18030's four-byte sequence after its first byte b (0x81 to 0xFE): a digit, a byte of 0x81
-// to 0xFE and a digit. Gives its character, or -1 with nothing consumed when the bytes after b
-// make no such sequence.
-i32 Gb18030FourBytes(HtmlProc* proc, i32 b) {
-  i32 bytes[3];
-  for (int i = 0; i < 3; ++i) {
-    bytes[i] = GetByte(proc);
-    const bool fits = (i == 1) ? (bytes[i] >= 0x81 && bytes[i] <= 0xFE)
-                               : (bytes[i] >= 0x30 && bytes[i] <= 0x39);
-    if (!fits) {
-      StepBack(proc, static_cast<u32>(i + 1));
-      return -1;
-    }
-  }
-  proc->lastCharBytes = 4;
-  const u32 pointer = static_cast<u32>(b - 0x81) * 12600 + static_cast<u32>(bytes[0] - 0x30) * 1260 +
-                      static_cast<u32>(bytes[1] - 0x81) * 10 + static_cast<u32>(bytes[2] - 0x30);
+// gb18030's four-byte sequence: a first byte of 0x81 to 0xFE, a digit, a byte of 0x81 to 0xFE
+// and a digit. Gb18030FourFits tells whether byte c fits as the sequence's byte i (1 to 3);
+// Gb18030FourByteValue gives the character of such a sequence.
+constexpr bool Gb18030FourFits(int i, i32 c) {
+  return i == 2 ? (c >= 0x81 && c <= 0xFE) : (c >= 0x30 && c <= 0x39);
+}
+
+i32 Gb18030FourByteValue(i32 b, i32 b1, i32 b2, i32 b3) {
+  const u32 pointer = static_cast<u32>(b - 0x81) * 12600 + static_cast<u32>(b1 - 0x30) * 1260 +
+                      static_cast<u32>(b2 - 0x81) * 10 + static_cast<u32>(b3 - 0x30);
   if (pointer == 7457) return Marked(0xE7C7);
   if (pointer >= 189000 && pointer <= 1237575) return static_cast<i32>(0x10000 + pointer - 189000);
   if (pointer > 39419) return Marked(kReplacement);
@@ -212,6 +219,21 @@ i32 Gb18030FourBytes(HtmlProc* proc, i32 b) {
   return Marked(kGb18030Ranges[lo][1] + pointer - kGb18030Ranges[lo][0]);
 }
 
+// The sequence after its first byte b: its character, or -1 with nothing consumed when the bytes
+// after b make no such sequence.
+i32 Gb18030FourBytes(HtmlProc* proc, i32 b) {
+  i32 bytes[3];
+  for (int i = 0; i < 3; ++i) {
+    bytes[i] = GetByte(proc);
+    if (!Gb18030FourFits(i + 1, bytes[i])) {
+      StepBack(proc, static_cast<u32>(i + 1));
+      return -1;
+    }
+  }
+  proc->lastCharBytes = 4;
+  return Gb18030FourByteValue(b, bytes[0], bytes[1], bytes[2]);
+}
+
 // gb18030's two-byte code of lead b and trail t (0x40 or above): as lead x 256 + trail where the
 // host's GBK reads it as the index's character (or the index has none), else the character of
 // the index as Unicode.
@@ -224,6 +246,12 @@ i32 Gb18030TwoBytes(i32 b, i32 t) {
       return Marked(cp);
   }
   return (b << 8) | t;
+}
+
+// A character of JIS X 0212 in EUC-JP (two bytes of 0xA1 to 0xFE after 0x8F), as Unicode.
+i32 Jis0212(i32 t, i32 t2) {
+  const u32 cp = kJis0212[static_cast<u32>(t - 0xA1) * 94 + static_cast<u32>(t2 - 0xA1)];
+  return Marked(cp != 0 ? cp : kReplacement);
 }
 
 // EUC-JP after 0x8E: a half-width katakana (0xA1 to 0xDF), given as its Shift-JIS byte; after
@@ -245,10 +273,8 @@ i32 EucJpShift(HtmlProc* proc, i32 b) {
     return b;
   }
   proc->lastCharBytes = 3;
-  const u32 cp = kJis0212[static_cast<u32>(t - 0xA1) * 94 + static_cast<u32>(t2 - 0xA1)];
-  return Marked(cp != 0 ? cp : kReplacement);
+  return Jis0212(t, t2);
 }
-
 
 // A UTF-8 sequence gives its code point (up to U+10FFFF). A sequence that is cut short or broken,
 // an overlong form, a surrogate code point and a value above U+10FFFF give U+FFFD; so no
@@ -296,6 +322,23 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
     proc->lastCharBytes = 0;
     return HTML_EOF;
   }
+  CharStream* cs = proc->charStream;
+  if (cs->remaining > 1 && proc->utf16ByteOrder == 0 && *cs->next != kShiftOut &&
+      *cs->next != kShiftIn && *cs->next != kEscape) {
+    // A character of more than one byte that lies whole in the buffer is read there at once.
+    DecoderPassKind(proc);
+    const u8 kind = proc->decodeKind;
+    i32 value = 0;
+    const u32 n = kind == DEC_BYTES || kind == DEC_CP1252 || kind >= DEC_FIRST_TABLE
+                      ? 0
+                      : DecodeWhole(cs->next, cs->next + cs->remaining, &value, proc);
+    if (n != 0) {
+      cs->next += n;
+      cs->remaining -= static_cast<i32>(n);
+      proc->lastCharBytes = static_cast<u16>(n);
+      return value;
+    }
+  }
   i32 b = GetByte(proc);
   if (b >= 0 && proc->utf16ByteOrder != 0) return Utf16(proc, b);
   if (b < 0) {
@@ -334,13 +377,13 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
       if (b < 0x80) return b;
       return Utf8(proc, b);
     case DEC_DOUBLE: {
-      if (s.shiftedOutSet == set && set == CS_KSC5601 && b >= 0x21 && b <= 0x7E) {
-        // Shifted out: the 7-bit form of the set. The host is given the usual 8-bit codes.
+      if (s.shiftedOutSet == set && set == CS_KSC5601 && IsSevenBitByte(b)) {
+        // Shifted out: the 7-bit form of the set.
         i32 t = GetByte(proc);
         if (t < 0) return CutShort(proc, 1);
-        if (t < 0x21 || t > 0x7E) return Broken(proc, 1);
+        if (!IsSevenBitByte(t)) return Broken(proc, 1);
         proc->lastCharBytes = 2;
-        return ((b | 0x80) << 8) | (t | 0x80);
+        return SevenBitPair(b, t);
       }
       if (!IsDoubleByteLead(pass, static_cast<unsigned>(b))) return b;
       i32 t = GetByte(proc);
@@ -361,13 +404,13 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
         const i32 c = Gb18030FourBytes(proc, b);
         if (c >= 0) return c;
       }
-      if (s.shiftedOutSet == set && b >= 0x21 && b <= 0x7E) {
-        // Shifted out: the 7-bit form of the set. The host is given the usual 8-bit codes.
+      if (s.shiftedOutSet == set && IsSevenBitByte(b)) {
+        // Shifted out: the 7-bit form of the set.
         i32 t = GetByte(proc);
         if (t < 0) return CutShort(proc, 1);
-        if (t < 0x21 || t > 0x7E) return Broken(proc, 1);
+        if (!IsSevenBitByte(t)) return Broken(proc, 1);
         proc->lastCharBytes = 2;
-        return ((b | 0x80) << 8) | (t | 0x80);
+        return SevenBitPair(b, t);
       }
       if (!IsDoubleByteLead(PASS_GB2312, static_cast<unsigned>(b))) return b;
       i32 t = GetByte(proc);
@@ -383,7 +426,7 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
       if (t < 0) return CutShort(proc, 1);
       if (t < kLowestTrail) return Broken(proc, 1);
       proc->lastCharBytes = 2;
-      return JisToShiftJis(static_cast<u32>(b - 0x80), static_cast<u32>(t - 0x80) & 0xFF);
+      return EucJpPair(b, t);
     }
     case DEC_JIS_X0208: {
       // Bytes outside 0x21 to 0x7E (line ends, blanks, controls, 8-bit bytes) are single
@@ -401,6 +444,90 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
       return c != 0 ? c : kReplacement;
     }
   }
+}
+
+u32 DecodeWholeGeneral(const u8* p, const u8* end, i32* value, const HtmlProc* proc) {
+  const i32 b = p[0];
+  if (b == kShiftOut || b == kShiftIn || b == kEscape) return 0;
+  const std::ptrdiff_t room = end - p;
+  const i32 t = room >= 2 ? p[1] : -1;
+  const HtmlSave& s = proc->save;
+  const u16 set = s.currentCharSet;
+  switch (static_cast<DecodeKind>(proc->decodeKind)) {
+    case DEC_BYTES:
+      return 0;
+    case DEC_CP1252:
+      if (b < 0x80 || b > 0x9F) return 0;
+      *value = HtmlInit.cp1252[b - 0x80];
+      return 1;
+    case DEC_UTF8:
+      return DecodeWholeUtf8(p, end, value);
+    case DEC_DOUBLE:
+      if (s.shiftedOutSet == set && set == CS_KSC5601 && IsSevenBitByte(b)) {
+        if (!IsSevenBitByte(t)) return 0;
+        *value = SevenBitPair(b, t);
+        return 2;
+      }
+      if (!IsDoubleByteLead(static_cast<PassKind>(proc->passKind), static_cast<unsigned>(b)) ||
+          t < kLowestTrail)
+        return 0;
+      *value = (b << 8) | t;
+      return 2;
+    case DEC_BIG5:
+      if (b < 0x81 || b == 0xFF || t < kLowestTrail) return 0;
+      *value = Big5Pair(b, t);
+      return *value < 0 ? 0 : 2;
+    case DEC_GB18030: {
+      const bool shifted = s.shiftedOutSet == set;
+      if (t >= 0x30 && t <= 0x39 && !shifted && b >= 0x81 && b <= 0xFE) {
+        if (room < 4 || !Gb18030FourFits(2, p[2]) || !Gb18030FourFits(3, p[3])) return 0;
+        *value = Gb18030FourByteValue(b, t, p[2], p[3]);
+        return 4;
+      }
+      if (shifted && IsSevenBitByte(b)) {
+        if (!IsSevenBitByte(t)) return 0;
+        *value = SevenBitPair(b, t);
+        return 2;
+      }
+      if (!IsDoubleByteLead(PASS_GB2312, static_cast<unsigned>(b)) || t < kLowestTrail) return 0;
+      *value = Gb18030TwoBytes(b, t);
+      return 2;
+    }
+    case DEC_EUC_JP:
+      if (b == 0x8E) {
+        if (t < 0xA1 || t > 0xDF) return 0;
+        *value = t;
+        return 2;
+      }
+      if (b == 0x8F) {
+        if (room < 3 || t < 0xA1 || t > 0xFE || p[2] < 0xA1 || p[2] > 0xFE) return 0;
+        *value = Jis0212(t, p[2]);
+        return 3;
+      }
+      if (b < 0xA1 || b > 0xFE || t < kLowestTrail) return 0;
+      *value = EucJpPair(b, t);
+      return 2;
+    case DEC_JIS_X0208:
+      if (!IsSevenBitByte(b) || !IsSevenBitByte(t)) return 0;
+      *value = JisToShiftJis(static_cast<u32>(b), static_cast<u32>(t));
+      return 2;
+    default: {
+      if (b < 0x80) return 0;
+      const u16 c = kSingleByteTables[proc->decodeKind - DEC_FIRST_TABLE][b - 0x80];
+      *value = c != 0 ? c : kReplacement;
+      return 1;
+    }
+  }
+}
+
+bool HTMLTakeShift(HtmlProc* proc) {
+  const CharStream* cs = proc->charStream;
+  if (proc->utf16ByteOrder != 0 || cs->remaining <= 0 || (proc->readState & RS_END_OF_DATA) != 0)
+    return false;
+  const u8 b = *cs->next;
+  if (b != kShiftOut && b != kShiftIn && b != kEscape) return false;
+  HTMLGetCharGeneral(proc);
+  return true;
 }
 
 i32 HTMLPeekCharGeneral(u16 n, HtmlProc* proc) {

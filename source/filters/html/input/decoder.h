@@ -8,6 +8,8 @@
 #ifndef VS_DECODER_H
 #define VS_DECODER_H
 
+#include <cstddef>
+
 #include "html_proc.h"
 #include "input/byte_classes.h"
 #include "input/char_stream.h"
@@ -31,6 +33,16 @@ inline constexpr u16 JisToShiftJis(u32 j1, u32 j2) {
   const u32 trail = (j1 & 1) ? j2 + (j2 <= 0x5F ? 0x1F : 0x20) : j2 + 0x7E;
   return static_cast<u16>(((lead & 0xFF) << 8) | (trail & 0xFF));
 }
+
+// EUC-JP's two-byte code of lead b (0xA1 to 0xFE) and trail t (0x40 or above), as Shift-JIS.
+inline constexpr i32 EucJpPair(i32 b, i32 t) {
+  return JisToShiftJis(static_cast<u32>(b - 0x80), static_cast<u32>(t - 0x80) & 0xFF);
+}
+
+// The 7-bit form of GB 2312 and KS C 5601 (shifted out): two bytes of 0x21 to 0x7E, given to the
+// host as the usual 8-bit code.
+inline constexpr bool IsSevenBitByte(i32 c) { return c >= 0x21 && c <= 0x7E; }
+inline constexpr i32 SevenBitPair(i32 b, i32 t) { return ((b | 0x80) << 8) | (t | 0x80); }
 
 // The general forms of the functions below; callers use the inline ones.
 i32 HTMLGetCharGeneral(HtmlProc* proc);
@@ -65,6 +77,11 @@ inline const u8* DecoderPassTable(HtmlProc* proc) {
   return kPassBytes[DecoderPassKind(proc)].data();
 }
 
+// The UTF-16 unit at p in the document's byte order.
+inline i32 Utf16UnitAt(const u8* p, const HtmlProc* proc) {
+  return proc->utf16ByteOrder == 0xFE ? (p[1] << 8) | p[0] : (p[0] << 8) | p[1];
+}
+
 // The next character (0 to 0xFFFF; in UTF-8 up to 0x10FFFF); 0 for a shift, an escape sequence
 // or an unusable byte; HTML_EOF at the end of data.
 inline i32 HTMLGetChar(HtmlProc* proc) {
@@ -77,16 +94,105 @@ inline i32 HTMLGetChar(HtmlProc* proc) {
       proc->lastCharBytes = 1;
       return b;
     }
+    if (proc->utf16ByteOrder != 0 && cs->remaining >= 2) {
+      const i32 unit = Utf16UnitAt(cs->next, proc);
+      cs->remaining -= 2;
+      cs->next += 2;
+      proc->lastCharBytes = 2;
+      return unit;
+    }
   }
   return HTMLGetCharGeneral(proc);
 }
 
+// A character of more than one byte, or a byte the set maps elsewhere, that HTMLGetCharGeneral
+// reads from the bytes at p when all of them lie before end and reading it does nothing else: no
+// shift, escape sequence or announcement, nothing cut short or broken, no byte read again. Gives
+// its byte count, with the character in *value; 0 for anything else (a byte that passes as
+// itself among them), which is left to the decoder. The decoder's kind must have been found for
+// the set in force (DecoderPassKind); not for UTF-16.
+u32 DecodeWholeGeneral(const u8* p, const u8* end, i32* value, const HtmlProc* proc);
+
+// The same for UTF-8, inline: a well-formed sequence (shortest form, no surrogate, at most
+// U+10FFFF) of two to four bytes.
+inline u32 DecodeWholeUtf8(const u8* p, const u8* end, i32* value) {
+  const u8 b = p[0];
+  const std::ptrdiff_t room = end - p;
+  auto trail = [p](int i) { return (p[i] & 0xC0) == 0x80; };
+  if (b >= 0xC2 && b <= 0xDF) {
+    if (room < 2 || !trail(1)) return 0;
+    *value = static_cast<i32>((static_cast<u32>(b & 0x1F) << 6) | (p[1] & 0x3Fu));
+    return 2;
+  }
+  if (b >= 0xE0 && b <= 0xEF) {
+    if (room < 3 || !trail(1) || !trail(2)) return 0;
+    const u32 v = (static_cast<u32>(b & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+    *value = static_cast<i32>(v);
+    return 3;
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    if (room < 4 || !trail(1) || !trail(2) || !trail(3)) return 0;
+    const u32 v = (static_cast<u32>(b & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) |
+                  ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+    if (v < 0x10000 || v > 0x10FFFF) return 0;
+    *value = static_cast<i32>(v);
+    return 4;
+  }
+  return 0;
+}
+
+// The same for every set; the commonest characters of the double-byte sets inline too.
+inline u32 DecodeWhole(const u8* p, const u8* end, i32* value, const HtmlProc* proc) {
+  const i32 b = p[0];
+  const i32 t = end - p >= 2 ? p[1] : -1;
+  switch (proc->decodeKind) {
+    case DEC_UTF8:
+      return DecodeWholeUtf8(p, end, value);
+    case DEC_DOUBLE: {
+      const HtmlSave& s = proc->save;
+      if (s.shiftedOutSet == s.currentCharSet && s.currentCharSet == CS_KSC5601 &&
+          IsSevenBitByte(b)) {
+        if (!IsSevenBitByte(t)) return 0;
+        *value = SevenBitPair(b, t);
+        return 2;
+      }
+      if (!IsDoubleByteLead(static_cast<PassKind>(proc->passKind), static_cast<unsigned>(b)) ||
+          t < 0x40)
+        return 0;
+      *value = (b << 8) | t;
+      return 2;
+    }
+    case DEC_EUC_JP:
+      if (b < 0xA1 || b > 0xFE) break;  // the single shifts, or a byte of its own
+      if (t < 0x40) return 0;
+      *value = EucJpPair(b, t);
+      return 2;
+    case DEC_JIS_X0208:
+      if (!IsSevenBitByte(b) || !IsSevenBitByte(t)) return 0;
+      *value = JisToShiftJis(static_cast<u32>(b), static_cast<u32>(t));
+      return 2;
+    default:
+      break;
+  }
+  return DecodeWholeGeneral(p, end, value, proc);
+}
+
+// A shift or an escape sequence at the reader's position in a set of bytes: read as HTMLGetChar
+// reads it (the set changes and is announced; the character is 0, which the character rules
+// drop). False, with nothing read, for any other byte.
+bool HTMLTakeShift(HtmlProc* proc);
+
 // The n-th unit ahead without consuming it; HTML_EOF past the end.
 inline i32 HTMLPeekChar(u16 n, HtmlProc* proc) {
   const CharStream* cs = proc->charStream;
-  if (n >= 1 && cs->remaining >= static_cast<i32>(n) && proc->utf16ByteOrder == 0 &&
-      (proc->readState & RS_READ_STOPPERS) == 0)
-    return cs->next[n - 1];
+  if (n >= 1 && (proc->readState & RS_READ_STOPPERS) == 0) {
+    if (proc->utf16ByteOrder == 0) {
+      if (cs->remaining >= static_cast<i32>(n)) return cs->next[n - 1];
+    } else if (cs->remaining >= 2 * static_cast<i32>(n)) {
+      return Utf16UnitAt(cs->next + 2 * (n - 1), proc);
+    }
+  }
   return HTMLPeekCharGeneral(n, proc);
 }
 
@@ -97,11 +203,10 @@ i32 HTMLPeekByte(u16 n, HtmlProc* proc);
 inline i16 HTMLRewindChar(u16 n, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
   const u32 bytes = proc->lastCharBytes;
-  if (n == 1 && cs->remaining >= 0 && proc->utf16ByteOrder == 0 &&
-      static_cast<u32>(cs->next - cs->buffer) >= bytes) {
+  if (n == 1 && cs->remaining >= 0 && static_cast<u32>(cs->next - cs->buffer) >= bytes) {
     cs->next -= bytes;
     cs->remaining += static_cast<i32>(bytes);
-    proc->lastCharBytes = 1;
+    proc->lastCharBytes = proc->utf16ByteOrder != 0 ? 2 : 1;
     return 0;
   }
   return HTMLRewindCharGeneral(n, proc);

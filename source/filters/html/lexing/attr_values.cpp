@@ -105,7 +105,8 @@ i32 StrToLong(const char* text, u16 defaultUnit, HtmlProc* proc) {
   }
 
   if (text[i] == '%') return -Wrap(value);
-  u16 unit = IDUnits(text + i);
+  // Most numbers have no unit after them: no unit is looked for in nothing.
+  u16 unit = text[i] != 0 ? IDUnits(text + i) : 0;
   if (unit != 0) defaultUnit = unit;
   switch (defaultUnit) {
     case UNIT_PI:

@@ -10,11 +10,6 @@
 
 namespace {
 
-// The entries of attrList in use (a count restored from elsewhere never reads past the list).
-u16 RecordedCount(const RecordedAttributes& r) {
-  return r.attrCount > MAX_RECORDED_ATTRIBUTES ? u16{MAX_RECORDED_ATTRIBUTES} : r.attrCount;
-}
-
 // A value read as Unicode (UTF-8) whose characters all lie below U+0100 becomes their Latin-1
 // bytes, in place; whether it did.
 bool ToLatin1(char* text) {
@@ -37,20 +32,18 @@ bool ToLatin1(char* text) {
 
 }  // namespace
 
-u16 FindAttribute(u16 attrId, HtmlProc* proc) {
+u16 FindRecordedAttribute(u16 attrId, HtmlProc* proc) {
   const RecordedAttributes& r = proc->recorded;
-  const u16 count = RecordedCount(r);
+  const u16 count = RecordedAttributeCount(r);
   for (u16 i = 0; i < count; ++i) {
     if (r.attrList[i].attrId == attrId) return 1;
   }
   return 0;
 }
 
-u16 GetAttributeString(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc) {
-  if (buffer == nullptr || bufferSize == 0) return 0;
-  buffer[0] = 0;
+u16 ReadRecordedAttribute(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc) {
   const RecordedAttributes& r = proc->recorded;
-  const u16 count = RecordedCount(r);
+  const u16 count = RecordedAttributeCount(r);
   const AttrRecord* hit = nullptr;
   u16 index = 0;
   for (u16 i = 0; i < count; ++i) {

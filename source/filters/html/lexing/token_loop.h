@@ -12,6 +12,9 @@
 //                  one token (which the context may change), with the tokenizer's value and the
 //                  token's text; false ends the loop
 //   void Ended()   the input has ended or reading has stopped (RS_READ_STOPPERS)
+//   i32 Read(Token* t, char* text, u16 limit, HtmlProc* proc)
+//                  the next token: consumeNextToken, or the token kept for it (lexing/
+//                  token_record.h)
 //
 // and the readState bits kStoppers that end the loop before a token. The contexts are types of
 // their own, so that the loop is made for each of them and costs no call of its own.
@@ -26,7 +29,7 @@ void ReadTokens(Context& context, char* text, u16 limit, HtmlProc* proc) {
   while ((proc->readState & Context::kStoppers) == 0 && context.Going()) {
     if (context.Next()) continue;
     Token t{};
-    const i32 value = consumeNextToken(&t, text, limit, proc);
+    const i32 value = context.Read(&t, text, limit, proc);
     if (value == HTML_EOF || (proc->readState & RS_READ_STOPPERS)) {
       context.Ended();
       return;
@@ -41,6 +44,9 @@ struct TokenContext {
   bool Going() const { return true; }
   bool Next() { return false; }
   void Ended() {}
+  static i32 Read(Token* t, char* text, u16 limit, HtmlProc* proc) {
+    return consumeNextToken(t, text, limit, proc);
+  }
 };
 
 #endif

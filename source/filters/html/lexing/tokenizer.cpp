@@ -141,7 +141,19 @@ bool StoreValueCharacter(char* text, u16* length, u16 limit, u32 u, bool entity,
 // referenced one that the set lacks makes the value Unicode); elsewhere (markup text) such a
 // referenced character is stored as UTF-8 in code page 1252 and by its low 8 bits in the sets
 // the filter does not decode.
-void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entity = false) {
+void StoreWide(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entity);
+inline void Store(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entity = false) {
+  if (c > 0 && c < 0x80) {  // ASCII, in every set and form the byte itself
+    if (*length < limit) {
+      text[(*length)++] = static_cast<char>(c);
+      text[*length] = 0;
+    }
+    return;
+  }
+  StoreWide(text, length, limit, c, proc, entity);
+}
+
+void StoreWide(char* text, u16* length, u16 limit, i32 c, HtmlProc* proc, bool entity) {
   if (c > 0 && (c & UNICODE_MARK)) {  // a decoded character the set has no code for
     c = static_cast<i32>(UnmarkedCharacter(static_cast<u32>(c)));
     entity = true;
@@ -519,7 +531,8 @@ u8 consumeMarkupDeclaration(char* text, u16* length, u16 limit, HtmlProc* proc) 
   return TAG_NONE;
 }
 
-void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
+// Out of line: most tags are read by consumeTagFast, and the read loop stays small.
+[[gnu::noinline]] void consumeTag(Token* token, char* text, u16 limit, HtmlProc* proc) {
   const u32 back = HTMLGetFilePos(proc);
   u16 length = 0;
   Here(text, &length);
@@ -843,6 +856,8 @@ constexpr i32 kEndTagFollows = -2;
 }
 
 }  // namespace
+
+bool TagReadsItsContent(u8 tagId) { return kContentTags.Has(tagId); }
 
 char* consumeDataUntilDelimeters(char* text, u16* length, u16 limit, const char* delimiters,
                                  u16 keepDelimiter, HtmlProc* proc) {

@@ -16,6 +16,9 @@ inline constexpr u8 RAW_TEXT_CDATA = 0xFF;
 // NUL-terminated). Returns the character for character and entity tokens, 0x3C for markup, and
 // HTML_EOF when the input has ended or reading has stopped (the token is then untouched).
 i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc);
+// Whether a tag token of this element may go on reading after its ">" or change how what
+// follows is read (an element whose content is not markup, svg and math).
+bool TagReadsItsContent(u8 tagId);
 // One attribute value; returns a pointer to its first stored character. A value read for
 // GetAttributeString (valueRead set) stores its characters as the VALUE_READ_ bits say.
 char* consumeAttributeValue(char* text, u16* length, u16 limit, u16 keepRaw, HtmlProc* proc);

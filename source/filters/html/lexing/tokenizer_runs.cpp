@@ -20,6 +20,7 @@
 #include "data/html_tables.h"
 #include "input/byte_classes.h"
 #include "input/decoder.h"
+#include "lexing/name_tables.h"
 #include "lexing/tag_grammar.h"
 #include "lexing/vocabulary.h"
 
@@ -112,8 +113,17 @@ inline const u8* SkipWide(const u8* p, const u8* end, bool alnum) {
   }
   return p;
 }
+// The ASCII letters and digits that begin the sixteen bytes at p, 0 to 16.
+inline u32 LeadingAlnum16(const u8* p) {
+  return static_cast<u32>(std::countr_one(RunMask(p, true)));
+}
 #else
 inline const u8* SkipWide(const u8* p, const u8*, bool) { return p; }
+inline u32 LeadingAlnum16(const u8* p) {
+  u32 n = 0;
+  while (n < 16 && (IsAsciiAlphanumeric(p[n]))) ++n;
+  return n;
+}
 #endif
 
 constexpr u32 kLongestName = 900;  // longer names are left to the general steps
@@ -162,6 +172,14 @@ inline void CopyRun(char* to, const u8* from, u32 n) {
   } else {
     for (u32 i = 0; i < n; ++i) to[i] = static_cast<char>(from[i]);
   }
+}
+
+// The ids of names from their keys: those of at most eight bytes looked up in line.
+inline u8 TagIdOfKey(const name_hash::Key& key, const char* name) {
+  return key.length <= name_hash::kShortName ? ShortTagId(key) : IDTagKey(key, name);
+}
+inline u16 AttributeIdOfKey(const name_hash::Key& key, const char* name) {
+  return key.length <= name_hash::kShortName ? ShortAttributeId(key) : IDAttribKey(key, name);
 }
 
 // Whether the key of a name can be read in words: eight bytes from its start and its end lie in
@@ -258,7 +276,7 @@ bool Attributes(Reader& r, Recorded& rec, const u8* origin, u32 base, char* area
       r.length = static_cast<u16>(r.length + read);
       const char* chars = reinterpret_cast<const char*>(name);
       id = read > name_hash::kMaxName          ? static_cast<u16>(ATTR_NONE)
-           : NameKeyFits(name, read, bufferEnd) ? IDAttribKey(name_hash::FoldedKey(name, read), chars)
+           : NameKeyFits(name, read, bufferEnd) ? AttributeIdOfKey(name_hash::FoldedKey(name, read), chars)
                                                 : IDAttribN(chars, read);
     }
     if (!Blanks(r)) return false;
@@ -300,6 +318,120 @@ bool Attributes(Reader& r, Recorded& rec, const u8* origin, u32 base, char* area
   }
 }
 
+// Makes a tag read whole known: its token, its recorded attributes, the stream after it.
+inline void Commit(Token* token, u8 tagId, u8 kind, const Recorded& rec, u32 taken,
+                   PassKind passKind, HtmlProc* proc) {
+  CharStream* cs = proc->charStream;
+  proc->recorded.attrCount = rec.count;
+  // Whole arrays, a fixed size: cheaper than a copy of the entries in use (the rest is unread).
+  if (rec.count != 0) {
+    std::memcpy(proc->recorded.attrList, rec.list, sizeof rec.list);
+    std::memcpy(proc->recorded.attrValueAt, rec.at, sizeof rec.at);
+    std::memcpy(proc->recorded.attrValueLength, rec.len, sizeof rec.len);
+  }
+  proc->recorded.attrKept = 1;
+  proc->recorded.attrKeptKind = static_cast<u8>(passKind);
+  cs->next += taken;
+  cs->remaining -= static_cast<i32>(taken);
+  if (taken != 0) proc->lastCharBytes = 1;
+  token->TagId = tagId;
+  token->TokenKind = kind;
+}
+
+// Passes over a run of a quoted value's text (C_QUOTED_TEXT) from p, short of end.
+inline const u8* QuotedRun(const u8* p, const u8* end, const u8* cls, u8 skips) {
+  if (skips & SKIP_QUOTED) p = SkipWide(p, end, false);
+  while (p < end && (cls[*p] & C_QUOTED_TEXT)) ++p;
+  return p;
+}
+
+// The attributes of a begin or end tag from p (after the blanks that follow its name) up to its
+// ">", when each is a name and "=" directly followed by its value, or a name alone, with blanks
+// between them, and nothing else: the course that Attributes and the steps after it take through
+// such a tag, recording what they record (nothing when lean). The tag's text is then its bytes as
+// they are, which the caller copies. Sets *gt to the ">" and returns true; false for any other
+// tag, which the general steps read (what was recorded or kept here is then not used).
+bool PlainAttributes(const u8* p, const u8* end, const u8* cls, u8 skips, bool lean, Recorded& rec,
+                     const u8* origin, u32 base, char* area, const u8* bufferEnd, const u8** gt) {
+  auto blanks = [&] {
+    while (p < end && (cls[*p] & C_BLANK)) ++p;
+    return p < end;
+  };
+  if (*p == '/') {
+    // "/" and what follows it up to the ">" is taken as it is, without attributes.
+    while (p < end && *p != '>') {
+      if (!(cls[*p] & C_PLAIN)) return false;
+      ++p;
+    }
+    if (p >= end) return false;
+    *gt = p;
+    return true;
+  }
+  for (;;) {
+    if (*p == '>') {
+      *gt = p;
+      return true;
+    }
+    const u8* const name = p;
+    if (skips & SKIP_ATTR_NAME) p = SkipWide(p, end, true);
+    while (p < end && (cls[*p] & (C_ATTR_END | C_PLAIN)) == C_PLAIN) ++p;
+    const u32 read = static_cast<u32>(p - name);
+    if (p >= end || (cls[*p] & (C_ATTR_END | C_PLAIN)) != (C_ATTR_END | C_PLAIN) || read == 0)
+      return false;
+    u16 id = ATTR_NONE;
+    if (!lean) {
+      const char* chars = reinterpret_cast<const char*>(name);
+      id = read > name_hash::kMaxName           ? static_cast<u16>(ATTR_NONE)
+           : NameKeyFits(name, read, bufferEnd) ? AttributeIdOfKey(name_hash::FoldedKey(name, read), chars)
+                                                : IDAttribN(chars, read);
+    }
+    if (*p == '=') {
+      ++p;
+      if (p >= end || (cls[*p] & C_BLANK)) return false;  // blanks before the value: read there
+      const u8 q = *p;
+      const u8* value = p;
+      const u8* valueEnd;
+      if (q == '"' || q == '\'') {
+        ++value;
+        p = value;
+        for (;;) {
+          p = QuotedRun(p, end, cls, skips);
+          if (p >= end || !(cls[*p] & C_PLAIN)) return false;
+          if (*p == q) break;
+          if (*p != ('"' + '\'' - q)) return false;  // "&", a line end or a byte the decoder reads
+          ++p;  // the other quote, text of the value
+        }
+        valueEnd = p++;
+      } else {
+        while (p < end && (cls[*p] & C_UNQUOTED_TEXT)) ++p;
+        if (p >= end || !(cls[*p] & C_VALUE_END)) return false;
+        valueEnd = p;
+      }
+      if (id != 0 && rec.count < MAX_RECORDED_ATTRIBUTES) {
+        const u16 i = rec.count++;
+        rec.list[i] = AttrRecord{};
+        rec.list[i].attrId = id;
+        rec.list[i].valuePos = base + static_cast<u32>((q == '"' || q == '\'' ? value - 1 : value) - origin);
+        const u32 k = static_cast<u32>(valueEnd - value);
+        if (k <= static_cast<u32>(ATTR_KEPT_BYTES - rec.used)) {
+          CopyRun(area + rec.used, value, k);
+          rec.at[i] = rec.used;
+          rec.len[i] = static_cast<u16>(k);
+          rec.used = static_cast<u16>(rec.used + k);
+        } else {
+          rec.at[i] = 0;
+          rec.len[i] = 0xFFFF;
+        }
+      }
+      if (!blanks()) return false;
+    } else {
+      // A name alone: recorded without a value.
+      if (!blanks() || *p == '=' || *p == '"') return false;
+      Record(rec, id, 0);
+    }
+  }
+}
+
 }  // namespace
 
 bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
@@ -323,6 +455,44 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   rec.used = 0;
 
   if (d == '?' || d == '!') return false;
+  // A tag of a name of letters and digits alone, and nothing else before its ">" ("<p>",
+  // "</span>"), as the steps below read it: the name and the ">" seen in one look.
+  // Begin and end tags come in no order that a branch could learn.
+  const bool endTag = __builtin_expect_with_probability(d == '/', 1, 0.5);
+  const u8* const simple = r.p + (endTag ? 1 : 0);
+  if (window >= 18 && (r.skips & SKIP_NAME) && (kClass[*simple] & C_LETTER) &&
+      r.Plain('>')) {
+    const u32 n = LeadingAlnum16(simple);
+    const u8 after = n < 16 ? simple[n] : 0;
+    if (after == '>' || (after != 0 && (r.cls[after] & C_BLANK))) {
+      tagId = TagIdOfKey(name_hash::FoldedKey(simple, n), reinterpret_cast<const char*>(simple));
+      const bool lean = proc->tagsRead != nullptr && !proc->tagsRead[tagId];
+      const u16 nameAt = endTag ? 2 : 1;
+      const u8* gt = simple + n;
+      const u8* p = gt;
+      while (p < r.end && (r.cls[*p] & C_BLANK)) ++p;
+      if (after == '>' ||
+          (p < r.end && PlainAttributes(p, r.end, r.cls, r.skips, lean, rec, cs->next,
+                                        VwCharTell(cs), proc->recorded.attrValueText, bufferEnd,
+                                        &gt))) {
+        const u32 taken = static_cast<u32>(gt + 1 - cs->next);
+        u32 length;
+        if (lean) {
+          text[1] = '/';
+          CopyRun(text + nameAt, simple, n);
+          length = nameAt + n;
+        } else {
+          CopyRun(text + 1, cs->next, taken);
+          length = 1 + taken;
+        }
+        text[length] = 0;
+        Commit(token, tagId, endTag ? TOKEN_ENDTAG : TOKEN_BEGINTAG, rec, taken, passKind, proc);
+        return true;
+      }
+      rec.count = 0;
+      rec.used = 0;
+    }
+  }
   if (d == '/' || (kClass[d] & C_LETTER)) {
     const bool end = d == '/';
     if (end) {
@@ -337,7 +507,7 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
     CopyRun(r.text + r.length, name, n);
     r.length = static_cast<u16>(r.length + n);
     tagId = NameKeyFits(name, n, bufferEnd)
-                ? IDTagKey(name_hash::FoldedKey(name, n), reinterpret_cast<const char*>(name))
+                ? TagIdOfKey(name_hash::FoldedKey(name, n), reinterpret_cast<const char*>(name))
                 : IDTagN(reinterpret_cast<const char*>(name), n);
     if (proc->tagsRead != nullptr && !proc->tagsRead[tagId]) r.lean = true;
     if (!Blanks(r)) return false;
@@ -357,21 +527,7 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
 
   // The whole markup is read: the result is made known.
   text[r.length] = 0;
-  const u32 taken = static_cast<u32>(r.p - cs->next);
-  proc->recorded.attrCount = rec.count;
-  // Whole arrays, a fixed size: cheaper than a copy of the entries in use (the rest is unread).
-  if (rec.count != 0) {
-    std::memcpy(proc->recorded.attrList, rec.list, sizeof rec.list);
-    std::memcpy(proc->recorded.attrValueAt, rec.at, sizeof rec.at);
-    std::memcpy(proc->recorded.attrValueLength, rec.len, sizeof rec.len);
-  }
-  proc->recorded.attrKept = 1;
-  proc->recorded.attrKeptKind = static_cast<u8>(passKind);
-  cs->next += taken;
-  cs->remaining -= static_cast<i32>(taken);
-  if (taken != 0) proc->lastCharBytes = 1;
-  token->TagId = tagId;
-  token->TokenKind = kind;
+  Commit(token, tagId, kind, rec, static_cast<u32>(r.p - cs->next), passKind, proc);
   return true;
 }
 
@@ -408,32 +564,53 @@ bool ReadEntityFast(char* text, u16 limit, bool inValue, HtmlProc* proc, Referen
   return true;
 }
 
+namespace {
+
+// The units of UTF-16 below 0x80 are stored as their bytes; the others are left to the general
+// steps (UTF-8, surrogate pairs).
+template <bool kLittleEndian>
+const u8* TakeUnitsUntil(const u64* stop, const u8* p, const u8* end, char* text, u16* n,
+                         u16 limit) {
+  for (; end - p >= 2; p += 2) {
+    const u32 u = kLittleEndian ? p[0] | (p[1] << 8) : (p[0] << 8) | p[1];
+    if (u >= 0x80 || ((stop[u >> 6] >> (u & 63)) & 1)) break;
+    if (*n < limit) text[(*n)++] = static_cast<char>(u);
+  }
+  return p;
+}
+
+}  // namespace
+
 void TakeRunUntil(const char* delimiters, char* text, u16* length, u16 limit, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
-  if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0 || proc->utf16ByteOrder != 0)
-    return;
+  if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0) return;
   u64 stop[4] = {1, 0, 0, 0};  // NUL ends the run too: it is stored as nothing
   for (const char* d = delimiters; *d != 0; ++d) {
     const u8 b = static_cast<u8>(*d);
     stop[b >> 6] |= 1ull << (b & 63);
   }
-  const u8* pass = DecoderPassTable(proc);
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
   u16 n = *length;
-  // A value read for GetAttributeString looks at each character beyond ASCII (VALUE_READ_).
-  const bool asciiOnly = (proc->valueRead & VALUE_READ_ACTIVE) != 0;
-  for (; p < end; ++p) {
-    const u8 b = *p;
-    if (!pass[b] || (asciiOnly && b >= 0x80) || ((stop[b >> 6] >> (b & 63)) & 1)) break;
-    if (n < limit) text[n++] = static_cast<char>(b);
+  if (proc->utf16ByteOrder != 0) {
+    p = proc->utf16ByteOrder == 0xFE ? TakeUnitsUntil<true>(stop, p, end, text, &n, limit)
+                                     : TakeUnitsUntil<false>(stop, p, end, text, &n, limit);
+  } else {
+    const u8* pass = DecoderPassTable(proc);
+    // A value read for GetAttributeString looks at each character beyond ASCII (VALUE_READ_).
+    const bool asciiOnly = (proc->valueRead & VALUE_READ_ACTIVE) != 0;
+    for (; p < end; ++p) {
+      const u8 b = *p;
+      if (!pass[b] || (asciiOnly && b >= 0x80) || ((stop[b >> 6] >> (b & 63)) & 1)) break;
+      if (n < limit) text[n++] = static_cast<char>(b);
+    }
   }
   if (p == cs->next) return;
   text[n] = 0;
   *length = n;
   cs->remaining -= static_cast<i32>(p - cs->next);
   cs->next = p;
-  proc->lastCharBytes = 1;
+  proc->lastCharBytes = proc->utf16ByteOrder != 0 ? 2 : 1;
 }
 
 namespace {
@@ -442,16 +619,22 @@ namespace {
 template <bool toDash>
 inline void SkipRawBytes(HtmlProc* proc) {
   CharStream* cs = proc->charStream;
-  if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0 || proc->utf16ByteOrder != 0)
-    return;
-  const u8* pass = DecoderPassTable(proc);
+  if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0) return;
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
-  while (p < end && pass[*p] && *p != '<' && (!toDash || *p != '-')) ++p;
+  if (proc->utf16ByteOrder != 0) {
+    // Every unit is a character: a "<" or "-" is one with a zero byte beside it.
+    const std::ptrdiff_t low = proc->utf16ByteOrder == 0xFE ? 0 : 1;
+    while (end - p >= 2 && !(p[1 - low] == 0 && (p[low] == '<' || (toDash && p[low] == '-'))))
+      p += 2;
+  } else {
+    const u8* pass = DecoderPassTable(proc);
+    while (p < end && pass[*p] && *p != '<' && (!toDash || *p != '-')) ++p;
+  }
   if (p == cs->next) return;
   cs->remaining -= static_cast<i32>(p - cs->next);
   cs->next = p;
-  proc->lastCharBytes = 1;
+  proc->lastCharBytes = proc->utf16ByteOrder != 0 ? 2 : 1;
 }
 
 }  // namespace

@@ -28,10 +28,11 @@ bool ReadEntityFast(char* text, u16 limit, bool inValue, HtmlProc* proc, Referen
 
 // Takes the bytes from the buffer up to the first one that is one of delimiters (characters 1 to
 // 255), 0 or a byte the decoder has to read, storing each in text as the tokenizer stores
-// characters (while *length < limit). What consumeDataUntilDelimeters does with such bytes.
+// characters (while *length < limit). What consumeDataUntilDelimeters does with such bytes. In
+// UTF-16 the same with the units below 0x80.
 void TakeRunUntil(const char* delimiters, char* text, u16* length, u16 limit, HtmlProc* proc);
 // Passes over the bytes up to the next "<" or byte the decoder has to read (raw text); the same
-// up to the next "<" or "-".
+// up to the next "<" or "-". In UTF-16 over the units up to such a unit.
 void SkipRawRun(HtmlProc* proc);
 void SkipRawRunToDash(HtmlProc* proc);
 

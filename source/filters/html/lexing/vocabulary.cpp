@@ -11,18 +11,14 @@
 
 #include "base/name_hash.h"
 #include "base/name_lookup.h"
+#include "lexing/name_tables.h"
 
 namespace {
 
 // Compile-time views of the fragments, used only to compute and check orders.
-struct AttributeRows {
-  AttrRec attributes[ATTRIBUTE_COUNT];
-};
+using name_tables::kAttributeRows;
 struct EntityRows {
   EntityRec entities[ENTITY_COUNT];
-};
-constexpr AttributeRows kAttributeRows = {
-#include "data/vsd_attributes.inc"
 };
 constexpr EntityRows kEntityRows = {
 #include "data/vsd_entities.inc"
@@ -176,23 +172,22 @@ ReferenceMatch MatchNamedReference(const char* name, u32 n, i32 next, bool inVal
 }
 
 u8 IDTagKey(const name_hash::Key& key, const char* name) {
+  if (key.length <= name_hash::kShortName) return ShortTagId(key);
   int i = name_hash::FindKey(
       kTagHash, key, name, [](int k) { return kElements[k].name; }, true);
   return i < 0 ? static_cast<u8>(TAG_NONE) : kElements[i].id;
 }
 
 u8 IDTagN(const char* name, u32 length) {
-  int i = name_hash::Find(
-      kTagHash, name, length, [](int k) { return kElements[k].name; }, true);
-  return i < 0 ? static_cast<u8>(TAG_NONE) : kElements[i].id;
+  if (length == 0 || length > name_hash::kMaxName) return TAG_NONE;
+  return IDTagKey(name_hash::KeyOf(name, length, true), name);
 }
 
 u16 IDAttribKey(const name_hash::Key& key, const char* name) {
-  int i = name_hash::FindKey(
+  if (key.length <= name_hash::kShortName) return ShortAttributeId(key);
+  const int i = name_hash::FindKey(
       kAttributeHash, key, name, [](int k) { return HtmlInit.attributes[k].name; }, true);
-  if (i >= 0) return HtmlInit.attributes[i].id;
-  constexpr name_hash::Key kCharset = name_hash::KeyOf("charset", 7, true);
-  return key.length == kCharset.length && key.head == kCharset.head ? ATTR_CHARSET : ATTR_NONE;
+  return i >= 0 ? HtmlInit.attributes[i].id : static_cast<u16>(ATTR_NONE);
 }
 
 u16 IDAttribN(const char* name, u32 length) {

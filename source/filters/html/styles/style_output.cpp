@@ -5,7 +5,9 @@
 // depth, and sent only when they change.
 #include "styles/style_output.h"
 
+#include <array>
 #include <bit>
+#include <cstring>
 
 #include "base/so_calls.h"
 #include "styles/styles.h"
@@ -16,13 +18,43 @@ namespace {
 
 constexpr u32 BLOCK_LITERAL = RF_PRE | RF_LISTING | RF_XMP | RF_PLAINTEXT;
 
+// The bits of a style record that its output and its modes depend on: all but StyleNumber, the
+// clear bits of CharAttrs (a finished style does not use them), the wrap mode's other bits and
+// the padding. Read as three words, whatever the byte order.
+constexpr StyleRec kOutputFields = [] {
+  StyleRec m{};
+  m.FontSize = 0xFF;
+  m.CharAttrs = u32{0x3FF} << 16;
+  m.BlockFlags = 0xFFFFFFFFu;
+  m.IndentLevel = -1;
+  m.Typeface = 0xFF;
+  m.WrapMode = 0x60;
+  m.Align = 0xFF;
+  m.Color = 0xFFFFFFFFu;
+  return m;
+}();
+using StyleWords = std::array<u64, sizeof(StyleRec) / sizeof(u64)>;
+static_assert(sizeof(StyleRec) == sizeof(StyleWords), "a style record is three words");
+constexpr StyleWords kOutputMask = std::bit_cast<StyleWords>(kOutputFields);
+
+// Two styles that send nothing and change no mode between them.
+bool SameForOutput(const StyleRec& a, const StyleRec& b) {
+  StyleWords x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  u64 differ = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) differ |= (x[i] ^ y[i]) & kOutputMask[i];
+  return differ == 0;
+}
+
 }  // namespace
 
 void DeltaStyle(u16 oldId, u16 newId, u16 options, HtmlProc* proc) {
-  // Copies: nothing below stores a style, but the host calls must not depend on that.
   const StyleRec* oldPtr = (options & DELTA_NO_OLD_STYLE) ? nullptr : RetrieveStyle(oldId, proc);
   const StyleRec* newPtr = RetrieveStyle(newId, proc);
   if (newPtr == nullptr) return;
+  if (oldPtr != nullptr && SameForOutput(*oldPtr, *newPtr)) return;
+  // Copies: nothing below stores a style, but the host calls must not depend on that.
   const StyleRec nw = *newPtr;
   const bool hasOld = oldPtr != nullptr;
   const StyleRec old = hasOld ? *oldPtr : StyleRec{};
@@ -67,8 +99,11 @@ void SetParaAlign(u8 align, HtmlProc* proc) {
 }
 
 void SetIndents(HtmlProc* proc) {
-  const StyleRec* cur = TagStackGetCurStyle(proc);
-  const i32 styleIndent = cur != nullptr ? cur->IndentLevel : 0;
+  // The style's indent counts in quotation blocks and lists only.
+  auto styleIndent = [proc]() -> i32 {
+    const StyleRec* cur = TagStackGetCurStyle(proc);
+    return cur != nullptr ? cur->IndentLevel : 0;
+  };
   const i32 level = proc->save.listLevel;
   const u32 run = proc->save.runFlags;
   i32 left = 0, right = 0, first = 0;
@@ -76,15 +111,15 @@ void SetIndents(HtmlProc* proc) {
   if (run & BLOCK_LITERAL) {
     // literal and preformatted blocks: no indents
   } else if (run & RF_QUOTE_BLOCK) {
-    left = styleIndent * INDENT_UNIT;
-    if (level >= 0) left += ListLeftIndent(styleIndent, level, false);
+    left = styleIndent() * INDENT_UNIT;
+    if (level >= 0) left += ListLeftIndent(0, level, false);
     right = INDENT_UNIT;
     first = left;
   } else if (level >= 0) {
     // Records exist for levels 0 to 9 only; a deeper level is indented by its number like the
     // others and counts as a list that is not a definition list.
     bool definitionList = level < LIST_LEVELS && (proc->save.listLevels[level].Flags & LL_DL) != 0;
-    left = ListLeftIndent(styleIndent, level, definitionList);
+    left = ListLeftIndent(definitionList ? styleIndent() : 0, level, definitionList);
     first = left;
     if (!definitionList) {
       if (proc->save.textFlags & TF_LIST_ITEM_BEGUN) first -= HANGING_INDENT;

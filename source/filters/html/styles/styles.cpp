@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "base/allocation.h"
 #include "base/containers.h"
@@ -24,16 +25,22 @@ namespace {
 
 constexpr u32 kFirstHashCapacity = 64;  // a power of two
 
-// The fields that make two styles equal (StyleNumber is not one of them).
+// The character attributes a finished style has on; its clear bits (0 to 9) only mean something
+// in a change record: applying one clears them first.
+constexpr u32 kOnAttributes = u32{0x3FF} << 16;
+
+// The fields that make two styles equal (StyleNumber and the clear bits of CharAttrs are not
+// among them: an element whose style row changes nothing but those keeps the style around it).
 bool SameStyle(const StyleRec& a, const StyleRec& b) {
-  return a.CharAttrs == b.CharAttrs && a.WrapMode == b.WrapMode && a.Align == b.Align &&
+  return ((a.CharAttrs ^ b.CharAttrs) & kOnAttributes) == 0 && a.WrapMode == b.WrapMode &&
+         a.Align == b.Align &&
          a.Color == b.Color && a.FontSize == b.FontSize && a.BlockFlags == b.BlockFlags &&
          a.IndentLevel == b.IndentLevel && a.Typeface == b.Typeface;
 }
 
 u32 HashStyle(const StyleRec& s) {
   // Two 64-bit words of the compared fields, mixed with a multiply-xorshift finaliser.
-  std::uint64_t a = (std::uint64_t{s.CharAttrs} << 32) | s.BlockFlags;
+  std::uint64_t a = (std::uint64_t{s.CharAttrs & kOnAttributes} << 32) | s.BlockFlags;
   std::uint64_t b = (std::uint64_t{s.Color} << 32) |
                     (std::uint64_t{static_cast<u16>(s.IndentLevel)} << 16) |
                     (std::uint64_t{s.FontSize} << 8) | s.Typeface;
@@ -181,26 +188,26 @@ u16 StoreStyle(const StyleRec* style, HtmlProc* proc) {
   return id;
 }
 
-u16 CurrentStyleId(const HtmlProc* proc) {
-  const i16 top = proc->save.tagStackTop;
-  if (top < 0 || top >= TAG_STACK_SIZE) return STYLE_NONE;
-  return proc->save.tagStack[top].StyleId;
-}
-
-StyleRec* TagStackGetCurStyle(HtmlProc* proc) { return RetrieveStyle(CurrentStyleId(proc), proc); }
-
-StyleRec* RetrieveStyle(u16 id, HtmlProc* proc) {
-  if (id == STYLE_NONE) return nullptr;
-  return static_cast<StyleRec*>(VAGetItem(id, &proc->stylesArray, proc));
-}
-
 void SelectStyle(TagStackEntry* entry, HtmlProc* proc) {
   u8 n = entry->StyleIndex;
   if (n == 0 || n >= STYLE_ROWS) {
     entry->StyleId = STYLE_NONE;
     return;
   }
-  entry->StyleId = DeriveAndStore(&HtmlInit.styles[n], proc);
+  // A row that takes no colour and no attribute gives the same style whenever it is applied to
+  // the same stored style: the result is remembered.
+  const StyleRec& change = HtmlInit.styles[n];
+  const u16 from = CurrentStyleId(proc);
+  const bool same = change.Color == COLOR_NONE && (change.Align & ALIGN_FROM_ATTRIBUTE) == 0 &&
+                    RetrieveStyle(from, proc) != nullptr;
+  HtmlProc::DerivedStyle& known =
+      proc->derivedStyles[(from * 7u + n) % std::size(proc->derivedStyles)];
+  if (same && known.idPlus1 != 0 && known.from == from && known.row == n) {
+    entry->StyleId = static_cast<u16>(known.idPlus1 - 1);
+    return;
+  }
+  entry->StyleId = DeriveAndStore(&change, proc);
+  if (same && entry->StyleId != STYLE_NONE) known = {from, n, 0, static_cast<u16>(entry->StyleId + 1)};
 }
 
 void SelectCustomStyle(TagStackEntry* entry, const StyleRec* change, HtmlProc* proc) {

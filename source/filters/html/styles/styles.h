@@ -3,6 +3,7 @@
 #ifndef VS_STYLES_H
 #define VS_STYLES_H
 
+#include "base/containers.h"
 #include "html_proc.h"
 
 // StyleRec::Align: an element's alignment; 0, none, keeps the alignment around it. In a change
@@ -25,10 +26,19 @@ inline constexpr u8 FONT_RECORD_NUMBER = 42;
 
 void ApplyStyle(const StyleRec* change, StyleRec* style, HtmlProc* proc);
 u16 StoreStyle(const StyleRec* style, HtmlProc* proc);
-StyleRec* RetrieveStyle(u16 id, HtmlProc* proc);
+inline StyleRec* RetrieveStyle(u16 id, HtmlProc* proc) {
+  if (id == STYLE_NONE) return nullptr;
+  return static_cast<StyleRec*>(VAGetItem(id, &proc->stylesArray, proc));
+}
 // The style id of the top entry of the tag stack (STYLE_NONE for an empty stack), and its record.
-u16 CurrentStyleId(const HtmlProc* proc);
-StyleRec* TagStackGetCurStyle(HtmlProc* proc);
+inline u16 CurrentStyleId(const HtmlProc* proc) {
+  const i16 top = proc->save.tagStackTop;
+  if (top < 0 || top >= TAG_STACK_SIZE) return STYLE_NONE;
+  return proc->save.tagStack[top].StyleId;
+}
+inline StyleRec* TagStackGetCurStyle(HtmlProc* proc) {
+  return RetrieveStyle(CurrentStyleId(proc), proc);
+}
 void SelectStyle(TagStackEntry* entry, HtmlProc* proc);
 void SelectCustomStyle(TagStackEntry* entry, const StyleRec* change, HtmlProc* proc);
 // The current tag's align attribute: ALIGN_NONE when it has none, ALIGN_LEFT for an unknown

@@ -33,9 +33,9 @@ i16 TagStackSearch(const HtmlProc* proc, Match match, Stop stop) {
 
 // The nearest entry whose tag is in match, stopping at a tag in stop; -1 when there is none.
 inline i16 TagStackFind(const HtmlProc* proc, TagSet match, TagSet stop = {}) {
-  return TagStackSearch(
-      proc, [match](const TagStackEntry& e) { return match.Has(e.TagId); },
-      [stop](const TagStackEntry& e) { return stop.Has(e.TagId); });
+  auto matches = [match](const TagStackEntry& e) { return match.Has(e.TagId); };
+  if (stop.Empty()) return TagStackSearch(proc, matches, [](const TagStackEntry&) { return false; });
+  return TagStackSearch(proc, matches, [stop](const TagStackEntry& e) { return stop.Has(e.TagId); });
 }
 
 // The nearest entry with this tag, or -1.

@@ -18,10 +18,12 @@
 #include "base/so_calls.h"
 #include "charsets.h"
 #include "data/html_tables.h"
+#include "input/byte_classes.h"
 #include "input/decoder.h"
 #include "lexing/attr_values.h"
 #include "lexing/attributes.h"
 #include "lexing/token_loop.h"
+#include "lexing/token_record.h"
 #include "lexing/tokenizer.h"
 #include "lexing/vocabulary.h"
 #include "styles/styles.h"
@@ -81,15 +83,23 @@ struct Scan {
 };
 
 // Sets up the columns below n (at most all of them) that are not yet.
-void Ready(Scan& sc, u32 n, HtmlProc* proc) {
+void ReadyColumns(Scan& sc, u32 n, HtmlProc* proc) {
   if (n > MAX_COLUMNS) n = MAX_COLUMNS;
   for (u32 c = sc.ready; c < n; ++c) {
     sc.colMin[c] = 0;
     sc.colMax[c] = 0;
     sc.colWidthSpec[c] = NO_REQUEST;
-    proc->columnScan[c] = ColumnScan{};
+    ColumnScan& column = proc->columnScan[c];
+    column.minWidth = 0;
+    column.maxWidth = 0;
+    column.rowSpanLeft = 0;
+    column.colSpanLeft = 0;
+    column.pad = 0;
   }
   if (n > sc.ready) sc.ready = static_cast<u16>(n);
+}
+inline void Ready(Scan& sc, u32 n, HtmlProc* proc) {
+  if (n > sc.ready) ReadyColumns(sc, n, proc);
 }
 
 // A row folds the columns of the row and of the table so far.
@@ -212,6 +222,73 @@ void MeasureEntityChar(Scan& sc, u16 c, HtmlProc* proc) {
   sc.prevChar = c;
 }
 
+// The bytes of a run as the measurement takes them, for each kind of character set: a byte the
+// decoder reads, "<" and "&" end the run.
+enum MeasureClass : u8 { MEASURE_TEXT, MEASURE_STOP, MEASURE_NUL, MEASURE_LINE_END, MEASURE_BLANK };
+constexpr std::array<std::array<u8, 256>, PASS_KINDS> kMeasureBytes = [] {
+  std::array<std::array<u8, 256>, PASS_KINDS> t{};
+  for (int k = 0; k < PASS_KINDS; ++k) {
+    for (unsigned b = 0; b < 256; ++b) {
+      u8 c = MEASURE_TEXT;
+      if (kPassBytes[k][b] == 0 || b == '<' || b == '&') {
+        c = MEASURE_STOP;
+      } else if (b == 0) {
+        c = MEASURE_NUL;
+      } else if (b == '\n' || b == '\r') {
+        c = MEASURE_LINE_END;
+      } else if (b == ' ' || b == '\t') {
+        c = MEASURE_BLANK;
+      }
+      t[k][b] = c;
+    }
+  }
+  return t;
+}();
+
+// The widths a run of a cell's text adds: MeasureTextWidth for each byte, with the running widths
+// kept at hand. outermost: the cell is one of the outermost table's (TableDepth 1), else of a
+// table nested in one (deeper); at depth 0 a line takes no width.
+struct RunWidths {
+  u32 line, nested, word, maxWidth, minWidth;
+  u16 prev;
+};
+template <int kDepth>  // 1, 2 for deeper, 0
+const u8* MeasureCellBytes(const u8* p, const u8* end, const u8* cls, const u32* widths,
+                           RunWidths& r) {
+  auto accumulate = [&](u32 w) {
+    if (kDepth == 1) {
+      r.line = SatAdd(r.line, w);
+    } else if (kDepth == 2) {
+      r.nested = SatAdd(r.nested, w);
+      r.line = Max32(r.line, r.nested);
+    }
+  };
+  for (; p < end; ++p) {
+    const u8 c = *p;
+    const u8 k = cls[c];
+    if (k == MEASURE_TEXT) {
+      accumulate(widths[c]);
+      r.maxWidth = Max32(r.maxWidth, r.line);
+      r.word = SatAdd(r.word, widths[c]);  // a single byte never stands alone
+      r.prev = c;
+      continue;
+    }
+    if (k == MEASURE_STOP) break;
+    if (k == MEASURE_LINE_END) {
+      r.prev = c;
+    } else if (k == MEASURE_BLANK) {
+      if (r.prev != ' ') {
+        accumulate(widths[c]);
+        r.maxWidth = Max32(r.maxWidth, r.line);
+        r.minWidth = Max32(r.minWidth, r.word);
+        r.word = 0;
+      }
+      r.prev = ' ';
+    }
+  }
+  return p;
+}
+
 // A run of text taken straight from the reader's buffer: every byte that reads as itself and is
 // neither "<" nor "&" is measured as its character token would be. False when the next byte is
 // no such byte, and inside a CDATA section, which ends at "]]>": the tokenizer looks for it in
@@ -222,58 +299,27 @@ bool MeasureRun(Scan& sc, HtmlProc* proc) {
   if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0 ||
       proc->save.rawTextTag == RAW_TEXT_CDATA)
     return false;
-  const u8* pass = DecoderPassTable(proc);
+  if (*cs->next == '<') return false;  // markup: the commonest case, in every set
+  const u8* cls = kMeasureBytes[DecoderPassKind(proc)].data();
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
-  auto plain = [pass](u8 b) { return pass[b] != 0 && b != '<' && b != '&'; };
+  auto plain = [cls](u8 b) { return cls[b] != MEASURE_STOP; };
   if (!plain(*p)) return false;
   if (sc.cell != nullptr && sc.inCell) {
-    // MeasureTextWidth for each byte, with the running widths kept at hand.
     const u32* widths = ByteTextWidths(sc, proc);
     const u16 depth = proc->save.TableDepth;
     ColumnScan& cell = *sc.cell;
-    u32 line = sc.lineWidth;
-    u32 nested = sc.nestedLine;
-    u32 word = sc.wordWidth;
-    u32 maxWidth = cell.maxWidth;
-    u32 minWidth = cell.minWidth;
-    u16 prev = sc.prevChar;
-    auto accumulate = [&](u32 w) {
-      if (depth == 1) {
-        line = SatAdd(line, w);
-      } else if (depth > 1) {
-        nested = SatAdd(nested, w);
-        line = Max32(line, nested);
-      }
-    };
-    for (; p < end && plain(*p); ++p) {
-      const u8 c = *p;
-      if (c == 0) continue;
-      if (c == '\n' || c == '\r') {
-        prev = c;
-        continue;
-      }
-      if (c == ' ' || c == '\t') {
-        if (prev != ' ') {
-          accumulate(widths[c]);
-          maxWidth = Max32(maxWidth, line);
-          minWidth = Max32(minWidth, word);
-          word = 0;
-        }
-        prev = ' ';
-        continue;
-      }
-      accumulate(widths[c]);
-      maxWidth = Max32(maxWidth, line);
-      word = SatAdd(word, widths[c]);  // a single byte never stands alone
-      prev = c;
-    }
-    sc.lineWidth = line;
-    sc.nestedLine = nested;
-    sc.wordWidth = word;
-    cell.maxWidth = maxWidth;
-    cell.minWidth = minWidth;
-    sc.prevChar = prev;
+    RunWidths r{sc.lineWidth, sc.nestedLine, sc.wordWidth, cell.maxWidth, cell.minWidth,
+                sc.prevChar};
+    p = depth == 1  ? MeasureCellBytes<1>(p, end, cls, widths, r)
+        : depth > 1 ? MeasureCellBytes<2>(p, end, cls, widths, r)
+                    : MeasureCellBytes<0>(p, end, cls, widths, r);
+    sc.lineWidth = r.line;
+    sc.nestedLine = r.nested;
+    sc.wordWidth = r.word;
+    cell.maxWidth = r.maxWidth;
+    cell.minWidth = r.minWidth;
+    sc.prevChar = r.prev;
   } else if (StrayText(sc, proc)) {
     // Blanks between the table's parts; a character is read as a token and sent (FosterChar).
     while (p < end && plain(*p) && IsTextBlank(*p)) ++p;
@@ -726,12 +772,35 @@ u16 PreprocessRowOffCalculations(u16* rowCols, u32 wordWidth, u32 indent, u32* c
 
 namespace {
 
-// The table's tokens as the measurement reads them, up to the end of the outermost table.
+// The tags whose attributes and text the measurement reads: only those are read whole, of the
+// others their course is enough, once the table's tokens are no longer kept for the conversion.
+constexpr std::array<u8, 256> kMeasured = [] {
+  std::array<u8, 256> t{};
+  for (u8 id : {TAG_COMMENT_START, TAG_BLOCKQUOTE, TAG_CAPTION, TAG_COL, TAG_IMG, TAG_TABLE,
+                TAG_TD, TAG_TH, TAG_TEXT, TAG_TR})
+    t[id] = 1;
+  for (int id = 0; id < TAG_COUNT; ++id)
+    if (kLineStarts.Has(static_cast<u8>(id))) t[static_cast<std::size_t>(id)] = 1;
+  return t;
+}();
+
+// The table's tokens as the measurement reads them, up to the end of the outermost table. While
+// the token record keeps them (lexing/token_record.h) every tag is read whole, for the conversion
+// to take.
 struct MeasuredTokens : TokenContext {
   static constexpr u16 kStoppers = RS_READ_STOPPERS;
   Scan& sc;
   HtmlProc* proc;
   bool Going() const { return !sc.done; }
+  static i32 Read(Token* t, char* text, u16 limit, HtmlProc* proc) {
+    if (!proc->tokenRecord.recording) return consumeNextToken(t, text, limit, proc);
+    const i32 value = ReadAndRecordToken(t, text, limit, proc);
+    if (proc->tokenRecord.full) {
+      EndTokenRecord(proc);
+      proc->tagsRead = kMeasured.data();
+    }
+    return value;
+  }
   bool Next() { return MeasureRun(sc, proc); }
   bool Take(Token& t, i32 v, char* buffer) {
     if (t.TokenKind & TOKEN_CHAR) {
@@ -770,18 +839,9 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
   if (rec == nullptr) return 0;
 
   char buffer[1024];  // token text
-  // Only the tags the measurement handles are read whole; of the others their course is enough.
-  static constexpr std::array<u8, 256> kMeasured = [] {
-    std::array<u8, 256> t{};
-    for (u8 id : {TAG_COMMENT_START, TAG_BLOCKQUOTE, TAG_CAPTION, TAG_COL, TAG_IMG, TAG_TABLE,
-                  TAG_TD, TAG_TH, TAG_TEXT, TAG_TR})
-      t[id] = 1;
-    for (int id = 0; id < TAG_COUNT; ++id)
-      if (kLineStarts.Has(static_cast<u8>(id))) t[static_cast<std::size_t>(id)] = 1;
-    return t;
-  }();
   const u8* const tagsRead = proc->tagsRead;
-  proc->tagsRead = kMeasured.data();
+  BeginTokenRecord(proc);
+  proc->tagsRead = proc->tokenRecord.recording ? nullptr : kMeasured.data();
 
   static_assert(sizeof(Scan) < 8192, "the scan state lives on the stack");
   Scan sc;
@@ -794,7 +854,8 @@ u16 PreprocessTableRowsCells(HtmlProc* proc) {
                   proc->documentCharSet != CS_UTF8;
 
   MeasuredTokens measured{{}, sc, proc};
-  ReadTokens(measured, buffer, 1022, proc);
+  ReadTokens(measured, buffer, TOKEN_RECORD_TEXT_LIMIT, proc);
+  EndTokenRecord(proc);
   proc->tagsRead = tagsRead;
 
   // The last row, when the table ended without one of its row ends.

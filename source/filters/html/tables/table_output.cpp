@@ -45,6 +45,26 @@ u16 NextRowMarks(const HtmlSave& s, u16 c) {
   return marks;
 }
 
+// One past the last column from `from` on in which the checkpoint area holds a row or a column
+// span, or `from` when none does. Usually none does: all the columns from the block of eight that
+// holds `from` are looked at together first.
+u16 SpanColumnsEnd(const HtmlSave& s, u16 from) {
+  constexpr u16 kBlock = 8;
+  static_assert(MAX_COLUMNS % kBlock == 0, "the columns are whole blocks");
+  u64 any = 0;
+  for (u32 c = from - from % kBlock; c < MAX_COLUMNS; c += kBlock) {
+    u64 col;
+    u64 row[2];
+    std::memcpy(&col, &s.CellColSpan[c], sizeof col);
+    std::memcpy(row, &s.CellRowSpan[c], sizeof row);
+    any |= col | row[0] | row[1];
+  }
+  if (any == 0) return from;
+  for (u16 c = MAX_COLUMNS; c > from; --c)
+    if (s.CellRowSpan[c - 1] != 0 || s.CellColSpan[c - 1] != 0) return c;
+  return from;
+}
+
 void SetSide(SOBorderSideRec* side, u32 width, u32 colour) {
   side->width = width;
   side->colour = colour;
@@ -159,19 +179,52 @@ void EndTableRow(HtmlProc* proc) {
     row.alignment = HostAlignCode(TableAlign(table->flags));
     row.columns = table->cols;
     SOPutRowFormat(&row, proc);
+  }
 
-    // Borders are drawn in the inverse of the document background.
-    u32 lineColour = ~s.docBackColor & 0x00FFFFFFu;
-    for (u16 c = 0; c < cols; ++c) {
-      u16 flags = proc->CellFlags[c];
-      SOCellFormatRec cell;
-      std::memset(&cell, 0, sizeof cell);
-      cell.size = sizeof cell;
+  // What every cell format of the row shares. Borders are drawn in the inverse of the document
+  // background; the rules take the lines off some sides (rules=basic that of the top but in the
+  // first cell of a row that keeps its top border, below).
+  SOCellFormatRec shared;
+  std::memset(&shared, 0, sizeof shared);
+  if (table != nullptr) {
+    const u32 lineColour = ~s.docBackColor & 0x00FFFFFFu;
+    shared.size = sizeof shared;
+    SetSide(&shared.left, table->border, lineColour);
+    SetSide(&shared.right, table->border, lineColour);
+    SetSide(&shared.top, table->border, lineColour);
+    SetSide(&shared.bottom, table->border, lineColour);
+    if (table->flags & TBL_RULES_BASIC) {
+      if (s.RowCount != table->rows) shared.bottom.noLine = 1;
+    } else if (table->flags & TBL_RULES_ROWS) {
+      shared.left.noLine = 1;
+      shared.right.noLine = 1;
+    } else if (table->flags & TBL_RULES_COLS) {
+      shared.top.noLine = 1;
+      shared.bottom.noLine = 1;
+    } else if ((table->flags & TBL_RULES_ALL) == 0) {
+      shared.left.noLine = 1;
+      shared.right.noLine = 1;
+      shared.top.noLine = 1;
+      shared.bottom.noLine = 1;
+    }
+    shared.field24 = 13;
+    shared.field28 = 255;
+    shared.tableBackColor = s.TableBackColor;
+    shared.field40 = 0;
+  }
+
+  // Column by column: the cell format, then the spans advance (a column whose span has ended is
+  // free again) and the next row's marks are set, with a note of what each span carries so that
+  // a resumed read can rebuild it. The marks of a column read the spans of the one before it as
+  // they are after its advance.
+  TouchCellColumns(cols, proc);
+  const u32 freeColour = GetShadeColor(s.docBackColor, 224);
+  const u32 tableStart = table != nullptr ? table->startPos : NO_REF;
+  for (u16 c = 0; c < cols; ++c) {
+    if (table != nullptr) {
+      const u16 flags = proc->CellFlags[c];
+      SOCellFormatRec cell = shared;
       cell.width = table->colWidth[c];
-      SetSide(&cell.left, table->border, lineColour);
-      SetSide(&cell.right, table->border, lineColour);
-      SetSide(&cell.top, table->border, lineColour);
-      SetSide(&cell.bottom, table->border, lineColour);
       // A side where the cell merges with its neighbour has no line.
       const struct {
         u16 flag;
@@ -193,44 +246,20 @@ void EndTableRow(HtmlProc* proc) {
         } else {
           cell.top.noLine = 1;
         }
-        if (s.RowCount != table->rows) cell.bottom.noLine = 1;
-      } else if (table->flags & TBL_RULES_ROWS) {
-        cell.left.noLine = 1;
-        cell.right.noLine = 1;
-      } else if (table->flags & TBL_RULES_COLS) {
-        cell.top.noLine = 1;
-        cell.bottom.noLine = 1;
-      } else if ((table->flags & TBL_RULES_ALL) == 0) {
-        cell.left.noLine = 1;
-        cell.right.noLine = 1;
-        cell.top.noLine = 1;
-        cell.bottom.noLine = 1;
       }
-      cell.field24 = 13;
-      cell.field28 = 255;
       cell.backColor = (flags & CF_OWN_COLOR) ? proc->CellBackColor[c] : s.TableBackColor;
-      cell.tableBackColor = s.TableBackColor;
-      cell.field40 = 0;
       cell.alignment = HostAlignCode(CellAlign(flags));
       SOPutCellFormat(&cell, proc);
     }
-  }
 
-  // Advance the spans; a column whose span has ended is free again.
-  TouchCellColumns(cols, proc);
-  for (u16 c = 0; c < cols; ++c) {
     if (s.CellRowSpan[c] != 0) s.CellRowSpan[c] = static_cast<u16>(s.CellRowSpan[c] - 1);
     if (s.CellRowSpan[c] != 0) {
       proc->CellFlags[c] &= static_cast<u16>(~CF_MERGE_BITS);
     } else {
       s.CellColSpan[c] = 0;
       proc->CellFlags[c] = 0;
-      proc->CellBackColor[c] = GetShadeColor(s.docBackColor, 224);
+      proc->CellBackColor[c] = freeColour;
     }
-  }
-  // Mark the next row, and note what each span carries so that a resumed read can rebuild it.
-  u32 tableStart = table != nullptr ? table->startPos : NO_REF;
-  for (u16 c = 0; c < cols; ++c) {
     proc->CellFlags[c] |= NextRowMarks(s, c);
     if (s.CellRowSpan[c] != 0) {
       CellSpanNote& note = proc->CellSpanNotes[c];
@@ -282,7 +311,14 @@ void TableRestartCells(HtmlProc* proc) {
   const HtmlSave& s = proc->save;
   bool inTable = (s.runFlags & RF_TABLE) != 0 && proc->CurTable != nullptr;
   u32 tableStart = inTable ? proc->CurTable->startPos : NO_REF;
-  for (u16 c = 0; c < MAX_COLUMNS; ++c) {
+  // Above the columns written since the last table start the flags are clear, and a column
+  // without a row span keeps clear flags. The filter leaves no span above them; a checkpoint the
+  // host put in may hold spans in any column, and the columns up to the last of them are written
+  // too.
+  const u16 columns =
+      proc->checkpointGiven ? SpanColumnsEnd(s, proc->cellColumnsUsed) : proc->cellColumnsUsed;
+  proc->checkpointGiven = 0;
+  for (u16 c = 0; c < columns; ++c) {
     proc->CellFlags[c] = 0;
     proc->CellBackColor[c] = s.TableBackColor;
     if (!inTable || s.CellRowSpan[c] == 0) continue;
@@ -294,11 +330,5 @@ void TableRestartCells(HtmlProc* proc) {
     }
     proc->CellFlags[c] |= NextRowMarks(s, c);
   }
-  // The checkpoint area may hold spans in any column (a host's checkpoint).
-  for (u16 c = MAX_COLUMNS; c > proc->cellColumnsUsed; --c) {
-    if (proc->CellFlags[c - 1] != 0 || s.CellRowSpan[c - 1] != 0 || s.CellColSpan[c - 1] != 0) {
-      TouchCellColumns(c, proc);
-      break;
-    }
-  }
+  TouchCellColumns(columns, proc);
 }

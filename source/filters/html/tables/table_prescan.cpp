@@ -107,13 +107,16 @@ u16 PreprocessTable(HtmlProc* proc) {
   } else {
     s.TableBackColor = s.docBackColor;
   }
-  // The columns above those used are clear already.
+  // The columns written since the last table start are cleared; the others are clear already.
+  // Each table start clears no more than the columns written since the one before, so that a
+  // wide table makes the narrow ones after it no dearer.
   for (int c = 0; c < proc->cellColumnsUsed; ++c) {
     s.CellRowSpan[c] = 0;
     s.CellColSpan[c] = 0;
     proc->CellFlags[c] = 0;
     proc->CellBackColor[c] = s.TableBackColor;
   }
+  proc->cellColumnsUsed = 0;
 
   // Whether the table's width is a percentage, which the measurement of this table and of the
   // tables after it without a width of their own follows: set here for a table whose record is
@@ -151,7 +154,16 @@ static u16 ScanTable(u32 pos, HtmlProc* proc) {
   }
   proc->CurTable = rec;
   s.CurTableIndex = index;
-  std::memset(rec, 0, sizeof *rec);
+  // The column widths below cols are written by the measurement; the others are never read.
+  rec->captionPos = 0;
+  rec->width = 0;
+  rec->border = 0;
+  rec->cellSpacing = 0;
+  rec->cellPadding = 0;
+  rec->cols = 0;
+  rec->rows = 0;
+  rec->flags = 0;
+  rec->colsGiven = 0;
   rec->startPos = pos;
   proc->tableSlotTagPos = s.tableTagPos;
   if (!proc->tablesScanned || pos > proc->tableHighWater) proc->tableHighWater = pos;

@@ -152,7 +152,9 @@ void EndOutermostTable(HtmlProc* proc) {
       ForceCellBreak(cols, proc);
       EndTableRow(proc);
     }
-    for (u16 c = 0; c < MAX_COLUMNS; ++c) proc->CellFlags[c] &= static_cast<u16>(~CF_ROWSPAN_BELOW);
+    // Above the columns written the flags are clear.
+    for (u16 c = 0; c < proc->cellColumnsUsed; ++c)
+      proc->CellFlags[c] &= static_cast<u16>(~CF_ROWSPAN_BELOW);
     ForceCellBreak(cols, proc);
     EndTableRow(proc);
   }

@@ -1,0 +1,283 @@
+// SPDX-License-Identifier: MIT
+// The token record: entries of the tokens one reader read, taken by the next reader of the same
+// bytes. An entry is a header, the token's text with its NUL, and for markup the recorded
+// attributes in use: their records, where their kept values lie and how long they are, and the
+// kept values' bytes; each entry padded to four bytes.
+#include "lexing/token_record.h"
+
+#include <cstring>
+
+#include "base/allocation.h"
+#include "input/decoder.h"
+#include "lexing/tokenizer.h"
+#include "lexing/vocabulary.h"
+
+namespace {
+
+struct Entry {
+  u32 start;
+  u32 end;
+  i32 value;
+  u16 size;        // bytes of the entry, header included, a multiple of four
+  u16 textLength;  // of a reference's text, kept with its NUL; 0 for markup
+  u16 keptBytes;   // of attrValueText
+  u16 valueCharSet;  // kUntouched: the token left it as it was
+  u8 tagId;
+  u8 tokenKind;
+  u8 attrCount;
+  u8 flags;  // kMarkup, kAttrKept
+  u8 attrKeptKind;
+  u8 lastCharBytes;
+  u8 pad[2];
+};
+static_assert(sizeof(Entry) == 28 && sizeof(Entry) % 4 == 0, "entries stay aligned");
+// An attribute of an entry: its record, where its kept value lies and how long it is.
+struct EntryAttribute {
+  AttrRecord record;
+  u16 at;
+  u16 length;
+};
+static_assert(sizeof(EntryAttribute) == 12, "attributes stay aligned");
+
+constexpr u8 kMarkup = 0x01;  // a "<" began it: it sets markupPos and the recorded attributes
+constexpr u8 kAttrKept = 0x02;
+constexpr u16 kUntouched = 0xFFFF;  // no set has this code
+constexpr u32 kFirstBytes = 64u * 1024u;
+constexpr u16 kShiftFlags = TF_SINGLE_SHIFT | TF_RETURN_TO_DOCUMENT_SET;
+
+constexpr u32 Padded(u32 n) { return (n + 3u) & ~3u; }
+
+// The current set and the three designated ones lie side by side in the checkpoint area.
+static_assert(offsetof(HtmlSave, g1CharSet) == offsetof(HtmlSave, currentCharSet) + 2 &&
+                  offsetof(HtmlSave, g3CharSet) == offsetof(HtmlSave, currentCharSet) + 6,
+              "the sets are read as one word");
+inline u64 SetsWord(const HtmlSave& s) {
+  u64 w;
+  std::memcpy(&w, reinterpret_cast<const u8*>(&s) + offsetof(HtmlSave, currentCharSet), sizeof w);
+  return w;
+}
+
+// The reader's state that every entry of the record shares, met now. The readers that keep and
+// take tokens read every tag whole (tagsRead null) and read only while nothing stops reading:
+// those are not looked at again here.
+inline bool SharedState(const TokenRecord& r, const HtmlProc* proc) {
+  const HtmlSave& s = proc->save;
+  const u32 shift = s.shiftedOutSet | static_cast<u32>(s.textFlags & kShiftFlags) << 16;
+  const u32 modes = s.rawTextTag | static_cast<u32>(s.foreignDepth) << 8 |
+                    static_cast<u32>(s.framesetFlags & FS_DOCUMENT) << 16;
+  return ((SetsWord(s) ^ r.setsWord) | (shift ^ r.shiftWord) | (modes ^ r.modesWord) |
+          (s.runFlags & RF_LITERAL)) == 0;
+}
+
+// The next token is a character of text (the next byte is neither "<" nor "&"), which is never
+// kept: a byte that decodes to another character only keeps a token out of the record.
+inline bool TextAhead(const HtmlProc* proc) {
+  const CharStream* cs = proc->charStream;
+  if (proc->utf16ByteOrder != 0 || cs->remaining <= 0) return false;
+  const u8 b = *cs->next;
+  return b != '<' && b != '&';
+}
+
+// Room for need more bytes; false when the cap or memory does not give it (the record is then
+// full for this table).
+bool Reserve(TokenRecord& r, u32 need, HtmlProc* proc) {
+  const u32 cap = proc->tokenRecordCap != 0 ? proc->tokenRecordCap : TOKEN_RECORD_CAP;
+  if (need > cap || r.used > cap - need) {
+    r.full = 1;
+    return false;
+  }
+  u32 size = r.capacity != 0 ? r.capacity : kFirstBytes;
+  while (size < r.used + need && size < cap) size = size > cap / 2 ? cap : size * 2;
+  if (size > cap) size = cap;
+  void* grown = HtmlReallocate(r.memory, size, proc);  // a failure sets RS_NO_MEMORY
+  if (grown == nullptr) {
+    r.full = 1;
+    return false;
+  }
+  r.memory = static_cast<u8*>(grown);
+  r.capacity = size;
+  return true;
+}
+
+void Append(const Token& token, i32 value, const char* text, u32 start, u16 valueCharSet,
+            HtmlProc* proc) {
+  TokenRecord& r = proc->tokenRecord;
+  const RecordedAttributes& ra = proc->recorded;
+  const bool markup = (token.TokenKind & TOKEN_ENTITY) == 0;
+  u32 count = 0;
+  u32 textLength = 0;
+  if (markup) {
+    count = ra.attrCount > MAX_RECORDED_ATTRIBUTES ? MAX_RECORDED_ATTRIBUTES : ra.attrCount;
+  } else {
+    textLength = static_cast<u32>(std::strlen(text));
+  }
+  u32 kept = 0;
+  if (ra.attrKept && count != 0) {
+    for (u32 i = 0; i < count; ++i) {
+      if (ra.attrValueLength[i] == 0xFFFF) continue;
+      const u32 e = static_cast<u32>(ra.attrValueAt[i]) + ra.attrValueLength[i];
+      if (e > kept) kept = e;
+    }
+    if (kept > ATTR_KEPT_BYTES) kept = ATTR_KEPT_BYTES;
+  }
+  const u32 textBytes = markup ? 0 : Padded(textLength + 1);
+  const u32 size = static_cast<u32>(sizeof(Entry)) + textBytes +
+                   count * static_cast<u32>(sizeof(EntryAttribute)) + Padded(kept);
+  if (r.used + size > r.capacity && !Reserve(r, size, proc)) return;
+
+  u8* p = r.memory + r.used;
+  Entry e;
+  e.start = start;
+  e.end = VwCharTell(proc->charStream);
+  e.value = value;
+  e.size = static_cast<u16>(size);
+  e.textLength = static_cast<u16>(textLength);
+  e.keptBytes = static_cast<u16>(kept);
+  e.valueCharSet = valueCharSet;
+  e.tagId = token.TagId;
+  e.tokenKind = token.TokenKind;
+  e.attrCount = static_cast<u8>(count);
+  e.flags = static_cast<u8>((markup ? kMarkup : 0) | (markup && ra.attrKept ? kAttrKept : 0));
+  e.attrKeptKind = ra.attrKeptKind;
+  e.lastCharBytes = static_cast<u8>(proc->lastCharBytes);
+  e.pad[0] = e.pad[1] = 0;
+  std::memcpy(p, &e, sizeof e);
+  p += sizeof e;
+  if (!markup) {
+    std::memcpy(p, text, textLength + 1);
+    p += textBytes;
+  }
+  for (u32 i = 0; i < count; ++i) {
+    const EntryAttribute a{ra.attrList[i], ra.attrValueAt[i], ra.attrValueLength[i]};
+    std::memcpy(p, &a, sizeof a);
+    p += sizeof a;
+  }
+  if (kept != 0) std::memcpy(p, ra.attrValueText, kept);
+  r.used += size;
+}
+
+}  // namespace
+
+void BeginTokenRecord(HtmlProc* proc) {
+  TokenRecord& r = proc->tokenRecord;
+  const HtmlSave& s = proc->save;
+  r.used = 0;
+  r.cursor = 0;
+  r.behind = 0;
+  r.full = 0;
+  r.recording = 1;
+  r.active = 0;
+  r.setsWord = SetsWord(s);
+  r.shiftWord = s.shiftedOutSet | static_cast<u32>(s.textFlags & kShiftFlags) << 16;
+  r.modesWord = static_cast<u32>(s.framesetFlags & FS_DOCUMENT) << 16;
+}
+
+void EndTokenRecord(HtmlProc* proc) {
+  proc->tokenRecord.recording = 0;
+  ResumeTokenRecord(proc);
+}
+
+i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
+  TokenRecord& r = proc->tokenRecord;
+  if (!r.recording || r.full || limit != TOKEN_RECORD_TEXT_LIMIT || TextAhead(proc) ||
+      proc->utf16ByteOrder != 0 || proc->tagsRead != nullptr || !SharedState(r, proc))
+    return consumeNextToken(token, text, limit, proc);
+  const u32 start = VwCharTell(proc->charStream);
+  const u32 announced = proc->setAnnouncements;
+  // The tokenizer sets valueCharSet only for a double-byte code it stores: whether this token
+  // does is seen by a value no set has.
+  const u16 valueCharSet = proc->valueCharSet;
+  proc->valueCharSet = kUntouched;
+  const i32 value = consumeNextToken(token, text, limit, proc);
+  const u16 set = proc->valueCharSet;
+  if (set == kUntouched) proc->valueCharSet = valueCharSet;
+  if (value == HTML_EOF || (proc->readState & RS_READ_STOPPERS) != 0 ||
+      proc->setAnnouncements != announced || !SharedState(r, proc))
+    return value;
+  // A tag is kept when the fast path read it (its recorded attributes are kept values), which
+  // reads nothing beyond the tag and moves the reader only within its buffer, and it reads no
+  // content after it; a reference always.
+  const u8 kind = token->TokenKind;
+  const bool tag = (kind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) != 0 && proc->recorded.attrKept &&
+                   !TagReadsItsContent(token->TagId);
+  if (tag || (kind & TOKEN_ENTITY) != 0) Append(*token, value, text, start, set, proc);
+  return value;
+}
+
+bool TakeRecordedToken(Token* token, char* text, u16 limit, i32* value, HtmlProc* proc) {
+  TokenRecord& r = proc->tokenRecord;
+  if (TextAhead(proc)) return false;
+  const u32 pos = VwCharTell(proc->charStream);
+  // Before the end of the entry the cursor passed last: the reader went back (a resume), and the
+  // entries are looked at again from the first.
+  if (pos < r.behind) {
+    r.cursor = 0;
+    r.behind = 0;
+  }
+  Entry e;
+  for (;;) {
+    if (r.cursor >= r.used) {
+      // Past the last entry: nothing more is taken in this read call.
+      r.active = 0;
+      return false;
+    }
+    std::memcpy(&e, r.memory + r.cursor, sizeof e);
+    if (e.start >= pos) break;
+    r.cursor += e.size;
+    r.behind = e.end;
+  }
+  if (e.start != pos || limit != TOKEN_RECORD_TEXT_LIMIT || proc->tagsRead != nullptr ||
+      (proc->readState & RS_READ_STOPPERS) != 0 || !SharedState(r, proc))
+    return false;
+  // The reader's buffer must hold every byte the tokenizer would look at, so that taking the
+  // token leaves the buffer as reading it would (which bytes the buffer holds decides where
+  // later runs end): a tag's bytes, which the fast path reads; for a reference also the byte
+  // after it and as many letters as a name can have, which its slower reading may look at.
+  CharStream* cs = proc->charStream;
+  const u32 length = e.end - e.start;
+  const u32 needed = (e.flags & kMarkup) ? length
+                     : length + 1 > REFERENCE_NAME_MAX + 3 ? length + 1
+                                                           : REFERENCE_NAME_MAX + 3;
+  if (cs->remaining < 0 || static_cast<u32>(cs->remaining) < needed) return false;
+
+  const u8* p = r.memory + r.cursor + sizeof e;
+  if (e.flags & kMarkup) {
+    text[0] = 0;
+    proc->markupPos = e.start;
+    RecordedAttributes& ra = proc->recorded;
+    const u32 count = e.attrCount;
+    ra.attrCount = static_cast<u16>(count);
+    for (u32 i = 0; i < count; ++i) {
+      EntryAttribute a;
+      std::memcpy(&a, p, sizeof a);
+      p += sizeof a;
+      ra.attrList[i] = a.record;
+      ra.attrValueAt[i] = a.at;
+      ra.attrValueLength[i] = a.length;
+    }
+    if (e.keptBytes != 0) std::memcpy(ra.attrValueText, p, e.keptBytes);
+    ra.attrKept = (e.flags & kAttrKept) ? 1 : 0;
+    ra.attrKeptKind = e.attrKeptKind;
+  } else {
+    std::memcpy(text, p, e.textLength + 1u);
+  }
+  if (e.valueCharSet != kUntouched) proc->valueCharSet = e.valueCharSet;
+  token->TagId = e.tagId;
+  token->TokenKind = e.tokenKind;
+  token->StyleId = STYLE_NONE;
+  token->StyleIndex = 0;
+  token->spare = 0;
+  cs->next += length;
+  cs->remaining -= static_cast<i32>(length);
+  proc->lastCharBytes = e.lastCharBytes;
+  *value = e.value;
+  r.cursor += e.size;
+  r.behind = e.end;
+  return true;
+}
+
+void ReleaseTokenRecord(HtmlProc* proc) {
+  TokenRecord& r = proc->tokenRecord;
+  HtmlRelease(r.memory);
+  r = TokenRecord{};
+}

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+// The token record: a table's markup and references taken from what its measurement read give
+// the host exactly what reading their bytes again gives, whole and with a stop at every break (a
+// resume into the table), also when the record's cap lets a table keep only some of its tokens or
+// none of them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "transcript_host.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  std::string doc;
+};
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases = {
+      {"text outside the cells",
+       "<p>a<table border=1>stray &amp; text<tr>more<td bgcolor=red>x</td>tail</tr>"
+       "&nbsp;end</table>after"},
+      {"nested tables",
+       "<table><tr><td>out<table width=50% cellpadding=3><tr><td colspan=2>in<td>in2</table>"
+       "back<td>c<table><tr><td><table><tr><td>deep</table></table></table>z"},
+      {"raw text and comments in cells",
+       "<table><tr><td><script>var a = '<td>x</td>';</script><style>td { }</style>"
+       "<!-- <tr><td>hidden --><textarea><td>t</textarea><xmp><b>shown</b></xmp>"
+       "<title>t</title><noembed><td>n</noembed>a&amp;b&nbsp;c&#x41;&bogus;</td>"
+       "<td><listing><i>lit</i></listing>d<plaintext>ends <td> here"},
+      {"unclosed at the end of the document", "<p>x<table><tr><td>a<td>b<tr><td><b>c"},
+      {"cut off in a tag", "<table><tr><td>a</td><td class=\"open"},
+      {"captions", "<table><caption align=bottom>below <b>b</b></caption><tr><td>x</table>"
+                   "<table><caption>above</caption><tr><th>h<td>d</table>"},
+      {"svg and math in a cell",
+       "<table><tr><td><svg><title>tip</title><![CDATA[<td>]]></svg>z<math><mi>x</mi></math>"
+       "<td>w</table>"},
+      {"attributes kept and read again",
+       "<table><tr><td><a href=\"a&amp;b.html\" id=one title='t&eacute;'>l</a>"
+       "<font color=#00ff00 size=+1>f</font><img src=i.gif width=40 alt=\"x\r\ny\">"
+       "<td id=cell align=right><p align=center>p<br>q</table>"},
+      {"a table after a table",
+       "<table><tr><td>1</table><table><tr><td>2<tr><td>3</table><p>x<table><tr><td>4</table>"},
+      {"frameset and noframes",
+       "<frameset><frame src=a></frameset><table><tr><td><noframes>nf</noframes>x</table>"},
+      {"shift sequences",
+       "<html><head><meta charset=iso-2022-jp></head><body><table><tr><td>a\x1b$B0!\x1b(Bb"
+       "<td title=\"\x1b$B0\"\x1b(B\">c<td>\x1b$B$\"\x1b(B</table>"},
+  };
+  std::string rows = "<table border=1>";
+  for (int i = 0; i < 200; ++i)
+    rows += "<tr><td align=left>r" + std::to_string(i) + "<td><b>b</b>&amp;<i>i</i>";
+  cases.push_back({"many rows", rows + "</table>"});
+  // Tables in Shift_JIS whose later reading depends on which bytes the reader's buffer holds
+  // when each token is taken.
+  const std::filesystem::path file =
+      std::filesystem::path(VSHTML_SOURCE_DIR) / "tests/token_record/tables_in_shift_jis.html";
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  cases.push_back({"buffer", ss.str()});
+  return cases;
+}
+
+transcript::Transcript Convert(const std::string& doc, std::uint32_t cap, bool stops) {
+  transcript::Options o;
+  o.tokenRecordCap = cap;
+  o.stopAtBreaks = stops;
+  return transcript::Convert(doc, o);
+}
+
+// A cap of one byte keeps no token: every table is read again, as without the record.
+constexpr std::uint32_t kNothingKept = 1;
+
+TEST(TokenRecord, TokensTakenFromTheRecordGiveWhatReadingThemAgainGives) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const transcript::Transcript again = Convert(c.doc, kNothingKept, false);
+    ASSERT_EQ(again.documentEnds, 1u);
+    EXPECT_EQ(again.tokenRecordBytes, 0u);
+    // The filter's cap, a cap that some tables outgrow, and nothing kept.
+    for (std::uint32_t cap : {0u, 160u, kNothingKept}) {
+      for (bool stops : {false, true}) {
+        const transcript::Transcript t = Convert(c.doc, cap, stops);
+        EXPECT_EQ(transcript::FirstDifference(again, t), -1)
+            << "cap " << cap << (stops ? " with stops" : " whole");
+        EXPECT_EQ(t.documentEnds, 1u);
+      }
+    }
+    EXPECT_GT(Convert(c.doc, 0, false).tokenRecordBytes, 0u);
+  }
+}
+
+// A table whose record would pass the filter's own cap keeps what found room and reads the rest
+// again.
+TEST(TokenRecord, ATableBeyondTheCapIsReadAgain) {
+  std::string doc = "<table>";
+  for (int r = 0; r < 1500; ++r) {
+    doc += "<tr>";
+    for (int c = 0; c < 10; ++c) doc += "<td align=left valign=top>x</td>";
+  }
+  doc += "</table><p>after";
+  const transcript::Transcript again = Convert(doc, kNothingKept, false);
+  for (bool stops : {false, true}) {
+    const transcript::Transcript t = Convert(doc, 0, stops);
+    EXPECT_TRUE(t.tokenRecordFull);
+    EXPECT_GT(t.tokenRecordBytes, 1000000u);
+    EXPECT_EQ(transcript::FirstDifference(again, t), -1) << (stops ? "with stops" : "whole");
+  }
+}
+
+}  // namespace
