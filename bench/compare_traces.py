@@ -3,7 +3,7 @@
 """Compares the traces of two builds of vshtml, byte for byte, over every document at hand.
 
 usage: compare_traces.py --before PATH --after PATH [--work DIR] [--corpus DIR] [--jobs N]
-                         [--diff N] [--elements NAME,...]
+                         [--diff N] [--elements NAME,...] [--text]
 
 The documents: every case document (tests/cases/**/*.html|htm and examples/*.html, with the
 options of its .args file for the trace), the generated benchmark set (gen_bench_set.py, scale
@@ -13,8 +13,11 @@ options of its .args file for the trace), the generated benchmark set (gen_bench
 those that differ, and names every document whose traces differ (with the first differing line
 of the first N of them, default 10). With --elements, a document that holds a begin or end
 tag of one of the elements named is expected to differ: its difference is listed with the
-elements it holds, and only the other differences count. Exit status 0 when every trace that
-counts is the same, 1 otherwise.
+elements it holds, and only the other differences count. With --text, the text form is
+compared instead (`vshtml text`, with the options of the .args files for the text), each
+document with every option set of TEXT_OPTIONS (the borders, the links, narrow and wide lines),
+whole and with --stop-at-breaks. Exit status 0 when every output that counts is the same, 1
+otherwise.
 """
 import argparse
 import concurrent.futures
@@ -32,7 +35,12 @@ sys.path.insert(0, HERE)
 import gen_bench_set  # noqa: E402
 
 
-def case_documents():
+# The option sets of `vshtml text` that --text compares each document with.
+TEXT_OPTIONS = [[], ["--borders", "always"], ["--borders", "never"], ["--links"],
+                ["--width", "40"], ["--width", "132"]]
+
+
+def case_documents(form="trace"):
     docs = []
     for pattern in ("tests/cases/**/*.html", "tests/cases/**/*.htm", "examples/*.html"):
         for path in glob.glob(os.path.join(ROOT, pattern), recursive=True):
@@ -40,12 +48,12 @@ def case_documents():
             if path.startswith(os.path.join(ROOT, "examples")):
                 stem = os.path.join(ROOT, "tests", "cases", "examples",
                                     os.path.basename(stem))
-            docs.append(("case", path, trace_options(stem + ".args")))
+            docs.append(("case", path, trace_options(stem + ".args", form)))
     return sorted(docs)
 
 
-def trace_options(args_file):
-    """The options of a case's .args file that apply to `vshtml trace`."""
+def trace_options(args_file, form="trace"):
+    """The options of a case's .args file that apply to `vshtml trace` (or the form named)."""
     options = []
     if not os.path.exists(args_file):
         return options
@@ -57,7 +65,7 @@ def trace_options(args_file):
                         or [len(line)])
             if colon >= 0 and blank > colon:
                 scope, line = line[:colon], line[colon + 1:]
-            if scope in ("all", "trace"):
+            if scope in ("all", form):
                 options += line.split()
     return options
 
@@ -86,8 +94,8 @@ def corpus_documents(corpus):
     return docs
 
 
-def trace(vshtml, path, options, stop):
-    args = [vshtml, "trace"] + (["--stop-at-breaks"] if stop else []) + options + [path]
+def trace(vshtml, path, options, stop, form="trace"):
+    args = [vshtml, form] + (["--stop-at-breaks"] if stop else []) + options + [path]
     run = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     return run.returncode, run.stdout
 
@@ -101,10 +109,10 @@ def first_difference(a, b):
     return "lengths %d / %d lines" % (len(la), len(lb))
 
 
-def compare(job, before, after):
+def compare(job, before, after, form):
     kind, path, options, stop = job
-    b = trace(before, path, options, stop)
-    a = trace(after, path, options, stop)
+    b = trace(before, path, options, stop, form)
+    a = trace(after, path, options, stop, form)
     if b == a:
         return job, None
     if b[0] != a[0]:
@@ -140,18 +148,21 @@ def main():
     ap.add_argument("--jobs", type=int, default=6)
     ap.add_argument("--diff", type=int, default=10)
     ap.add_argument("--elements", default="")
+    ap.add_argument("--text", action="store_true")
     a = ap.parse_args()
+    form = "text" if a.text else "trace"
     names = [n for n in a.elements.split(",") if n]
 
     with tempfile.TemporaryDirectory() as tmp:
         work = a.work or tmp
-        docs = case_documents() + bench_documents(work) + corpus_documents(a.corpus)
-        jobs = [(kind, path, options, stop) for kind, path, options in docs
-                for stop in (False, True)]
+        docs = case_documents(form) + bench_documents(work) + corpus_documents(a.corpus)
+        extras = TEXT_OPTIONS if a.text else [[]]
+        jobs = [(kind, path, options + extra, stop) for kind, path, options in docs
+                for extra in extras for stop in (False, True)]
         counts = {}
         differing = []
         with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
-            for job, difference in pool.map(lambda j: compare(j, a.before, a.after), jobs):
+            for job, difference in pool.map(lambda j: compare(j, a.before, a.after, form), jobs):
                 kind = job[0]
                 total, changed = counts.get(kind, (0, 0))
                 counts[kind] = (total + 1, changed + (difference is not None))
@@ -161,12 +172,13 @@ def main():
         # Still within the folder of the generated set, whose documents are read again here.
         for kind in ("case", "bench", "corpus"):
             total, changed = counts.get(kind, (0, 0))
-            print("%-6s %5d traces compared, %d differ" % (kind, total, changed))
+            print("%-6s %5d %s compared, %d differ" % (kind, total, form + "s", changed))
         unexpected = 0
-        for n, ((_, path, _, stop), difference) in enumerate(differing):
+        for n, ((_, path, options, stop), difference) in enumerate(differing):
             what = os.path.relpath(path, ROOT) if path.startswith(ROOT) else path
             held = elements_held(path, names)
-            line = "differs: %s%s" % (what, " (stops)" if stop else "")
+            line = "differs: %s%s%s" % (what, " " + " ".join(options) if a.text and options else "",
+                                        " (stops)" if stop else "")
             if held:
                 line += " [holds %s]" % " ".join(held)
             else:

@@ -254,6 +254,13 @@ TEST_F(Batch, AMemoryLimitEndsTheDocumentThatPassesIt) {
                        "/m/greedy.html <==\n\n==> " + tmp + "/m/then.html <==\nthen\n");
   EXPECT_NE(r.err.find("greedy.html: out of memory (over --max-memory 64 MB)"), std::string::npos)
       << r.err;
+  // The same under a folder, where the workers take the documents themselves.
+  r = Hooked("text -j 1 --max-memory 64 -O " + tmp + "/o " + tmp + "/m");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(Files("o"), (std::vector<std::string>{"failures.tsv", "fine.txt", "then.txt"}));
+  EXPECT_NE(Slurp(tmp + "/o/failures.tsv").find("greedy.html\tout of memory (over --max-memory"),
+            std::string::npos)
+      << r.err;
 #endif
 }
 

@@ -3,11 +3,23 @@
 // every break (each followed by a checkpoint and a resume) gives the same content calls, each
 // with the same formatting held by the host (tests/support/transcript_host.h). Over the case
 // documents and over documents built from elements and attribute values that set formatting apart
-// from the element in force (alignment, colour, underline). A host may also go back to any
-// checkpoint it kept, not only the last: what follows is what followed that checkpoint the first
-// time (over the case documents and the documents of tests/go_back).
+// from the element in force (alignment, colour, underline).
+//
+// Nor does the size of the host's blocks. The read loop takes text straight from the reader's
+// buffer in runs (characters of one byte, of more than one byte in every set, UTF-16 units) as far
+// as the buffer goes, and leaves to the decoder whatever a run cannot finish there. Reads that
+// give only a few bytes at a time make the buffer end at every offset of every character, and
+// reads of one byte leave the decoder nearly all the text: every case document (among them a
+// page in each set with broken sequences, cells, pre-formatted text and line breaks between
+// characters written without spaces) gives the same transcript as with whole buffers, converted
+// whole and with stops.
+//
+// A host may also go back to any checkpoint it kept, not only the last: what follows is what
+// followed that checkpoint the first time (over the case documents and the documents of
+// tests/go_back).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -23,23 +35,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first difference of the two conversions, with the events around it, or "".
+// The first difference of two conversions (each named), with the events around it, or "".
+std::string Difference(const transcript::Transcript& a, const char* aName,
+                       const transcript::Transcript& b, const char* bName) {
+  if (a.documentEnds != 1 || b.documentEnds != 1) return "not one document end";
+  const long d = transcript::FirstDifference(a, b);
+  if (d < 0) return "";
+  std::string out = "event " + std::to_string(d) + ":\n";
+  for (long i = d > 2 ? d - 2 : 0; i <= d; ++i) {
+    if (i < static_cast<long>(a.lines.size())) out += std::string(aName) + a.lines[i] + "\n";
+    if (i < static_cast<long>(b.lines.size())) out += std::string(bName) + b.lines[i] + "\n";
+  }
+  return out;
+}
+
+// The first difference of a document converted whole and with stops.
 std::string Divergence(const std::string& doc, std::uint16_t formatId = 1101) {
   transcript::Options o;
   o.formatId = formatId;
   o.keepLines = true;
   const transcript::Transcript whole = transcript::Convert(doc, o);
   o.stopAtBreaks = true;
-  const transcript::Transcript stopped = transcript::Convert(doc, o);
-  if (whole.documentEnds != 1 || stopped.documentEnds != 1) return "not one document end";
-  const long d = transcript::FirstDifference(whole, stopped);
-  if (d < 0) return "";
-  std::string out = "event " + std::to_string(d) + ":\n";
-  for (long i = d > 2 ? d - 2 : 0; i <= d; ++i) {
-    if (i < static_cast<long>(whole.lines.size())) out += "  whole   " + whole.lines[i] + "\n";
-    if (i < static_cast<long>(stopped.lines.size())) out += "  stopped " + stopped.lines[i] + "\n";
-  }
-  return out;
+  return Difference(whole, "  whole   ", transcript::Convert(doc, o), "  stopped ");
 }
 
 // What a host holds of its own at a checkpoint: the formatting and the numbers it gives next.
@@ -103,36 +120,64 @@ std::string GoBackDivergence(const std::string& doc) {
   return "";
 }
 
-std::vector<fs::path> Documents(std::initializer_list<const char*> dirs) {
-  std::vector<fs::path> docs;
+// The documents of the folders (below the source root), each with its bytes.
+std::vector<std::pair<fs::path, std::string>> Documents(std::initializer_list<const char*> dirs) {
+  std::vector<fs::path> paths;
   for (const char* dir : dirs) {
     const fs::path root = fs::path(VSHTML_SOURCE_DIR) / dir;
     if (!fs::is_directory(root)) continue;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
       const std::string ext = e.path().extension().string();
-      if (e.is_regular_file() && (ext == ".html" || ext == ".htm")) docs.push_back(e.path());
+      if (e.is_regular_file() && (ext == ".html" || ext == ".htm")) paths.push_back(e.path());
     }
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::pair<fs::path, std::string>> docs;
+  for (const fs::path& p : paths) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    docs.emplace_back(p, ss.str());
   }
   return docs;
 }
 
-std::string Contents(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+// The case documents, each with its bytes.
+std::vector<std::pair<fs::path, std::string>> CaseDocuments() {
+  return Documents({"tests/cases", "examples"});
 }
 
 TEST(ResumeTranscript, CaseDocumentsAreTheSameWithStops) {
-  const std::vector<fs::path> docs = Documents({"tests/cases", "examples"});
+  const auto docs = CaseDocuments();
   ASSERT_FALSE(docs.empty());
-  for (const fs::path& p : docs) EXPECT_EQ(Divergence(Contents(p)), "") << p;
+  for (const auto& [path, doc] : docs) EXPECT_EQ(Divergence(doc), "") << path;
 }
 
 TEST(ResumeTranscript, GoingBackToAnEarlierCheckpointGivesWhatFollowedIt) {
-  const std::vector<fs::path> docs = Documents({"tests/cases", "examples", "tests/go_back"});
+  const auto docs = Documents({"tests/cases", "examples", "tests/go_back"});
   ASSERT_FALSE(docs.empty());
-  for (const fs::path& p : docs) EXPECT_EQ(GoBackDivergence(Contents(p)), "") << p;
+  for (const auto& [path, doc] : docs) EXPECT_EQ(GoBackDivergence(doc), "") << path;
+}
+
+TEST(ResumeTranscript, CaseDocumentsAreTheSameInBlocksOfAnySize) {
+  const auto docs = CaseDocuments();
+  ASSERT_FALSE(docs.empty());
+  for (const auto& [path, doc] : docs) {
+    transcript::Options o;
+    o.keepLines = true;
+    const transcript::Transcript whole = transcript::Convert(doc, o);
+    ASSERT_EQ(whole.documentEnds, 1u) << path;
+    for (const std::uint32_t limit : {1u, 2u, 3u, 5u, 7u}) {
+      for (const bool stops : {false, true}) {
+        o.readLimit = limit;
+        o.stopAtBreaks = stops;
+        EXPECT_EQ(Difference(whole, "  whole buffers ", transcript::Convert(doc, o),
+                             "  small blocks  "), "")
+            << path << ", reads of " << limit << " bytes"
+            << (stops ? ", a stop at every break" : "");
+      }
+    }
+  }
 }
 
 // Documents of random elements with attributes whose values are valid, bogus or empty; each

@@ -111,6 +111,20 @@ class TableRecords : public ::testing::Test {
     VwSetData(area.data(), proc_);
     ASSERT_EQ(VwStreamSeek(stream_, proc_), 0);
   }
+  // Reads, with the host's stops as they are set, up to the first break of this type.
+  void ReadToFirst(const std::string& breakCall) {
+    for (int i = 0; i < 100 && host_.calls.find(breakCall) == std::string::npos; ++i)
+      VwStreamRead(stream_, proc_);
+  }
+  // The calls from a checkpoint to the end of the document, without stops.
+  std::string CallsFrom(const std::vector<unsigned char>& area) {
+    host_.stopAtRows = false;
+    host_.stopAtParagraphs = false;
+    host_.calls.clear();
+    Restore(area);
+    ReadToEnd();
+    return host_.calls;
+  }
 
   Host host_;
   BlockFile* file_ = nullptr;
@@ -140,21 +154,12 @@ std::string Tables(int count, const std::string& outside = "") {
 TEST_F(TableRecords, ResumeIntoAnEarlierTable) {
   Open(Tables(40));
   host_.stopAtRows = true;
-  for (int i = 0; i < 100 && host_.calls.find("[break 19]") == std::string::npos; ++i)
-    VwStreamRead(stream_, proc_);
+  ReadToFirst("[break 19]");
   ASSERT_NE(proc_->save.CurTableIndex, 0xFFFF) << "the first row break is inside the first table";
   const std::vector<unsigned char> inside = Checkpoint();
-  host_.stopAtRows = false;
-  host_.calls.clear();
-  Restore(inside);
-  ReadToEnd();
-  const std::string first = host_.calls;
+  const std::string first = CallsFrom(inside);
   EXPECT_EQ(proc_->TableArray.count, 1);
-
-  host_.calls.clear();
-  Restore(inside);
-  ReadToEnd();
-  EXPECT_EQ(host_.calls, first);
+  EXPECT_EQ(CallsFrom(inside), first);
 }
 
 // A resume into a wide table whose row span covers a column far to the right, taken again after
@@ -167,21 +172,12 @@ TEST_F(TableRecords, ResumeIntoAWideTableAfterNarrowOnes) {
   for (int i = 0; i < 20; ++i) doc += "<table border=1><tr><td>n<td>m</table>";
   Open(doc + "<p>after</p></body></html>");
   host_.stopAtRows = true;
-  for (int i = 0; i < 100 && host_.calls.find("[break 19]") == std::string::npos; ++i)
-    VwStreamRead(stream_, proc_);
+  ReadToFirst("[break 19]");
   ASSERT_NE(proc_->save.CurTableIndex, 0xFFFF) << "the first row break is inside the wide table";
   ASSERT_NE(proc_->save.CellRowSpan[34], 0) << "the span reaches into the next row";
   const std::vector<unsigned char> inside = Checkpoint();
-  host_.stopAtRows = false;
-  host_.calls.clear();
-  Restore(inside);
-  ReadToEnd();
-  const std::string first = host_.calls;
-
-  host_.calls.clear();
-  Restore(inside);
-  ReadToEnd();
-  EXPECT_EQ(host_.calls, first);
+  const std::string first = CallsFrom(inside);
+  EXPECT_EQ(CallsFrom(inside), first);
 }
 
 // A resume from before the tables meets every table again; each gets the record it had, and
@@ -192,20 +188,11 @@ class TableRecordsBefore : public TableRecords, public ::testing::WithParamInter
 TEST_P(TableRecordsBefore, ResumeBeforeTheTables) {
   Open(GetParam());
   host_.stopAtParagraphs = true;
-  for (int i = 0; i < 100 && host_.calls.find("[break 1]") == std::string::npos; ++i)
-    VwStreamRead(stream_, proc_);
+  ReadToFirst("[break 1]");
   ASSERT_EQ(proc_->save.CurTableIndex, 0xFFFF);
   const std::vector<unsigned char> before = Checkpoint();
-  host_.stopAtParagraphs = false;
-  host_.calls.clear();
-  Restore(before);
-  ReadToEnd();
-  const std::string first = host_.calls;
-
-  host_.calls.clear();
-  Restore(before);
-  ReadToEnd();
-  EXPECT_EQ(host_.calls, first);
+  const std::string first = CallsFrom(before);
+  EXPECT_EQ(CallsFrom(before), first);
   EXPECT_EQ(proc_->TableArray.count, 1);
 }
 

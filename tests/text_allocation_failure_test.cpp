@@ -3,6 +3,7 @@
 // leaves the writer able to end the document (the host then reports "out of memory"), never
 // with a broken table or paragraph that it lays out wrong or reads beyond.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <new>
@@ -116,6 +117,32 @@ TEST_P(TextAllocationFailure, EveryAllocationOfADocumentWithPropertiesAndNotes) 
       "<footnote>The footnote's text.</footnote> and a <comment>hidden comment</comment>.</p>"
       "<note role=warning>A note.</note><p>The end.</p>",
       options);
+}
+
+// A file block that finds no memory to read ahead reads straight from the file.
+TEST(BlockFileAllocationFailure, AFileIsReadWithoutItsReadAhead) {
+  char path[] = "/tmp/vshost_readaheadXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::string data;
+  for (int i = 0; data.size() < 100000; ++i) data += std::to_string(i) + ' ';
+  ASSERT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  close(fd);
+  std::string error;
+  BlockFile* file = vshost::OpenFileBlock(path, &error);
+  ASSERT_NE(file, nullptr) << error;
+  std::string read;
+  std::vector<char> buffer(5000);
+  failOnce = true;
+  failAfter = 0;  // the room to read ahead, made at the first read
+  for (VS_U32 got = 1; got > 0;) {
+    ASSERT_EQ(file->read(file, buffer.data(), static_cast<VS_U16>(buffer.size()), &got), 0);
+    read.append(buffer.data(), got);
+  }
+  failAfter = -1;
+  EXPECT_EQ(read, data);
+  vshost::CloseBlock(file);
+  unlink(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Alone, TextAllocationFailure, ::testing::Values(true));

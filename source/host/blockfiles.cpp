@@ -86,27 +86,31 @@ int OpRead(BlockFile* file, void* dest, VS_U16 count, VS_U32* bytesRead) {
     *bytesRead = static_cast<VS_U32>(marked + want);
     return 0;
   }
-  if (!s->cache) {
-    s->cache.reset(new (std::nothrow) char[kReadAhead]);
-    if (!s->cache) return -1;
-  }
+  if (!s->cache) s->cache.reset(new (std::nothrow) char[kReadAhead]);
   std::uint64_t got = 0;
   while (got < want) {
     const std::uint64_t from = at + got;
-    if (from >= s->cacheAt && from - s->cacheAt < s->cacheSize) {
+    if (s->cache && from >= s->cacheAt && from - s->cacheAt < s->cacheSize) {
       const std::uint64_t left = s->cacheAt + s->cacheSize - from;
       const std::uint64_t n = want - got < left ? want - got : left;
       std::memcpy(static_cast<char*>(dest) + got, s->cache.get() + (from - s->cacheAt), n);
       got += n;
       continue;
     }
-    ssize_t n = ::pread(s->fd, s->cache.get(), kReadAhead, static_cast<off_t>(from));
+    // Without the room to read ahead (no memory for it), straight into dest.
+    char* const into = s->cache ? s->cache.get() : static_cast<char*>(dest) + got;
+    const std::size_t size = s->cache ? kReadAhead : static_cast<std::size_t>(want - got);
+    ssize_t n = ::pread(s->fd, into, size, static_cast<off_t>(from));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       if (s->readError == 0) s->readError = errno;
       return -1;
     }
     if (n == 0) break;  // the file became shorter
+    if (!s->cache) {
+      got += static_cast<std::uint64_t>(n);
+      continue;
+    }
     s->cacheAt = from;
     s->cacheSize = static_cast<std::size_t>(n);
   }

@@ -230,19 +230,32 @@ class LineFiller {
   int Room() const { return lines_.empty() ? firstRoom_ : room_; }
   int Width() const { return width_; }
   void Append(const std::string& text, std::size_t begin, std::size_t end, int width) {
-    if (width_ == 0 && line_.empty()) start_ = begin;
-    if (plain_)
-      line_.append(text, begin, end - begin);
-    else
+    if (width_ == 0 && line_.empty() && held_ == nullptr) start_ = begin;
+    if (!plain_) {
       AppendShown(line_, text, begin, end);
+    } else if (held_ == &text && begin == heldEnd_) {
+      heldEnd_ = end;  // the text goes on from what is held
+    } else {
+      Release();
+      held_ = &text;
+      heldBegin_ = begin;
+      heldEnd_ = end;
+    }
     width_ += width;
   }
   void Space() {
-    line_ += ' ';
+    // The space that follows the held text in the text is held with it.
+    if (held_ != nullptr && heldEnd_ < held_->size() && (*held_)[heldEnd_] == ' ') {
+      ++heldEnd_;
+    } else {
+      Release();
+      line_ += ' ';
+    }
     ++width_;
   }
   // Ends the line; hyphen: it ends at a soft hyphen, which shows.
   void EndLine(bool hyphen = false) {
+    Release();
     if (hyphen) line_ += '-';
     lines_.push_back(std::move(line_));
     line_.clear();
@@ -297,6 +310,13 @@ class LineFiller {
   std::size_t Start() const { return start_; }
 
  private:
+  // The held bytes are copied to the line: text of the line that stands in the text as it is
+  // shown (pieces and the single spaces between them) is copied in one piece.
+  void Release() {
+    if (held_ == nullptr) return;
+    line_.append(*held_, heldBegin_, heldEnd_ - heldBegin_);
+    held_ = nullptr;
+  }
   // A line long enough to need the heap gets its room at once, not in steps as it grows.
   void Reserve() {
     if (reserve_ > line_.capacity()) line_.reserve(reserve_);
@@ -306,6 +326,9 @@ class LineFiller {
   bool plain_;
   std::size_t reserve_;
   std::string line_;
+  // Bytes heldBegin_ to heldEnd_ of *held_ follow line_, not yet copied (plain_ only).
+  const std::string* held_ = nullptr;
+  std::size_t heldBegin_ = 0, heldEnd_ = 0;
   int width_ = 0;
   std::size_t start_ = 0;
 };
@@ -317,11 +340,6 @@ struct Settle {
   std::size_t lines = 0;
 };
 
-// Wraps a hard line of running text; only a piece longer than a whole line is ever cut. With
-// settle, the text may go on after end, and settle is set to the start of the line that the
-// last piece begins on, or (the last piece is cut) to the piece's own start: where an address
-// is cut depends on the whole address, and whether a piece joined by a soft hyphen needs room
-// for the hyphen on what follows it.
 // True when text[begin, end) is all ASCII.
 bool IsAscii(const std::string& text, std::size_t begin, std::size_t end) {
   const char* at = text.data() + begin;
@@ -370,6 +388,11 @@ void WrapAsciiLine(const std::string& text, std::size_t begin, std::size_t end, 
   fill.Finish();
 }
 
+// Wraps a hard line of running text; only a piece longer than a whole line is ever cut. With
+// settle, the text may go on after end, and settle is set to the start of the line that the
+// last piece begins on, or (the last piece is cut) to the piece's own start: where an address
+// is cut depends on the whole address, and whether a piece joined by a soft hyphen needs room
+// for the hyphen on what follows it.
 void WrapLine(const std::string& text, std::size_t begin, std::size_t end, int firstRoom,
               int room, std::vector<std::string>& lines, Settle* settle = nullptr,
               std::size_t reserve = 0) {

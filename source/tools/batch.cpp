@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Batch conversion. The parent finds the documents, names their outputs and forks up to N
-// workers, each of which converts the documents it is sent one at a time. A job and its answer
-// are messages on a socket pair per worker (a job carries the document's spool as a descriptor
-// beside it); a worker that crashes or passes its deadline is ended, its document failed, and a
-// new worker forked for the documents left. What must come out in input order (the outputs
-// without an output folder, the records) is written from the spools as the documents finish.
+// workers, each of which converts one document at a time; a worker that crashes or passes its
+// deadline is ended, its document failed, and a new worker forked for the documents left.
+// Under an output folder (without records) the workers take the documents themselves from a
+// board in shared memory, the largest first, and tell the parent only of failures (see Board).
+// Otherwise the parent sends each document: a job and its answer are messages on a socket pair
+// per worker (a job carries the document's spool as a descriptor beside it), and what must come
+// out in input order (the outputs without an output folder, the records) is written from the
+// spools as the documents finish.
 #include "batch.h"
 
 #include <fcntl.h>
@@ -14,12 +17,14 @@
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <chrono>
@@ -404,11 +409,8 @@ bool ConvertJob(const BatchSettings& settings, const Document& doc, int spool,
   return ok;
 }
 
-// A worker: converts the documents the parent sends, one at a time, until the parent closes
-// its end (or ends).
-[[noreturn]] void WorkerMain(const BatchSettings& settings, const std::vector<Document>& docs,
-                             int socket, const ConvertDocument& convert,
-                             const RecordDocument& record) {
+// What every worker does first: it ends with the parent, and takes the memory limit.
+void WorkerSetUp(const BatchSettings& settings) {
   std::signal(SIGPIPE, SIG_DFL);
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
@@ -419,22 +421,202 @@ bool ConvertJob(const BatchSettings& settings, const Document& doc, int spool,
     limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(settings.maxMemoryMb) << 20;
     ::setrlimit(RLIMIT_AS, &limit);
   }
+#else
+  (void)settings;
 #endif
+}
+
+// Sends the answer for a document; false when the parent cannot be reached.
+bool SendAnswer(int socket, std::uint64_t index, bool ok, const std::string& error) {
+  Answer answer{};
+  answer.index = index;
+  answer.ok = ok;
+  const std::size_t length = std::min(error.size(), sizeof answer.message);
+  std::memcpy(answer.message, error.data(), length);
+  return ::send(socket, &answer, offsetof(Answer, message) + length, MSG_NOSIGNAL) >= 0;
+}
+
+// A worker: converts the documents the parent sends, one at a time, until the parent closes
+// its end (or ends).
+[[noreturn]] void WorkerMain(const BatchSettings& settings, const std::vector<Document>& docs,
+                             int socket, const ConvertDocument& convert,
+                             const RecordDocument& record) {
+  WorkerSetUp(settings);
   std::uint64_t index = 0;
   int spool = -1;
   std::set<std::string> made;
   while (ReceiveJob(socket, &index, &spool)) {
     std::string error;
-    Answer answer{};
-    answer.index = index;
-    answer.ok = index < docs.size() &&
-                ConvertJob(settings, docs[index], spool, convert, record, made, &error);
+    const bool ok = index < docs.size() &&
+                    ConvertJob(settings, docs[index], spool, convert, record, made, &error);
     if (spool >= 0) ::close(spool);
     // Under a memory limit, what a document took goes back before the next one comes.
     if (settings.maxMemoryMb > 0) ::malloc_trim(0);
-    const std::size_t length = std::min(error.size(), sizeof answer.message);
-    std::memcpy(answer.message, error.data(), length);
-    if (::send(socket, &answer, offsetof(Answer, message) + length, MSG_NOSIGNAL) < 0) break;
+    if (!SendAnswer(socket, index, ok, error)) break;
+  }
+  ::_exit(0);
+}
+
+std::int64_t Nanoseconds(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// Whether a document's output under the folder is newer than the document: it is kept, and the
+// document not converted again.
+bool OutputIsNewer(const Document& doc) {
+  struct stat out {};
+  return !doc.output.empty() && ::stat(doc.output.c_str(), &out) == 0 &&
+         Newer(out.st_mtim, doc.mtime);
+}
+
+// What the parent and the workers of a batch without an order to keep share, in one mapping
+// made before the first worker is forked: the documents in the order they are taken (the
+// largest first), the next one to take, what became of each, and per worker the document it
+// converts and since when. The workers take the documents themselves, so that none waits for
+// the parent between two (a parent that answers one worker at a time falls behind workers that
+// finish small documents by the thousand a second); the parent hears only of failures and of
+// workers that end, and names the document of a worker that crashed, or ends one that passed
+// its time, from its slot.
+class Board {
+ public:
+  // What became of a document. The parent looks at the outputs ahead of the workers; a worker
+  // that takes a document not yet looked at looks itself.
+  enum State : std::uint8_t {
+    kUnlooked, kLooking, kToConvert, kUpToDate, kConverting, kConverted, kFailed
+  };
+  struct Slot {
+    std::atomic<std::uint64_t> current;  // kIdle, the document converting + 1, or kStopped
+    std::atomic<std::int64_t> since;     // when it began (steady clock, ns)
+  };
+  static constexpr std::uint64_t kIdle = 0;
+  static constexpr std::uint64_t kStopped = ~std::uint64_t{0};  // set by the parent to end it
+  static_assert(std::atomic<std::uint64_t>::is_always_lock_free &&
+                std::atomic<std::uint8_t>::is_always_lock_free);
+
+  Board() = default;
+  Board(const Board&) = delete;
+  Board& operator=(const Board&) = delete;
+  ~Board() {
+    if (map_ != nullptr) ::munmap(map_, size_);
+  }
+
+  // False when the mapping cannot be made.
+  bool Make(const std::vector<std::size_t>& order, std::size_t documents, std::size_t slots) {
+    count_ = order.size();
+    slotCount_ = slots;
+    size_ = sizeof(Counters) + slots * sizeof(Slot) + count_ * sizeof(std::uint64_t) + documents;
+    void* map = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return false;
+    map_ = map;
+    // A fresh mapping is zeros: every count 0, every slot idle, every document unlooked.
+    char* at = static_cast<char*>(map);
+    counters_ = reinterpret_cast<Counters*>(at);
+    slots_ = reinterpret_cast<Slot*>(at + sizeof(Counters));
+    order_ = reinterpret_cast<std::uint64_t*>(at + sizeof(Counters) + slots * sizeof(Slot));
+    states_ = reinterpret_cast<std::atomic<std::uint8_t>*>(order_ + count_);
+    for (std::size_t k = 0; k < count_; ++k) order_[k] = order[k];
+    return true;
+  }
+  bool Made() const { return map_ != nullptr; }
+
+  std::size_t Count() const { return count_; }
+  std::size_t Order(std::size_t at) const { return static_cast<std::size_t>(order_[at]); }
+  // The next position to take; Count() or more: none left.
+  std::size_t Take() { return static_cast<std::size_t>(counters_->next.fetch_add(1)); }
+  bool AllTaken() const { return counters_->next.load() >= count_; }
+  // The first position not taken yet (Count() when all are).
+  std::size_t Next() const {
+    return static_cast<std::size_t>(std::min<std::uint64_t>(counters_->next.load(), count_));
+  }
+  State StateOf(std::size_t doc) const { return static_cast<State>(states_[doc].load()); }
+  void Set(std::size_t doc, State state) { states_[doc].store(state); }
+  Slot& SlotAt(std::size_t k) { return slots_[k]; }
+  std::size_t Slots() const { return slotCount_; }
+
+  // The parent looks at a document's output unless a worker has taken it: kToConvert or
+  // kUpToDate, or kConverting when a worker has.
+  State Look(const Document& doc, std::size_t i) {
+    std::uint8_t unlooked = kUnlooked;
+    if (!states_[i].compare_exchange_strong(unlooked, kLooking)) return kConverting;
+    const State state = OutputIsNewer(doc) ? kUpToDate : kToConvert;
+    states_[i].store(state);
+    return state;
+  }
+  // A worker that took document i: kConverting when it is to convert it; kUpToDate when it found
+  // the output kept itself, kUnlooked when the parent did (and counted it).
+  State Claim(const Document& doc, std::size_t i) {
+    std::uint8_t state = states_[i].load();
+    for (;;) {
+      if (state == kUnlooked) {
+        if (!states_[i].compare_exchange_weak(state, kLooking)) continue;
+        const State found = OutputIsNewer(doc) ? kUpToDate : kConverting;
+        states_[i].store(found);
+        return found;
+      }
+      if (state == kLooking) {  // the parent is looking: for a moment
+        ::sched_yield();
+        state = states_[i].load();
+        continue;
+      }
+      if (state != kToConvert) return kUnlooked;
+      states_[i].store(kConverting);
+      return kConverting;
+    }
+  }
+
+  // Counts for the progress line: the documents the workers finished, their bytes, and those
+  // that failed.
+  void Finished(std::uint64_t bytes, bool failed) {
+    counters_->done.fetch_add(1);
+    counters_->bytes.fetch_add(bytes);
+    if (failed) counters_->failed.fetch_add(1);
+  }
+  std::uint64_t Done() const { return counters_->done.load(); }
+  std::uint64_t Bytes() const { return counters_->bytes.load(); }
+  std::uint64_t Failures() const { return counters_->failed.load(); }
+
+ private:
+  struct Counters {
+    std::atomic<std::uint64_t> next;
+    std::atomic<std::uint64_t> done;
+    std::atomic<std::uint64_t> bytes;
+    std::atomic<std::uint64_t> failed;
+  };
+  void* map_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t count_ = 0;
+  std::size_t slotCount_ = 0;
+  Counters* counters_ = nullptr;
+  Slot* slots_ = nullptr;
+  std::uint64_t* order_ = nullptr;
+  std::atomic<std::uint8_t>* states_ = nullptr;
+};
+
+// A worker of a board: takes the documents one after another until none is left. Only a failure
+// is told to the parent, before the document's state says so.
+[[noreturn]] void BoardWorkerMain(const BatchSettings& settings, const std::vector<Document>& docs,
+                                  Board& board, std::size_t slot, int socket,
+                                  const ConvertDocument& convert, const RecordDocument& record) {
+  WorkerSetUp(settings);
+  Board::Slot& me = board.SlotAt(slot);
+  std::set<std::string> made;
+  for (std::size_t at = board.Take(); at < board.Count(); at = board.Take()) {
+    const std::size_t i = board.Order(at);
+    me.since.store(Nanoseconds(Clock::now()));
+    me.current.store(i + 1);
+    bool ok = true;
+    const Board::State claim = board.Claim(docs[i], i);
+    if (claim == Board::kConverting) {
+      std::string error;
+      ok = ConvertJob(settings, docs[i], -1, convert, record, made, &error);
+      if (settings.maxMemoryMb > 0) ::malloc_trim(0);
+      if (!ok && !SendAnswer(socket, i, false, error)) break;
+      board.Set(i, ok ? Board::kConverted : Board::kFailed);
+    }
+    if (claim != Board::kUnlooked) board.Finished(docs[i].size, !ok);
+    std::uint64_t mine = i + 1;
+    if (!me.current.compare_exchange_strong(mine, Board::kIdle))
+      for (;;) ::pause();  // past its time: the parent ends this worker
   }
   ::_exit(0);
 }
@@ -508,6 +690,8 @@ class Batch {
     Clock::time_point deadline = Clock::time_point::max();  // of the first
     bool timedOut = false;
     bool closing = false;  // told that no more comes: ending
+    std::size_t slot = 0;  // its slot of the board
+    std::uint64_t stopped = 0;  // the board's document + 1 it was ended for, past its time
     bool Busy() const { return !docs.empty(); }
   };
 
@@ -541,6 +725,7 @@ class Batch {
       std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
         return docs_[a].size > docs_[b].size;
       });
+    if (!ordered_ && BoardLoop(order)) return;
     std::size_t at = 0;  // the next document to start is order[at]
     auto skip = [&]() {
       while (at < order.size() &&
@@ -672,8 +857,15 @@ class Batch {
         if (!w.closing && w.docs.size() < kQueued && !w.timedOut) return &w;
       return nullptr;
     }
+    if (!Spawn(0)) return nullptr;
+    mostWorkers_ = std::max(mostWorkers_, open + 1);
+    return &workers_.back();
+  }
+
+  // Forks a worker (on the board's slot, with a board); false with errno set when it cannot.
+  bool Spawn(std::size_t slot) {
     int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return false;
     std::fflush(stderr);
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -684,19 +876,177 @@ class Batch {
       for (const Outcome& o : outcomes_)
         if (o.spool >= 0) ::close(o.spool);
       if (recordsFd_ > STDERR_FILENO) ::close(recordsFd_);
+      if (board_.Made()) BoardWorkerMain(s_, docs_, board_, slot, pair[1], convert_, record_);
       WorkerMain(s_, docs_, pair[1], convert_, record_);
     }
+    const int why = errno;
     ::close(pair[1]);
     if (pid < 0) {
       ::close(pair[0]);
-      return nullptr;
+      errno = why;
+      return false;
     }
     Worker w;
     w.pid = pid;
     w.socket = pair[0];
+    w.slot = slot;
     workers_.push_back(w);
-    mostWorkers_ = std::max(mostWorkers_, open + 1);
-    return &workers_.back();
+    return true;
+  }
+
+  // ---- a batch on a board (see Board) ----
+
+  // False when the board cannot be made: the documents are then sent one by one.
+  bool BoardLoop(const std::vector<std::size_t>& sorted) {
+    std::vector<std::size_t> order;
+    for (const std::size_t i : sorted)
+      if (outcomes_[i].state == Outcome::Waiting) order.push_back(i);
+    if (order.empty()) return true;
+    const std::size_t slots = std::min<std::size_t>(static_cast<std::size_t>(jobs_), order.size());
+    if (!board_.Make(order, docs_.size(), slots)) return false;
+    // The outputs are looked at in the order the documents are taken, a worker forked for each
+    // of the first to convert; the rest are looked at, a run at a time, while those convert
+    // (and mostly before the workers write theirs into the same folders).
+    std::string forkError;
+    std::size_t looked = 0;  // the positions looked at, or taken by the workers
+    auto look = [&](std::size_t most) {
+      looked = std::max(looked, board_.Next());
+      for (const std::size_t end = std::min(order.size(), looked + most); looked < end;) {
+        const std::size_t i = order[looked++];
+        const Board::State state = board_.Look(docs_[i], i);
+        if (state == Board::kUpToDate) Finish(i, Outcome::UpToDate, "");
+        if (state == Board::kToConvert && workers_.size() < slots && forkError.empty())
+          forkError = SpawnOnBoard();
+      }
+    };
+    while (looked < order.size() && workers_.size() < slots && forkError.empty()) look(1);
+    while (!workers_.empty()) {
+      look(256);
+      WaitOnBoard(looked >= order.size());
+      ShowProgress();
+      // A worker that ended while documents are left is replaced.
+      if (forkError.empty()) forkError = lostError_;
+      while (forkError.empty() && workers_.size() < slots && !board_.AllTaken())
+        forkError = SpawnOnBoard();
+    }
+    // What the workers made of the documents; those none could take fail.
+    for (std::size_t at = 0; at < board_.Count(); ++at) {
+      const std::size_t i = board_.Order(at);
+      if (outcomes_[i].state != Outcome::Waiting) continue;
+      const Board::State state = board_.StateOf(i);
+      if (state == Board::kConverted)
+        Finish(i, Outcome::Converted, "");
+      else if (state == Board::kUpToDate)
+        Finish(i, Outcome::UpToDate, "");
+      else if (state == Board::kFailed)
+        Finish(i, Outcome::Failed,
+               outcomes_[i].error.empty() ? std::string("not converted") : outcomes_[i].error);
+      else
+        Finish(i, Outcome::Failed, forkError.empty() ? std::string("not converted") : forkError);
+    }
+    return true;
+  }
+
+  // Forks a worker on a free slot of the board; empty, else why it could not be.
+  std::string SpawnOnBoard() {
+    std::size_t slot = 0;
+    while (std::any_of(workers_.begin(), workers_.end(),
+                       [slot](const Worker& w) { return w.slot == slot; }))
+      ++slot;
+    board_.SlotAt(slot).current.store(Board::kIdle);
+    if (!Spawn(slot)) return std::string("cannot start a worker: ") + std::strerror(errno);
+    mostWorkers_ = std::max(mostWorkers_, workers_.size());
+    return std::string();
+  }
+
+  // Waits until a worker tells of a failure or ends, or one passes its deadline (or, on a
+  // terminal, for the next progress line), and deals with what happened; only looks without
+  // block.
+  void WaitOnBoard(bool block) {
+    Clock::time_point until = Clock::time_point::max();
+    if (s_.timeoutSeconds > 0) {
+      const Clock::time_point now = Clock::now();
+      const auto limit = std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(s_.timeoutSeconds));
+      // A document that begins after this look passes its time no sooner than this.
+      until = now + limit;
+      for (Worker& w : workers_) {
+        Board::Slot& slot = board_.SlotAt(w.slot);
+        const std::uint64_t current = slot.current.load();
+        if (current == Board::kIdle || current == Board::kStopped) continue;
+        const Clock::time_point deadline =
+            Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+                std::chrono::nanoseconds(slot.since.load()))) + limit;
+        if (deadline > now) {
+          until = std::min(until, deadline);
+          continue;
+        }
+        // Ended only if it still converts that document: one it has finished meanwhile is not
+        // taken for the next.
+        std::uint64_t expected = current;
+        if (slot.current.compare_exchange_strong(expected, Board::kStopped)) {
+          ::kill(w.pid, SIGKILL);
+          w.timedOut = true;
+          w.stopped = current;
+        }
+      }
+    }
+    const Clock::time_point now = Clock::now();
+    if (progress_) until = std::min(until, now + std::chrono::milliseconds(200));
+    int timeout = -1;
+    if (!block)
+      timeout = 0;
+    else if (until != Clock::time_point::max())
+      timeout = static_cast<int>(
+          std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     until - now).count() + 1));
+    std::vector<pollfd> fds;
+    for (const Worker& w : workers_) fds.push_back({w.socket, POLLIN, 0});
+    const int ready = ::poll(fds.data(), fds.size(), timeout);
+    std::vector<std::size_t> ended;
+    for (std::size_t k = 0; ready > 0 && k < workers_.size(); ++k) {
+      if (fds[k].revents == 0) continue;
+      Answer answer{};
+      const ssize_t n = ::recv(workers_[k].socket, &answer, sizeof answer, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < static_cast<ssize_t>(offsetof(Answer, message)) || answer.index >= docs_.size()) {
+        ended.push_back(k);
+        continue;
+      }
+      // A failure: its state on the board follows.
+      outcomes_[answer.index].error.assign(
+          answer.message, static_cast<std::size_t>(n) - offsetof(Answer, message));
+    }
+    for (std::size_t k = ended.size(); k-- > 0;) {
+      ReapOnBoard(workers_[ended[k]]);
+      workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(ended[k]));
+    }
+  }
+
+  // A worker of the board that ended: the document its slot names (the one it was ended for,
+  // past its time) fails, unless it had finished it.
+  void ReapOnBoard(Worker& w) {
+    ::close(w.socket);
+    int status = 0;
+    while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Board::Slot& slot = board_.SlotAt(w.slot);
+    const std::uint64_t current = w.timedOut ? w.stopped : slot.current.load();
+    slot.current.store(Board::kIdle);
+    if (current == Board::kIdle || current == Board::kStopped) {
+      // Workers that end otherwise than when none is left, between documents, are not replaced
+      // for ever.
+      if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) && ++lostWorkers_ > 2 * board_.Slots())
+        lostError_ = "workers end before converting anything (" + EndedMessage(w, status) + ")";
+      return;
+    }
+    const std::size_t doc = static_cast<std::size_t>(current - 1);
+    const Board::State state = board_.StateOf(doc);
+    if (outcomes_[doc].state != Outcome::Waiting ||
+        (!w.timedOut && (state == Board::kConverted || state == Board::kFailed ||
+                         state == Board::kUpToDate)))
+      return;
+    Finish(doc, Outcome::Failed, EndedMessage(w, status));
   }
 
   // Sends document i to an idle worker; false when the worker cannot be reached (the document
@@ -806,25 +1156,28 @@ class Batch {
     }
     const std::size_t doc = w.docs.front();
     w.docs.clear();
+    Finish(doc, Outcome::Failed, EndedMessage(w, status));
+  }
+
+  // Why the document of a worker that ended failed.
+  std::string EndedMessage(const Worker& w, int status) const {
     if (w.timedOut) {
       char text[64];
       std::snprintf(text, sizeof text, "timed out after %g s (--timeout)", s_.timeoutSeconds);
-      Finish(doc, Outcome::Failed, text);
-    } else if (WIFSIGNALED(status)) {
+      return text;
+    }
+    if (WIFSIGNALED(status)) {
       const int sig = WTERMSIG(status);
       const char* name = ::strsignal(sig);
       // Under a memory limit a stack that cannot grow ends the worker with SIGSEGV.
       const bool limited = s_.maxMemoryMb > 0 && (sig == SIGSEGV || sig == SIGBUS);
-      Finish(doc, Outcome::Failed,
-             "the worker crashed (signal " + std::to_string(sig) + ": " +
-                 (name != nullptr ? name : "unknown") + ")" +
-                 (limited ? " under --max-memory " + std::to_string(s_.maxMemoryMb) + " MB"
-                          : std::string()));
-    } else {
-      Finish(doc, Outcome::Failed,
-             "the worker ended (status " +
-                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+      return "the worker crashed (signal " + std::to_string(sig) + ": " +
+             (name != nullptr ? name : "unknown") + ")" +
+             (limited ? " under --max-memory " + std::to_string(s_.maxMemoryMb) + " MB"
+                      : std::string());
     }
+    return "the worker ended (status " +
+           std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
   }
 
   void Finish(std::size_t i, Outcome::State state, const std::string& error) {
@@ -929,16 +1282,20 @@ class Batch {
     const Clock::time_point now = Clock::now();
     if (now - shown_ < std::chrono::milliseconds(200)) return;
     shown_ = now;
+    // With a board, what the workers finished is counted there.
+    const std::size_t done = done_ + (board_.Made() ? board_.Done() : 0);
+    const std::uint64_t doneBytes = doneBytes_ + (board_.Made() ? board_.Bytes() : 0);
+    const std::size_t failed = failed_ + (board_.Made() ? board_.Failures() : 0);
     const double seconds = std::chrono::duration<double>(now - start_).count();
-    const double rate = seconds > 0 ? static_cast<double>(doneBytes_) / 1e6 / seconds : 0;
+    const double rate = seconds > 0 ? static_cast<double>(doneBytes) / 1e6 / seconds : 0;
     char left[32] = "?";
     if (rate > 0) {
-      const double rest = static_cast<double>(total_ - doneBytes_) / 1e6 / rate;
+      const double rest = static_cast<double>(total_ - std::min(total_, doneBytes)) / 1e6 / rate;
       std::snprintf(left, sizeof left, "%d:%02d", static_cast<int>(rest) / 60,
                     static_cast<int>(rest) % 60);
     }
-    std::fprintf(stderr, "\r\033[K%zu/%zu documents, %s, %.1f MB/s, %s left, %zu failed", done_,
-                 docs_.size(), Megabytes(doneBytes_).c_str(), rate, left, failed_);
+    std::fprintf(stderr, "\r\033[K%zu/%zu documents, %s, %.1f MB/s, %s left, %zu failed", done,
+                 docs_.size(), Megabytes(doneBytes).c_str(), rate, left, failed);
     std::fflush(stderr);
   }
 
@@ -1013,6 +1370,9 @@ class Batch {
   std::vector<Worker> workers_;
   std::vector<std::size_t> retry_;  // documents given back by a worker that ended
   std::vector<bool> checked_;       // the document's output has been looked at (see KeptOutput)
+  Board board_;                     // without an order to keep
+  std::size_t lostWorkers_ = 0;     // board workers that ended between documents, not normally
+  std::string lostError_;           // set: they are not replaced any more
   bool allChecked_ = false;
   bool ordered_ = false;
   bool noSpool_ = false;  // a document waits for a descriptor for its spool

@@ -454,6 +454,21 @@ inline u32 PreformattedSpan(const u8* p) {
   return static_cast<u32>(std::countr_one((m.plain | m.space) & 0xFFFFu));
 }
 
+// Sends the characters of kLength bytes each that follow one another from p, as long as the
+// whole of one lies before end and value gives it (-1 where none begins); *last is the last sent.
+// Gives where they end.
+template <u32 kLength, typename Value>
+inline const u8* SendRunOfLength(const u8* p, const u8* end, u16* last, HtmlProc* proc,
+                                 Value value) {
+  for (; end - p >= static_cast<std::ptrdiff_t>(kLength); p += kLength) {
+    const i32 v = value(p);
+    if (v < 0) break;
+    SOPutChar(static_cast<u16>(v), proc);
+    *last = static_cast<u16>(v);
+  }
+  return p;
+}
+
 // Ordinary text and the text of a cell from p, as the character rules treat it: white space
 // collapses to one space, other control characters are dropped; in a cell a tab is one of them
 // (tab is its class). kind gives the class of each byte (of each UTF-16 unit below 0x80; those
@@ -478,6 +493,8 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
   const bool wide = kWidth == 1 && kWideText[DecoderPassKind(proc)];
   const bool utf8 = F == RunForm::Whole && proc->decodeKind == DEC_UTF8;
   const bool pairs = F == RunForm::Whole && proc->decodeKind == DEC_DOUBLE && s.shiftedOutSet == 0;
+  const bool indexedPairs =
+      F == RunForm::Whole && (proc->decodeKind == DEC_BIG5 || proc->decodeKind == DEC_GB18030);
   for (; UnitFits<F>(p, end); p += kWidth) {
     u16 b = UnitAt<F>(p);
     u8 k = kWidth == 2 && b >= 0x80 ? static_cast<u8>(TEXT_PRINT) : kind[b];
@@ -507,40 +524,35 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
     if (k != TEXT_PRINT) {
       if (k == TEXT_STOP || k == TEXT_DECODE) {
         if constexpr (F == RunForm::Whole) {
+          // Characters of the same length one after another: three bytes of UTF-8 (most of
+          // the scripts written without spaces) or the pairs of a double-byte set (a byte from
+          // 0x80 on that does not pass is a lead byte there; Big5 and gb18030 look theirs up),
+          // as DecodeWhole reads them.
+          const u8* q = p;
           if (utf8 && k == TEXT_DECODE) {
-            // The characters of three bytes of UTF-8 one after another (most of the scripts
-            // written without spaces), as DecodeWholeUtf8 reads them.
-            const u8* q = p;
-            while (end - q >= 3 && (q[0] & 0xF0) == 0xE0 && (q[1] & 0xC0) == 0x80 &&
-                   (q[2] & 0xC0) == 0x80) {
-              const u32 v = ((q[0] & 0x0Fu) << 12) | ((q[1] & 0x3Fu) << 6) | (q[2] & 0x3Fu);
-              if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)) break;
-              SOPutChar(static_cast<u16>(v), proc);
-              last = static_cast<u16>(v);
-              q += 3;
-            }
-            if (q != p) {
-              sent = true;
-              p = q - 1;
-              *lastBytes = 3;
-              continue;
-            }
+            q = SendRunOfLength<3>(p, end, &last, proc, [](const u8* c) -> i32 {
+              if ((c[0] & 0xF0) != 0xE0 || (c[1] & 0xC0) != 0x80 || (c[2] & 0xC0) != 0x80)
+                return -1;
+              const u32 v = ((c[0] & 0x0Fu) << 12) | ((c[1] & 0x3Fu) << 6) | (c[2] & 0x3Fu);
+              return v < 0x800 || (v >= 0xD800 && v <= 0xDFFF) ? -1 : static_cast<i32>(v);
+            });
           } else if (pairs && k == TEXT_DECODE) {
-            // Lead and trail bytes of a double-byte set one after another, as DecodeWhole reads
-            // them: a byte from 0x80 on that does not pass is a lead byte there.
-            const u8* q = p;
-            while (end - q >= 2 && q[0] >= 0x80 && kind[q[0]] == TEXT_DECODE && q[1] >= 0x40) {
-              const u32 v = (static_cast<u32>(q[0]) << 8) | q[1];
-              SOPutChar(static_cast<u16>(v), proc);
-              last = static_cast<u16>(v);
-              q += 2;
-            }
-            if (q != p) {
-              sent = true;
-              p = q - 1;
-              *lastBytes = 2;
-              continue;
-            }
+            q = SendRunOfLength<2>(p, end, &last, proc, [kind](const u8* c) -> i32 {
+              if (c[0] < 0x80 || kind[c[0]] != TEXT_DECODE || c[1] < 0x40) return -1;
+              return static_cast<i32>((static_cast<u32>(c[0]) << 8) | c[1]);
+            });
+          } else if (indexedPairs && k == TEXT_DECODE) {
+            u16 codes[64];
+            const u32 n = DecodePairRun(p, end, codes, 64, proc);
+            for (u32 i = 0; i < n; ++i) SOPutChar(codes[i], proc);
+            if (n != 0) last = codes[n - 1];
+            q = p + 2 * n;
+          }
+          if (q != p) {
+            sent = true;
+            *lastBytes = static_cast<u16>(utf8 ? 3 : 2);
+            p = q - 1;
+            continue;
           }
           i32 value = 0;
           const u32 n = k == TEXT_DECODE ? WholeCharacter(p, end, &value, proc) : 0;

@@ -122,13 +122,14 @@ void CloseDownTo(i16 index, u16* handled, HtmlProc* proc) {
 
 void Apply(const CloseRule& rule, Token* t, u16* handled, HtmlProc* proc) {
   HtmlSave& s = proc->save;
+  // Each condition is taken whole (the parts as values, "&" and "|" rather than "&&" and "||"):
+  // the kinds of the tags and the tables they lie in follow no order a branch could learn.
+  const bool endToken = (t->TokenKind & TOKEN_ENDTAG) != 0;
+  const u32 rf = s.runFlags;
   if ((t->TokenKind & rule.when) == 0) return;
-  if ((rule.flags & IN_TABLE) && (s.runFlags & RF_TABLE) == 0) return;
-  if ((rule.flags & KEEP_IN_CELL) && (t->TokenKind & TOKEN_ENDTAG) &&
-      (s.runFlags & RF_CELL_OPEN))
-    return;
-  if ((rule.flags & CLEAR) ||
-      ((rule.flags & CLEAR_OUTER) && s.TableDepth == 1))
+  if (((rule.flags & IN_TABLE) != 0) & ((rf & RF_TABLE) == 0)) return;
+  if (((rule.flags & KEEP_IN_CELL) != 0) & endToken & ((rf & RF_CELL_OPEN) != 0)) return;
+  if (((rule.flags & CLEAR) != 0) | (((rule.flags & CLEAR_OUTER) != 0) & (s.TableDepth == 1)))
     s.textFlags &= static_cast<u16>(~TF_CONTENT);
 
   switch (rule.how) {
@@ -165,6 +166,6 @@ void TagStackCheck(Token* t, u16* handled, HtmlProc* proc) {
     return;
   }
   const bool endToken = (t->TokenKind & TOKEN_ENDTAG) != 0;
-  if (!endToken || (TagClass(tag) & (TAGCLASS_BLOCK | TAGCLASS_CHAR)) == 0) return;
+  if (!(endToken & ((TagClass(tag) & (TAGCLASS_BLOCK | TAGCLASS_CHAR)) != 0))) return;
   CloseDownTo(TagStackFind(proc, tag), handled, proc);
 }

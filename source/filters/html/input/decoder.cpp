@@ -454,25 +454,6 @@ u32 DecodeWholeGeneral(const u8* p, const u8* end, i32* value, const HtmlProc* p
   const HtmlSave& s = proc->save;
   const u16 set = s.currentCharSet;
   switch (static_cast<DecodeKind>(proc->decodeKind)) {
-    case DEC_BYTES:
-      return 0;
-    case DEC_CP1252:
-      if (b < 0x80 || b > 0x9F) return 0;
-      *value = HtmlInit.cp1252[b - 0x80];
-      return 1;
-    case DEC_UTF8:
-      return DecodeWholeUtf8(p, end, value);
-    case DEC_DOUBLE:
-      if (s.shiftedOutSet == set && set == CS_KSC5601 && IsSevenBitByte(b)) {
-        if (!IsSevenBitByte(t)) return 0;
-        *value = SevenBitPair(b, t);
-        return 2;
-      }
-      if (!IsDoubleByteLead(static_cast<PassKind>(proc->passKind), static_cast<unsigned>(b)) ||
-          t < kLowestTrail)
-        return 0;
-      *value = (b << 8) | t;
-      return 2;
     case DEC_BIG5:
       if (b < 0x81 || b == 0xFF || t < kLowestTrail) return 0;
       *value = Big5Pair(b, t);
@@ -493,7 +474,7 @@ u32 DecodeWholeGeneral(const u8* p, const u8* end, i32* value, const HtmlProc* p
       *value = Gb18030TwoBytes(b, t);
       return 2;
     }
-    case DEC_EUC_JP:
+    case DEC_EUC_JP:  // the single shifts; DecodeWhole reads the pairs
       if (b == 0x8E) {
         if (t < 0xA1 || t > 0xDF) return 0;
         *value = t;
@@ -504,20 +485,44 @@ u32 DecodeWholeGeneral(const u8* p, const u8* end, i32* value, const HtmlProc* p
         *value = Jis0212(t, p[2]);
         return 3;
       }
-      if (b < 0xA1 || b > 0xFE || t < kLowestTrail) return 0;
-      *value = EucJpPair(b, t);
-      return 2;
-    case DEC_JIS_X0208:
-      if (!IsSevenBitByte(b) || !IsSevenBitByte(t)) return 0;
-      *value = JisToShiftJis(static_cast<u32>(b), static_cast<u32>(t));
-      return 2;
-    default: {
-      if (b < 0x80) return 0;
-      const u16 c = kSingleByteTables[proc->decodeKind - DEC_FIRST_TABLE][b - 0x80];
-      *value = c != 0 ? c : kReplacement;
+      return 0;
+    default:
+      if (!DecodedByTable(static_cast<DecodeKind>(proc->decodeKind)) || b < 0x80) return 0;
+      {
+        const u16 c = kSingleByteTables[proc->decodeKind - DEC_FIRST_TABLE][b - 0x80];
+        *value = c != 0 ? c : kReplacement;
+      }
       return 1;
+  }
+}
+
+u32 DecodePairRun(const u8* p, const u8* end, u16* codes, u32 max, const HtmlProc* proc) {
+  const u8 kind = proc->decodeKind;
+  const HtmlSave& s = proc->save;
+  u32 n = 0;
+  if (kind == DEC_BIG5) {
+    for (; n < max && end - p >= 2; p += 2, ++n) {
+      const i32 b = p[0];
+      const i32 t = p[1];
+      if (b < 0x81 || b == 0xFF || t < kLowestTrail) break;
+      const i32 c = Big5Pair(b, t);
+      if (c < 0 || c > 0xFFFF) break;  // a byte of its own, or a character given as Unicode
+      codes[n] = static_cast<u16>(c);
+    }
+  } else if (kind == DEC_GB18030 && s.shiftedOutSet != s.currentCharSet) {
+    for (; n < max && end - p >= 2; p += 2, ++n) {
+      const i32 b = p[0];
+      const i32 t = p[1];
+      // A digit second may begin a four-byte sequence.
+      if ((t >= 0x30 && t <= 0x39) || !IsDoubleByteLead(PASS_GB2312, static_cast<unsigned>(b)) ||
+          t < kLowestTrail)
+        break;
+      const i32 c = Gb18030TwoBytes(b, t);
+      if (c > 0xFFFF) break;
+      codes[n] = static_cast<u16>(c);
     }
   }
+  return n;
 }
 
 bool HTMLTakeShift(HtmlProc* proc) {

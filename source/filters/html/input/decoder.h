@@ -105,16 +105,11 @@ inline i32 HTMLGetChar(HtmlProc* proc) {
   return HTMLGetCharGeneral(proc);
 }
 
-// A character of more than one byte, or a byte the set maps elsewhere, that HTMLGetCharGeneral
-// reads from the bytes at p when all of them lie before end and reading it does nothing else: no
-// shift, escape sequence or announcement, nothing cut short or broken, no byte read again. Gives
-// its byte count, with the character in *value; 0 for anything else (a byte that passes as
-// itself among them), which is left to the decoder. The decoder's kind must have been found for
-// the set in force (DecoderPassKind); not for UTF-16.
+// DecodeWhole (below) for Big5, gb18030, EUC-JP's single shifts and the table-decoded sets.
 u32 DecodeWholeGeneral(const u8* p, const u8* end, i32* value, const HtmlProc* proc);
 
-// The same for UTF-8, inline: a well-formed sequence (shortest form, no surrogate, at most
-// U+10FFFF) of two to four bytes.
+// DecodeWhole for UTF-8: a well-formed sequence (shortest form, no surrogate, at most U+10FFFF)
+// of two to four bytes.
 inline u32 DecodeWholeUtf8(const u8* p, const u8* end, i32* value) {
   const u8 b = p[0];
   const std::ptrdiff_t room = end - p;
@@ -142,7 +137,13 @@ inline u32 DecodeWholeUtf8(const u8* p, const u8* end, i32* value) {
   return 0;
 }
 
-// The same for every set; the commonest characters of the double-byte sets inline too.
+// A character of more than one byte, or a byte the set maps elsewhere, that HTMLGetCharGeneral
+// reads from the bytes at p when all of them lie before end and reading it does nothing else: no
+// shift, escape sequence or announcement, nothing cut short or broken, no byte read again. Gives
+// its byte count, with the character in *value; 0 for anything else (a byte that passes as
+// itself among them), which is left to the decoder. The decoder's kind must have been found for
+// the set in force (DecoderPassKind); not for UTF-16. UTF-8, the pairs of the double-byte sets,
+// JIS X 0208 and code page 1252 inline.
 inline u32 DecodeWhole(const u8* p, const u8* end, i32* value, const HtmlProc* proc) {
   const i32 b = p[0];
   const i32 t = end - p >= 2 ? p[1] : -1;
@@ -172,11 +173,20 @@ inline u32 DecodeWhole(const u8* p, const u8* end, i32* value, const HtmlProc* p
       if (!IsSevenBitByte(b) || !IsSevenBitByte(t)) return 0;
       *value = JisToShiftJis(static_cast<u32>(b), static_cast<u32>(t));
       return 2;
+    case DEC_CP1252:
+      if (b < 0x80 || b > 0x9F) return 0;
+      *value = HtmlInit.cp1252[b - 0x80];
+      return 1;
     default:
       break;
   }
   return DecodeWholeGeneral(p, end, value, proc);
 }
+
+// Characters of two bytes one after another from p in Big5 or gb18030, each of which DecodeWhole
+// reads so, that the host's set reads from their codes (lead x 256 + trail): at most max of them,
+// their codes in codes. Gives how many; 0 in the other sets.
+u32 DecodePairRun(const u8* p, const u8* end, u16* codes, u32 max, const HtmlProc* proc);
 
 // A shift or an escape sequence at the reader's position in a set of bytes: read as HTMLGetChar
 // reads it (the set changes and is announced; the character is 0, which the character rules

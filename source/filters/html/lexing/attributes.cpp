@@ -30,38 +30,11 @@ bool ToLatin1(char* text) {
   return true;
 }
 
-}  // namespace
-
-u16 FindRecordedAttribute(u16 attrId, HtmlProc* proc) {
-  const RecordedAttributes& r = proc->recorded;
-  const u16 count = RecordedAttributeCount(r);
-  for (u16 i = 0; i < count; ++i) {
-    if (r.attrList[i].attrId == attrId) return 1;
-  }
-  return 0;
-}
-
-u16 ReadRecordedAttribute(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc) {
-  const RecordedAttributes& r = proc->recorded;
-  const u16 count = RecordedAttributeCount(r);
-  const AttrRecord* hit = nullptr;
-  u16 index = 0;
-  for (u16 i = 0; i < count; ++i) {
-    if (r.attrList[i].attrId == attrId && r.attrList[i].valuePos != 0) {
-      hit = &r.attrList[i];
-      index = i;
-      break;
-    }
-  }
-  if (hit == nullptr) return 0;
-  // A value kept when the tag was read is copied (it holds no double-byte code and no
-  // reference).
-  proc->valueCharSet = 0;
-  proc->valueForm = VALUE_BYTES;
-  if (CopyKeptAttribute(index, buffer, bufferSize, proc)) return 1;
-
-  // The value is read again from the document; asking for a value never moves the reader, also
-  // when a look-ahead had already met the end of data.
+// The value is read again from the document; asking for a value never moves the reader, also
+// when a look-ahead had already met the end of data. Kept out of line, so that a lookup that
+// copies a kept value stays small.
+[[gnu::noinline]] u16 ReadAttributeAgain(const AttrRecord* hit, char* buffer, u16 bufferSize,
+                                         HtmlProc* proc) {
   const ReadAhead mark = BeginReadAhead(proc);
   const DecoderSets sets = CurrentSets(proc);
   proc->readState &= static_cast<u16>(~RS_END_OF_DATA);
@@ -86,4 +59,34 @@ u16 ReadRecordedAttribute(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* pr
   proc->valueRead = 0;
   EndReadAhead(mark, proc);
   return 1;
+}
+
+// The value of entry index of the recorded list (one with a value): a value kept when the tag
+// was read is copied (it holds no double-byte code and no reference), another is read again.
+[[gnu::noinline]] u16 ReadFoundAttribute(u16 index, char* buffer, u16 bufferSize, HtmlProc* proc) {
+  proc->valueCharSet = 0;
+  proc->valueForm = VALUE_BYTES;
+  if (CopyKeptAttribute(index, buffer, bufferSize, proc)) return 1;
+  return ReadAttributeAgain(&proc->recorded.attrList[index], buffer, bufferSize, proc);
+}
+
+}  // namespace
+
+u16 FindRecordedAttribute(u16 attrId, HtmlProc* proc) {
+  const RecordedAttributes& r = proc->recorded;
+  const u16 count = RecordedAttributeCount(r);
+  for (u16 i = 0; i < count; ++i) {
+    if (r.attrList[i].attrId == attrId) return 1;
+  }
+  return 0;
+}
+
+u16 ReadRecordedAttribute(u16 attrId, char* buffer, u16 bufferSize, HtmlProc* proc) {
+  const RecordedAttributes& r = proc->recorded;
+  const u16 count = RecordedAttributeCount(r);
+  for (u16 i = 0; i < count; ++i) {
+    if (r.attrList[i].attrId == attrId && r.attrList[i].valuePos != 0)
+      return ReadFoundAttribute(i, buffer, bufferSize, proc);
+  }
+  return 0;
 }

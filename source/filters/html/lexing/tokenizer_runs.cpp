@@ -88,12 +88,13 @@ inline u32 RunMask(const u8* p, bool alnum) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   __m128i in;
   if (alnum) {
-    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
-                                         _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
-    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
-                                        _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
-    in = _mm_or_si128(letter, digit);
+    // A byte x lies in [lo, lo + n) when x - lo + 0x80, read as signed, is below n - 128: one
+    // addition and one comparison for each range.
+    auto inRange = [](__m128i x, char lo, int n) {
+      return _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - lo))),
+                            _mm_set1_epi8(static_cast<char>(n - 128)));
+    };
+    in = _mm_or_si128(inRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26), inRange(v, '0', 10));
   } else {
     // Signed: the bytes from 0x80 on are below 0x20.
     const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)),
@@ -323,9 +324,14 @@ inline void Commit(Token* token, u8 tagId, u8 kind, const Recorded& rec, u32 tak
                    PassKind passKind, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
   proc->recorded.attrCount = rec.count;
-  // Whole arrays, a fixed size: cheaper than a copy of the entries in use (the rest is unread).
+  // Copies of a fixed size, in blocks of four entries (the entries after the count are unread):
+  // cheaper than a copy of the entries in use, and than one copy of the whole list, which the
+  // compiler makes a string move.
   if (rec.count != 0) {
-    std::memcpy(proc->recorded.attrList, rec.list, sizeof rec.list);
+    constexpr int kBlock = 4;
+    static_assert(MAX_RECORDED_ATTRIBUTES % kBlock == 0, "the list is whole blocks");
+    for (int i = 0; i < rec.count; i += kBlock)
+      std::memcpy(proc->recorded.attrList + i, rec.list + i, kBlock * sizeof rec.list[0]);
     std::memcpy(proc->recorded.attrValueAt, rec.at, sizeof rec.at);
     std::memcpy(proc->recorded.attrValueLength, rec.len, sizeof rec.len);
   }
@@ -351,8 +357,20 @@ inline const u8* QuotedRun(const u8* p, const u8* end, const u8* cls, u8 skips) 
 // such a tag, recording what they record (nothing when lean). The tag's text is then its bytes as
 // they are, which the caller copies. Sets *gt to the ">" and returns true; false for any other
 // tag, which the general steps read (what was recorded or kept here is then not used).
-bool PlainAttributes(const u8* p, const u8* end, const u8* cls, u8 skips, bool lean, Recorded& rec,
-                     const u8* origin, u32 base, char* area, const u8* bufferEnd, const u8** gt) {
+bool PlainAttributes(const u8* p, const u8* end, const u8* cls, u8 skips, bool lean,
+                     RecordedAttributes& rec, u16* count, const u8* origin, u32 base,
+                     const u8* bufferEnd, const u8** gt) {
+  u16 used = 0;  // bytes of the kept-value area taken
+  auto record = [&](u16 id, u32 valuePos) {
+    if (id == 0 || *count >= MAX_RECORDED_ATTRIBUTES) return;
+    AttrRecord& a = rec.attrList[*count];
+    a.attrId = id;
+    a.unused = 0;
+    a.valuePos = valuePos;
+    rec.attrValueAt[*count] = 0;
+    rec.attrValueLength[*count] = 0xFFFF;
+    ++*count;
+  };
   auto blanks = [&] {
     while (p < end && (cls[*p] & C_BLANK)) ++p;
     return p < end;
@@ -407,43 +425,31 @@ bool PlainAttributes(const u8* p, const u8* end, const u8* cls, u8 skips, bool l
         if (p >= end || !(cls[*p] & C_VALUE_END)) return false;
         valueEnd = p;
       }
-      if (id != 0 && rec.count < MAX_RECORDED_ATTRIBUTES) {
-        const u16 i = rec.count++;
-        rec.list[i] = AttrRecord{};
-        rec.list[i].attrId = id;
-        rec.list[i].valuePos = base + static_cast<u32>((q == '"' || q == '\'' ? value - 1 : value) - origin);
+      if (id != 0 && *count < MAX_RECORDED_ATTRIBUTES) {
+        const u16 i = *count;
+        record(id, base + static_cast<u32>((q == '"' || q == '\'' ? value - 1 : value) - origin));
         const u32 k = static_cast<u32>(valueEnd - value);
-        if (k <= static_cast<u32>(ATTR_KEPT_BYTES - rec.used)) {
-          CopyRun(area + rec.used, value, k);
-          rec.at[i] = rec.used;
-          rec.len[i] = static_cast<u16>(k);
-          rec.used = static_cast<u16>(rec.used + k);
-        } else {
-          rec.at[i] = 0;
-          rec.len[i] = 0xFFFF;
+        if (k <= static_cast<u32>(ATTR_KEPT_BYTES - used)) {
+          CopyRun(rec.attrValueText + used, value, k);
+          rec.attrValueAt[i] = used;
+          rec.attrValueLength[i] = static_cast<u16>(k);
+          used = static_cast<u16>(used + k);
         }
       }
       if (!blanks()) return false;
     } else {
       // A name alone: recorded without a value.
       if (!blanks() || *p == '=' || *p == '"') return false;
-      Record(rec, id, 0);
+      record(id, 0);
     }
   }
 }
 
-}  // namespace
-
-bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
-  if (limit < 64 || (proc->readState & RS_READ_STOPPERS) != 0 || proc->utf16ByteOrder != 0)
-    return false;
+// The general course of a tag (the steps of consumeTag, byte for byte), for what QuickTag leaves.
+[[gnu::noinline]] bool GeneralTag(Token* token, char* text, u16 limit, u32 window,
+                                  PassKind passKind, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
-  if (cs->remaining <= 0) return false;
-  // Markup that fits the text within the limit, and lies in the buffer.
-  const u32 window =
-      static_cast<u32>(cs->remaining) < limit - 2u ? static_cast<u32>(cs->remaining) : limit - 2u;
   const u8* const bufferEnd = cs->buffer + CHARSTREAM_BUFFER;
-  const PassKind passKind = DecoderPassKind(proc);
   Reader r{cs->next, cs->next + window, kTagClass[passKind].data(), text, 0, limit, false,
            kWideSkips[passKind]};
   r.Store('<');
@@ -455,44 +461,6 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   rec.used = 0;
 
   if (d == '?' || d == '!') return false;
-  // A tag of a name of letters and digits alone, and nothing else before its ">" ("<p>",
-  // "</span>"), as the steps below read it: the name and the ">" seen in one look.
-  // Begin and end tags come in no order that a branch could learn.
-  const bool endTag = __builtin_expect_with_probability(d == '/', 1, 0.5);
-  const u8* const simple = r.p + (endTag ? 1 : 0);
-  if (window >= 18 && (r.skips & SKIP_NAME) && (kClass[*simple] & C_LETTER) &&
-      r.Plain('>')) {
-    const u32 n = LeadingAlnum16(simple);
-    const u8 after = n < 16 ? simple[n] : 0;
-    if (after == '>' || (after != 0 && (r.cls[after] & C_BLANK))) {
-      tagId = TagIdOfKey(name_hash::FoldedKey(simple, n), reinterpret_cast<const char*>(simple));
-      const bool lean = proc->tagsRead != nullptr && !proc->tagsRead[tagId];
-      const u16 nameAt = endTag ? 2 : 1;
-      const u8* gt = simple + n;
-      const u8* p = gt;
-      while (p < r.end && (r.cls[*p] & C_BLANK)) ++p;
-      if (after == '>' ||
-          (p < r.end && PlainAttributes(p, r.end, r.cls, r.skips, lean, rec, cs->next,
-                                        VwCharTell(cs), proc->recorded.attrValueText, bufferEnd,
-                                        &gt))) {
-        const u32 taken = static_cast<u32>(gt + 1 - cs->next);
-        u32 length;
-        if (lean) {
-          text[1] = '/';
-          CopyRun(text + nameAt, simple, n);
-          length = nameAt + n;
-        } else {
-          CopyRun(text + 1, cs->next, taken);
-          length = 1 + taken;
-        }
-        text[length] = 0;
-        Commit(token, tagId, endTag ? TOKEN_ENDTAG : TOKEN_BEGINTAG, rec, taken, passKind, proc);
-        return true;
-      }
-      rec.count = 0;
-      rec.used = 0;
-    }
-  }
   if (d == '/' || (kClass[d] & C_LETTER)) {
     const bool end = d == '/';
     if (end) {
@@ -529,6 +497,75 @@ bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
   text[r.length] = 0;
   Commit(token, tagId, kind, rec, static_cast<u32>(r.p - cs->next), passKind, proc);
   return true;
+}
+
+// A tag of a name of letters and digits alone, followed by ">" ("<p>", "</span>") or by blanks
+// and attributes in their plain forms (PlainAttributes), as the steps of GeneralTag read it: the
+// name and what follows it seen in one look, the attributes recorded straight into the instance.
+// False for any other markup, with nothing made known (the text and the recorded entries may have
+// been written, which the other steps write anew).
+inline bool QuickTag(Token* token, char* text, u32 window, PassKind passKind, HtmlProc* proc) {
+  CharStream* cs = proc->charStream;
+  const u8* const cls = kTagClass[passKind].data();
+  const u8 skips = kWideSkips[passKind];
+  const u8* const start = cs->next;
+  const u8* const end = start + window;
+  // Begin and end tags come in no order that a branch could learn.
+  const bool endTag = __builtin_expect_with_probability(*start == '/', 1, 0.5);
+  const u8* const simple = start + (endTag ? 1 : 0);
+  if (!(skips & SKIP_NAME) || !(kClass[*simple] & C_LETTER) || !(cls['>'] & C_PLAIN)) return false;
+  const u32 n = LeadingAlnum16(simple);
+  const u8 after = n < 16 ? simple[n] : 0;
+  if (!(after == '>' || (after != 0 && (cls[after] & C_BLANK)))) return false;
+  const u8 tagId = TagIdOfKey(name_hash::FoldedKey(simple, n), reinterpret_cast<const char*>(simple));
+  const bool lean = proc->tagsRead != nullptr && !proc->tagsRead[tagId];
+  RecordedAttributes& recorded = proc->recorded;
+  u16 count = 0;
+  const u8* gt = simple + n;
+  if (after != '>') {
+    const u8* p = gt;
+    while (p < end && (cls[*p] & C_BLANK)) ++p;
+    if (p >= end || !PlainAttributes(p, end, cls, skips, lean, recorded, &count, start,
+                                     VwCharTell(cs), cs->buffer + CHARSTREAM_BUFFER, &gt))
+      return false;
+  }
+  const u32 taken = static_cast<u32>(gt + 1 - start);
+  u32 length;
+  if (lean) {
+    const u32 nameAt = endTag ? 2 : 1;
+    text[1] = '/';
+    CopyRun(text + nameAt, simple, n);
+    length = nameAt + n;
+  } else {
+    CopyRun(text + 1, start, taken);
+    length = 1 + taken;
+  }
+  text[length] = 0;
+  recorded.attrCount = count;
+  recorded.attrKept = 1;
+  recorded.attrKeptKind = static_cast<u8>(passKind);
+  cs->next += taken;
+  cs->remaining -= static_cast<i32>(taken);
+  proc->lastCharBytes = 1;
+  token->TagId = tagId;
+  token->TokenKind = endTag ? TOKEN_ENDTAG : TOKEN_BEGINTAG;
+  return true;
+}
+
+}  // namespace
+
+bool consumeTagFast(Token* token, char* text, u16 limit, HtmlProc* proc) {
+  if (limit < 64 || (proc->readState & RS_READ_STOPPERS) != 0 || proc->utf16ByteOrder != 0)
+    return false;
+  CharStream* cs = proc->charStream;
+  if (cs->remaining <= 0) return false;
+  // Markup that fits the text within the limit, and lies in the buffer.
+  const u32 window =
+      static_cast<u32>(cs->remaining) < limit - 2u ? static_cast<u32>(cs->remaining) : limit - 2u;
+  const PassKind passKind = DecoderPassKind(proc);
+  text[0] = '<';
+  if (window >= 18 && QuickTag(token, text, window, passKind, proc)) return true;
+  return GeneralTag(token, text, limit, window, passKind, proc);
 }
 
 bool ReadEntityFast(char* text, u16 limit, bool inValue, HtmlProc* proc, ReferenceMatch* match) {

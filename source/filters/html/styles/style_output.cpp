@@ -134,8 +134,9 @@ void SetIndents(HtmlProc* proc) {
   }
 
   const u32 values[3] = {static_cast<u32>(left), static_cast<u32>(right), static_cast<u32>(first)};
-  if (values[0] == proc->sentIndents[0] && values[1] == proc->sentIndents[1] &&
-      values[2] == proc->sentIndents[2])
+  // One test of all three.
+  if (((values[0] ^ proc->sentIndents[0]) | (values[1] ^ proc->sentIndents[1]) |
+       (values[2] ^ proc->sentIndents[2])) == 0)
     return;
   proc->sentIndents[0] = values[0];
   proc->sentIndents[1] = values[1];

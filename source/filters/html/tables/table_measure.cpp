@@ -223,15 +223,24 @@ void MeasureEntityChar(Scan& sc, u16 c, HtmlProc* proc) {
 }
 
 // The bytes of a run as the measurement takes them, for each kind of character set: a byte the
-// decoder reads, "<" and "&" end the run.
-enum MeasureClass : u8 { MEASURE_TEXT, MEASURE_STOP, MEASURE_NUL, MEASURE_LINE_END, MEASURE_BLANK };
+// decoder reads (MEASURE_DECODE), "<" and "&" (MEASURE_MARKUP) end the run.
+enum MeasureClass : u8 {
+  MEASURE_TEXT,
+  MEASURE_DECODE,
+  MEASURE_MARKUP,
+  MEASURE_NUL,
+  MEASURE_LINE_END,
+  MEASURE_BLANK
+};
 constexpr std::array<std::array<u8, 256>, PASS_KINDS> kMeasureBytes = [] {
   std::array<std::array<u8, 256>, PASS_KINDS> t{};
   for (int k = 0; k < PASS_KINDS; ++k) {
     for (unsigned b = 0; b < 256; ++b) {
       u8 c = MEASURE_TEXT;
-      if (kPassBytes[k][b] == 0 || b == '<' || b == '&') {
-        c = MEASURE_STOP;
+      if (kPassBytes[k][b] == 0) {
+        c = MEASURE_DECODE;
+      } else if (b == '<' || b == '&') {
+        c = MEASURE_MARKUP;
       } else if (b == 0) {
         c = MEASURE_NUL;
       } else if (b == '\n' || b == '\r') {
@@ -273,7 +282,7 @@ const u8* MeasureCellBytes(const u8* p, const u8* end, const u8* cls, const u32*
       r.prev = c;
       continue;
     }
-    if (k == MEASURE_STOP) break;
+    if (k == MEASURE_DECODE || k == MEASURE_MARKUP) break;
     if (k == MEASURE_LINE_END) {
       r.prev = c;
     } else if (k == MEASURE_BLANK) {
@@ -303,23 +312,45 @@ bool MeasureRun(Scan& sc, HtmlProc* proc) {
   const u8* cls = kMeasureBytes[DecoderPassKind(proc)].data();
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
-  auto plain = [cls](u8 b) { return cls[b] != MEASURE_STOP; };
-  if (!plain(*p)) return false;
-  if (sc.cell != nullptr && sc.inCell) {
+  auto plain = [cls](u8 b) { return cls[b] != MEASURE_DECODE && cls[b] != MEASURE_MARKUP; };
+  const bool inCell = sc.cell != nullptr && sc.inCell;
+  // In a cell, a character that the decoder reads as it is (of more than one byte, or mapped
+  // elsewhere) is measured as its token would be (MeasureText); below 0x80 none is taken.
+  u16 lastBytes = 1;
+  auto whole = [&](i32* value) -> u32 {
+    if (!inCell || p >= end || cls[*p] != MEASURE_DECODE || proc->utf16ByteOrder != 0) return 0;
+    const u32 n = DecodeWhole(p, end, value, proc);
+    return *value >= 0x80 ? n : 0;
+  };
+  if (!plain(*p)) {
+    i32 value = 0;
+    if (whole(&value) == 0) return false;
+  }
+  if (inCell) {
     const u32* widths = ByteTextWidths(sc, proc);
     const u16 depth = proc->save.TableDepth;
     ColumnScan& cell = *sc.cell;
-    RunWidths r{sc.lineWidth, sc.nestedLine, sc.wordWidth, cell.maxWidth, cell.minWidth,
-                sc.prevChar};
-    p = depth == 1  ? MeasureCellBytes<1>(p, end, cls, widths, r)
-        : depth > 1 ? MeasureCellBytes<2>(p, end, cls, widths, r)
-                    : MeasureCellBytes<0>(p, end, cls, widths, r);
-    sc.lineWidth = r.line;
-    sc.nestedLine = r.nested;
-    sc.wordWidth = r.word;
-    cell.maxWidth = r.maxWidth;
-    cell.minWidth = r.minWidth;
-    sc.prevChar = r.prev;
+    for (;;) {
+      RunWidths r{sc.lineWidth, sc.nestedLine, sc.wordWidth, cell.maxWidth, cell.minWidth,
+                  sc.prevChar};
+      const u8* const from = p;
+      p = depth == 1  ? MeasureCellBytes<1>(p, end, cls, widths, r)
+          : depth > 1 ? MeasureCellBytes<2>(p, end, cls, widths, r)
+                      : MeasureCellBytes<0>(p, end, cls, widths, r);
+      if (p != from) lastBytes = 1;
+      sc.lineWidth = r.line;
+      sc.nestedLine = r.nested;
+      sc.wordWidth = r.word;
+      cell.maxWidth = r.maxWidth;
+      cell.minWidth = r.minWidth;
+      sc.prevChar = r.prev;
+      i32 value = 0;
+      const u32 n = whole(&value);
+      if (n == 0) break;
+      MeasureText(sc, Bmp(value), proc);
+      p += n;
+      lastBytes = static_cast<u16>(n);
+    }
   } else if (StrayText(sc, proc)) {
     // Blanks between the table's parts; a character is read as a token and sent (FosterChar).
     while (p < end && plain(*p) && IsTextBlank(*p)) ++p;
@@ -330,7 +361,7 @@ bool MeasureRun(Scan& sc, HtmlProc* proc) {
   }
   cs->remaining -= static_cast<i32>(p - cs->next);
   cs->next = p;
-  proc->lastCharBytes = 1;
+  proc->lastCharBytes = lastBytes;
   return true;
 }
 
