@@ -571,6 +571,10 @@ class Board {
     counters_->bytes.fetch_add(bytes);
     if (failed) counters_->failed.fetch_add(1);
   }
+  // A document taken is settled, by the worker that took it or by the parent for one whose
+  // worker ended; true for the last.
+  bool Settle() { return counters_->settled.fetch_add(1) + 1 == count_; }
+  bool AllSettled() const { return counters_->settled.load() >= count_; }
   std::uint64_t Done() const { return counters_->done.load(); }
   std::uint64_t Bytes() const { return counters_->bytes.load(); }
   std::uint64_t Failures() const { return counters_->failed.load(); }
@@ -581,6 +585,7 @@ class Board {
     std::atomic<std::uint64_t> done;
     std::atomic<std::uint64_t> bytes;
     std::atomic<std::uint64_t> failed;
+    std::atomic<std::uint64_t> settled;
   };
   void* map_ = nullptr;
   std::size_t size_ = 0;
@@ -613,10 +618,13 @@ class Board {
       if (!ok && !SendAnswer(socket, i, false, error)) break;
       board.Set(i, ok ? Board::kConverted : Board::kFailed);
     }
-    if (claim != Board::kUnlooked) board.Finished(docs[i].size, !ok);
     std::uint64_t mine = i + 1;
     if (!me.current.compare_exchange_strong(mine, Board::kIdle))
       for (;;) ::pause();  // past its time: the parent ends this worker
+    if (claim != Board::kUnlooked) board.Finished(docs[i].size, !ok);
+    // The worker that settles the last document wakes the parent, which need not wait for the
+    // workers to end.
+    if (board.Settle() && !SendAnswer(socket, docs.size(), false, std::string())) break;
   }
   ::_exit(0);
 }
@@ -675,8 +683,11 @@ class Batch {
     WarmUp();
     Loop();
     if (progress_) std::fputs("\r\033[K", stderr);
-    if (writeFailed_) return WriteFailed();
-    return Summary();
+    const int status = writeFailed_ ? WriteFailed() : Summary();
+    for (const pid_t pid : ending_)
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    return status;
   }
 
  private:
@@ -920,7 +931,7 @@ class Batch {
       }
     };
     while (looked < order.size() && workers_.size() < slots && forkError.empty()) look(1);
-    while (!workers_.empty()) {
+    while (!workers_.empty() && !board_.AllSettled()) {
       look(256);
       WaitOnBoard(looked >= order.size());
       ShowProgress();
@@ -929,6 +940,20 @@ class Batch {
       while (forkError.empty() && workers_.size() < slots && !board_.AllTaken())
         forkError = SpawnOnBoard();
     }
+    // The workers left end by themselves, nothing being left: what they told is read, and they
+    // are waited for once the summary is out.
+    for (Worker& w : workers_) {
+      for (;;) {
+        Answer answer{};
+        const ssize_t n = ::recv(w.socket, &answer, sizeof answer, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < static_cast<ssize_t>(offsetof(Answer, message))) break;
+        TakeAnswer(answer, n);
+      }
+      ::close(w.socket);
+      ending_.push_back(w.pid);
+    }
+    workers_.clear();
     // What the workers made of the documents; those none could take fail.
     for (std::size_t at = 0; at < board_.Count(); ++at) {
       const std::size_t i = board_.Order(at);
@@ -1009,18 +1034,24 @@ class Batch {
       Answer answer{};
       const ssize_t n = ::recv(workers_[k].socket, &answer, sizeof answer, 0);
       if (n < 0 && errno == EINTR) continue;
-      if (n < static_cast<ssize_t>(offsetof(Answer, message)) || answer.index >= docs_.size()) {
+      if (n < static_cast<ssize_t>(offsetof(Answer, message))) {
         ended.push_back(k);
         continue;
       }
-      // A failure: its state on the board follows.
-      outcomes_[answer.index].error.assign(
-          answer.message, static_cast<std::size_t>(n) - offsetof(Answer, message));
+      TakeAnswer(answer, n);
     }
     for (std::size_t k = ended.size(); k-- > 0;) {
       ReapOnBoard(workers_[ended[k]]);
       workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(ended[k]));
     }
+  }
+
+  // A worker's word on a board: a failure (its state on the board follows), or that every
+  // document is settled.
+  void TakeAnswer(const Answer& answer, ssize_t n) {
+    if (answer.index < docs_.size())
+      outcomes_[answer.index].error.assign(
+          answer.message, static_cast<std::size_t>(n) - offsetof(Answer, message));
   }
 
   // A worker of the board that ended: the document its slot names (the one it was ended for,
@@ -1047,6 +1078,7 @@ class Batch {
                          state == Board::kUpToDate)))
       return;
     Finish(doc, Outcome::Failed, EndedMessage(w, status));
+    board_.Settle();
   }
 
   // Sends document i to an idle worker; false when the worker cannot be reached (the document
@@ -1373,6 +1405,7 @@ class Batch {
   Board board_;                     // without an order to keep
   std::size_t lostWorkers_ = 0;     // board workers that ended between documents, not normally
   std::string lostError_;           // set: they are not replaced any more
+  std::vector<pid_t> ending_;       // workers of the board with nothing left, ending
   bool allChecked_ = false;
   bool ordered_ = false;
   bool noSpool_ = false;  // a document waits for a descriptor for its spool

@@ -495,6 +495,7 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
   const bool pairs = F == RunForm::Whole && proc->decodeKind == DEC_DOUBLE && s.shiftedOutSet == 0;
   const bool indexedPairs =
       F == RunForm::Whole && (proc->decodeKind == DEC_BIG5 || proc->decodeKind == DEC_GB18030);
+  const u8 decoding = F == RunForm::Whole ? proc->decodeKind : static_cast<u8>(DEC_BYTES);
   for (; UnitFits<F>(p, end); p += kWidth) {
     u16 b = UnitAt<F>(p);
     u8 k = kWidth == 2 && b >= 0x80 ? static_cast<u8>(TEXT_PRINT) : kind[b];
@@ -526,8 +527,8 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
         if constexpr (F == RunForm::Whole) {
           // Characters of the same length one after another: three bytes of UTF-8 (most of
           // the scripts written without spaces) or the pairs of a double-byte set (a byte from
-          // 0x80 on that does not pass is a lead byte there; Big5 and gb18030 look theirs up),
-          // as DecodeWhole reads them.
+          // 0x80 on that does not pass is a lead byte there; EUC-JP and JIS X 0208 give
+          // Shift-JIS codes, Big5 and gb18030 look theirs up), as DecodeWhole reads them.
           const u8* q = p;
           if (utf8 && k == TEXT_DECODE) {
             q = SendRunOfLength<3>(p, end, &last, proc, [](const u8* c) -> i32 {
@@ -540,6 +541,15 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
             q = SendRunOfLength<2>(p, end, &last, proc, [kind](const u8* c) -> i32 {
               if (c[0] < 0x80 || kind[c[0]] != TEXT_DECODE || c[1] < 0x40) return -1;
               return static_cast<i32>((static_cast<u32>(c[0]) << 8) | c[1]);
+            });
+          } else if (decoding == DEC_EUC_JP && k == TEXT_DECODE) {
+            q = SendRunOfLength<2>(p, end, &last, proc, [](const u8* c) -> i32 {
+              return c[0] < 0xA1 || c[0] > 0xFE || c[1] < 0x40 ? -1 : EucJpPair(c[0], c[1]);
+            });
+          } else if (decoding == DEC_JIS_X0208 && k == TEXT_DECODE) {
+            q = SendRunOfLength<2>(p, end, &last, proc, [](const u8* c) -> i32 {
+              if (!IsSevenBitByte(c[0]) || !IsSevenBitByte(c[1])) return -1;
+              return JisToShiftJis(c[0], c[1]);
             });
           } else if (indexedPairs && k == TEXT_DECODE) {
             u16 codes[64];

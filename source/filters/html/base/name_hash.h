@@ -86,38 +86,42 @@ constexpr Table<N, SLOTS, BUCKETS> Build(NameOf nameOf, bool folded) {
     hash[i] = Hash(t.key[i]);
     ++size[hash[i] % BUCKETS];
   }
-  // Buckets from the largest down.
-  std::array<u32, BUCKETS> order{};
-  for (u32 b = 0; b < BUCKETS; ++b) order[b] = b;
-  for (u32 i = 1; i < BUCKETS; ++i) {
-    u32 b = order[i];
-    u32 j = i;
-    while (j > 0 && size[order[j - 1]] < size[b]) {
-      order[j] = order[j - 1];
-      --j;
-    }
-    order[j] = b;
+  // The rows of each bucket, listed bucket by bucket in row order (first[b] to first[b + 1]).
+  std::array<u32, BUCKETS + 1> first{};
+  for (u32 b = 0; b < BUCKETS; ++b) first[b + 1] = first[b] + size[b];
+  std::array<u32, N> members{};
+  std::array<u32, BUCKETS> filled{};
+  for (int i = 0; i < N; ++i) {
+    const u32 b = static_cast<u32>(hash[i] % BUCKETS);
+    members[first[b] + filled[b]++] = static_cast<u32>(i);
   }
-  for (u32 k = 0; k < BUCKETS; ++k) {
+  // Buckets from the largest down, those of one size in bucket order (a counting sort).
+  constexpr u32 kLargest = 16;  // a bucket holds at most this many names
+  std::array<u32, BUCKETS> order{};
+  u32 placedBuckets = 0;
+  for (u32 n = kLargest + 1; n-- > 1;)
+    for (u32 b = 0; b < BUCKETS; ++b)
+      if (size[b] == n) order[placedBuckets++] = b;
+  for (u32 b = 0; b < BUCKETS; ++b)
+    if (size[b] > kLargest) return t;
+  for (u32 k = 0; k < placedBuckets; ++k) {
     const u32 b = order[k];
-    if (size[b] == 0) break;
     bool placed = false;
     for (u32 d = 0; d < 65535 && !placed; ++d) {
-      std::array<u32, 16> slots{};
+      std::array<u32, kLargest> slots{};
       u32 m = 0;
       bool fits = true;
-      for (int i = 0; i < N && fits; ++i) {
-        if (hash[i] % BUCKETS != b) continue;
-        u32 s = Slot(hash[i], d, SLOTS - 1);
-        if (t.row[s] != -1 || m >= slots.size()) fits = false;
+      for (u32 at = first[b]; at < first[b + 1] && fits; ++at) {
+        const u32 s = Slot(hash[members[at]], d, SLOTS - 1);
+        if (t.row[s] != -1) fits = false;
         for (u32 j = 0; j < m && fits; ++j)
           if (slots[j] == s) fits = false;
         if (fits) slots[m++] = s;
       }
       if (!fits) continue;
       m = 0;
-      for (int i = 0; i < N; ++i)
-        if (hash[i] % BUCKETS == b) t.row[slots[m++]] = static_cast<i16>(i);
+      for (u32 at = first[b]; at < first[b + 1]; ++at)
+        t.row[slots[m++]] = static_cast<i16>(members[at]);
       t.displacement[b] = static_cast<u16>(d);
       placed = true;
     }

@@ -165,8 +165,10 @@ void BeginTokenRecord(HtmlProc* proc) {
   r.cursor = 0;
   r.behind = 0;
   r.full = 0;
-  r.recording = 1;
   r.active = 0;
+  // Only where "<" and "&" read as themselves: the tokens then begin where those bytes lie.
+  const u8* pass = DecoderPassTable(proc);
+  r.recording = pass['<'] != 0 && pass['&'] != 0 ? 1 : 0;
   r.setsWord = SetsWord(s);
   r.shiftWord = s.shiftedOutSet | static_cast<u32>(s.textFlags & kShiftFlags) << 16;
   r.modesWord = static_cast<u32>(s.framesetFlags & FS_DOCUMENT) << 16;
@@ -179,28 +181,35 @@ void EndTokenRecord(HtmlProc* proc) {
 
 i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   TokenRecord& r = proc->tokenRecord;
-  if (!r.recording || r.full || limit != TOKEN_RECORD_TEXT_LIMIT || TextAhead(proc) ||
-      proc->utf16ByteOrder != 0 || proc->tagsRead != nullptr || !SharedState(r, proc))
+  const CharStream* cs = proc->charStream;
+  if (!r.recording || r.full || cs->remaining <= 0 || limit != TOKEN_RECORD_TEXT_LIMIT ||
+      proc->tagsRead != nullptr)
     return consumeNextToken(token, text, limit, proc);
-  const u32 start = VwCharTell(proc->charStream);
+  const u8 first = *cs->next;
+  if ((first != '<' && first != '&') || !SharedState(r, proc))
+    return consumeNextToken(token, text, limit, proc);
+  const u32 start = VwCharTell(cs);
+  if (first == '<') {
+    // The "<" reads as itself in the record's sets (BeginTokenRecord), and a tag that the fast
+    // path read changed nothing but what the entry keeps; one of an element whose content it
+    // goes on to read is not kept.
+    const i32 value = consumeNextToken(token, text, limit, proc);
+    if ((token->TokenKind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) != 0 && proc->recorded.attrKept &&
+        (proc->readState & RS_READ_STOPPERS) == 0 && !TagReadsItsContent(token->TagId))
+      Append(*token, value, text, start, kUntouched, proc);
+    return value;
+  }
+  // A reference may meet a shift or escape sequence among the bytes after it, and its stored
+  // text may set valueCharSet (which a value no set has shows).
   const u32 announced = proc->setAnnouncements;
-  // The tokenizer sets valueCharSet only for a double-byte code it stores: whether this token
-  // does is seen by a value no set has.
   const u16 valueCharSet = proc->valueCharSet;
   proc->valueCharSet = kUntouched;
   const i32 value = consumeNextToken(token, text, limit, proc);
   const u16 set = proc->valueCharSet;
   if (set == kUntouched) proc->valueCharSet = valueCharSet;
-  if (value == HTML_EOF || (proc->readState & RS_READ_STOPPERS) != 0 ||
-      proc->setAnnouncements != announced || !SharedState(r, proc))
-    return value;
-  // A tag is kept when the fast path read it (its recorded attributes are kept values), which
-  // reads nothing beyond the tag and moves the reader only within its buffer, and it reads no
-  // content after it; a reference always.
-  const u8 kind = token->TokenKind;
-  const bool tag = (kind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) != 0 && proc->recorded.attrKept &&
-                   !TagReadsItsContent(token->TagId);
-  if (tag || (kind & TOKEN_ENTITY) != 0) Append(*token, value, text, start, set, proc);
+  if ((token->TokenKind & TOKEN_ENTITY) != 0 && (proc->readState & RS_READ_STOPPERS) == 0 &&
+      proc->setAnnouncements == announced && SharedState(r, proc))
+    Append(*token, value, text, start, set, proc);
   return value;
 }
 

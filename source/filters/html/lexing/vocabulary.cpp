@@ -115,9 +115,23 @@ static_assert(
     }(),
     "every name fits REFERENCE_NAME_MAX");
 
+// The standard's names by a perfect hash: one probe and one comparison rather than a dozen of
+// a search.
+constexpr auto kStandardEntityHash = name_hash::Build<kStandardEntityCount, 4096, 1024>(
+    [](int i) { return kStandardEntities[i].name; }, false);
+static_assert(kStandardEntityHash.ok, "every name of the standard has a slot of its own");
+static_assert(
+    [] {
+      for (const StandardEntity& e : kStandardEntities)
+        if (hstrlen(e.name) > name_hash::kMaxName) return false;
+      return true;
+    }(),
+    "every name of the standard is one the hash can find");
+
 const StandardEntity* FindStandardEntity(const char* name, bool semicolon) {
-  int i = FindSortedName(
-      name, kStandardEntityCount, [](int k) { return kStandardEntities[k].name; }, Exact);
+  const int i = name_hash::Find(
+      kStandardEntityHash, name, hstrlen(name), [](int k) { return kStandardEntities[k].name; },
+      false);
   if (i < 0 || (!semicolon && kStandardEntities[i].bare == 0)) return nullptr;
   return &kStandardEntities[i];
 }

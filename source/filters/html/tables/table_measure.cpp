@@ -300,9 +300,8 @@ const u8* MeasureCellBytes(const u8* p, const u8* end, const u8* cls, const u32*
 
 // A run of text taken straight from the reader's buffer: every byte that reads as itself and is
 // neither "<" nor "&" is measured as its character token would be. False when the next byte is
-// no such byte, and inside a CDATA section, which ends at "]]>": the tokenizer looks for it in
-// every character (a run would pass over it, and the section would end only where a buffer
-// happened to end before it).
+// no such byte. A CDATA section ends at "]]>", which the tokenizer looks for in every character:
+// its text is read as tokens.
 bool MeasureRun(Scan& sc, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
   if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0 ||
