@@ -597,8 +597,8 @@ class Board {
   std::atomic<std::uint8_t>* states_ = nullptr;
 };
 
-// A worker of a board: takes the documents one after another until none is left. Only a failure
-// is told to the parent, before the document's state says so.
+// A worker of a board: takes the documents one after another until none is left. The parent is
+// told only of a failure (before the document's state says so) and of the last document settled.
 [[noreturn]] void BoardWorkerMain(const BatchSettings& settings, const std::vector<Document>& docs,
                                   Board& board, std::size_t slot, int socket,
                                   const ConvertDocument& convert, const RecordDocument& record) {
@@ -940,6 +940,9 @@ class Batch {
       while (forkError.empty() && workers_.size() < slots && !board_.AllTaken())
         forkError = SpawnOnBoard();
     }
+    // Without workers (none could be started), the documents whose outputs are kept are still
+    // told apart from those that fail.
+    if (workers_.empty()) look(order.size());
     // The workers left end by themselves, nothing being left: what they told is read, and they
     // are waited for once the summary is out.
     for (Worker& w : workers_) {
@@ -1016,20 +1019,9 @@ class Batch {
         }
       }
     }
-    const Clock::time_point now = Clock::now();
-    if (progress_) until = std::min(until, now + std::chrono::milliseconds(200));
-    int timeout = -1;
-    if (!block)
-      timeout = 0;
-    else if (until != Clock::time_point::max())
-      timeout = static_cast<int>(
-          std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     until - now).count() + 1));
-    std::vector<pollfd> fds;
-    for (const Worker& w : workers_) fds.push_back({w.socket, POLLIN, 0});
-    const int ready = ::poll(fds.data(), fds.size(), timeout);
+    const std::vector<pollfd> fds = PollWorkers(until, block);
     std::vector<std::size_t> ended;
-    for (std::size_t k = 0; ready > 0 && k < workers_.size(); ++k) {
+    for (std::size_t k = 0; k < workers_.size(); ++k) {
       if (fds[k].revents == 0) continue;
       Answer answer{};
       const ssize_t n = ::recv(workers_[k].socket, &answer, sizeof answer, 0);
@@ -1119,24 +1111,34 @@ class Batch {
                                       std::chrono::duration<double>(s_.timeoutSeconds));
   }
 
-  // Waits until a worker answers, ends or passes its deadline (or, on a terminal, for the next
-  // progress line), and deals with what happened.
-  void Wait() {
+  // Waits until a worker's socket has something, until `until` or the next progress line (not
+  // at all without block); the sockets as polled, none ready when nothing came.
+  std::vector<pollfd> PollWorkers(Clock::time_point until, bool block) {
     const Clock::time_point now = Clock::now();
-    Clock::time_point until = Clock::time_point::max();
-    for (const Worker& w : workers_)
-      if (w.Busy() && !w.timedOut) until = std::min(until, w.deadline);
     if (progress_) until = std::min(until, now + std::chrono::milliseconds(200));
     int timeout = -1;
-    if (until != Clock::time_point::max())
+    if (!block)
+      timeout = 0;
+    else if (until != Clock::time_point::max())
       timeout = static_cast<int>(
           std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
                                      until - now).count() + 1));
     std::vector<pollfd> fds;
     for (const Worker& w : workers_) fds.push_back({w.socket, POLLIN, 0});
-    const int ready = ::poll(fds.data(), fds.size(), timeout);
+    if (::poll(fds.data(), fds.size(), timeout) <= 0)
+      for (pollfd& p : fds) p.revents = 0;
+    return fds;
+  }
+
+  // Waits until a worker answers, ends or passes its deadline (or, on a terminal, for the next
+  // progress line), and deals with what happened.
+  void Wait() {
+    Clock::time_point until = Clock::time_point::max();
+    for (const Worker& w : workers_)
+      if (w.Busy() && !w.timedOut) until = std::min(until, w.deadline);
+    const std::vector<pollfd> fds = PollWorkers(until, true);
     std::vector<std::size_t> ended;
-    for (std::size_t k = 0; ready > 0 && k < workers_.size(); ++k) {
+    for (std::size_t k = 0; k < workers_.size(); ++k) {
       if (fds[k].revents == 0) continue;
       Worker& w = workers_[k];
       Answer answer{};
