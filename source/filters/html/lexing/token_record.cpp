@@ -106,8 +106,10 @@ bool Reserve(TokenRecord& r, u32 need, HtmlProc* proc) {
 }
 
 // A tag the fast path read (markup), or a reference.
-void Append(const Token& token, bool markup, i32 value, const char* text, u32 start,
-            u16 valueCharSet, HtmlProc* proc) {
+// Made inline where it is called: a tag's entry then needs no test of the kind it is.
+[[gnu::always_inline]] inline void Append(const Token& token, bool markup, i32 value,
+                                          const char* text, u32 start, u16 valueCharSet,
+                                          HtmlProc* proc) {
   TokenRecord& r = proc->tokenRecord;
   const RecordedAttributes& ra = proc->recorded;
   const u32 length = VwCharTell(proc->charStream) - start;
