@@ -3,7 +3,8 @@
 // to the end of the table without any output, estimates for each column the narrowest width it
 // can take (its widest unbreakable run) and the width it would like (its widest line), follows row
 // and column spans, honours the widths that col, td and th request, and turns it all into the
-// column widths and total width of the table record.
+// column widths and total width of the table record. The markup and references it reads are kept
+// in the token record (lexing/token_record.h), from which the conversion of the table takes them.
 //
 // Widths of text are in width units; twips = units x 460 / 1000. Products and sums are formed in
 // 64 bits (saturating in 32 bits where a value is kept), so that they equal the 32-bit results for
