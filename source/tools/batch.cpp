@@ -940,6 +940,9 @@ class Batch {
       while (forkError.empty() && workers_.size() < slots && !board_.AllTaken())
         forkError = SpawnOnBoard();
     }
+    // Without workers (none could be started), the documents whose outputs are kept are still
+    // told apart from those that fail.
+    if (workers_.empty()) look(order.size());
     // The workers left end by themselves, nothing being left: what they told is read, and they
     // are waited for once the summary is out.
     for (Worker& w : workers_) {
