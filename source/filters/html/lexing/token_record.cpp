@@ -168,7 +168,7 @@ void BeginTokenRecord(HtmlProc* proc) {
   r.active = 0;
   // Only where "<" and "&" read as themselves: the tokens then begin where those bytes lie.
   const u8* pass = DecoderPassTable(proc);
-  r.recording = pass['<'] != 0 && pass['&'] != 0 ? 1 : 0;
+  r.recording = pass[static_cast<u8>('<')] != 0 && pass[static_cast<u8>('&')] != 0 ? 1 : 0;
   r.setsWord = SetsWord(s);
   r.shiftWord = s.shiftedOutSet | static_cast<u32>(s.textFlags & kShiftFlags) << 16;
   r.modesWord = static_cast<u32>(s.framesetFlags & FS_DOCUMENT) << 16;
