@@ -571,6 +571,10 @@ class Board {
     counters_->bytes.fetch_add(bytes);
     if (failed) counters_->failed.fetch_add(1);
   }
+  // A document taken is settled, by the worker that took it or by the parent for one whose
+  // worker ended; true for the last.
+  bool Settle() { return counters_->settled.fetch_add(1) + 1 == count_; }
+  bool AllSettled() const { return counters_->settled.load() >= count_; }
   std::uint64_t Done() const { return counters_->done.load(); }
   std::uint64_t Bytes() const { return counters_->bytes.load(); }
   std::uint64_t Failures() const { return counters_->failed.load(); }
@@ -581,6 +585,7 @@ class Board {
     std::atomic<std::uint64_t> done;
     std::atomic<std::uint64_t> bytes;
     std::atomic<std::uint64_t> failed;
+    std::atomic<std::uint64_t> settled;
   };
   void* map_ = nullptr;
   std::size_t size_ = 0;
@@ -592,8 +597,8 @@ class Board {
   std::atomic<std::uint8_t>* states_ = nullptr;
 };
 
-// A worker of a board: takes the documents one after another until none is left. Only a failure
-// is told to the parent, before the document's state says so.
+// A worker of a board: takes the documents one after another until none is left. The parent is
+// told only of a failure (before the document's state says so) and of the last document settled.
 [[noreturn]] void BoardWorkerMain(const BatchSettings& settings, const std::vector<Document>& docs,
                                   Board& board, std::size_t slot, int socket,
                                   const ConvertDocument& convert, const RecordDocument& record) {
@@ -613,10 +618,13 @@ class Board {
       if (!ok && !SendAnswer(socket, i, false, error)) break;
       board.Set(i, ok ? Board::kConverted : Board::kFailed);
     }
-    if (claim != Board::kUnlooked) board.Finished(docs[i].size, !ok);
     std::uint64_t mine = i + 1;
     if (!me.current.compare_exchange_strong(mine, Board::kIdle))
       for (;;) ::pause();  // past its time: the parent ends this worker
+    if (claim != Board::kUnlooked) board.Finished(docs[i].size, !ok);
+    // The worker that settles the last document wakes the parent, which need not wait for the
+    // workers to end.
+    if (board.Settle() && !SendAnswer(socket, docs.size(), false, std::string())) break;
   }
   ::_exit(0);
 }
@@ -675,8 +683,11 @@ class Batch {
     WarmUp();
     Loop();
     if (progress_) std::fputs("\r\033[K", stderr);
-    if (writeFailed_) return WriteFailed();
-    return Summary();
+    const int status = writeFailed_ ? WriteFailed() : Summary();
+    for (const pid_t pid : ending_)
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    return status;
   }
 
  private:
@@ -920,7 +931,7 @@ class Batch {
       }
     };
     while (looked < order.size() && workers_.size() < slots && forkError.empty()) look(1);
-    while (!workers_.empty()) {
+    while (!workers_.empty() && !board_.AllSettled()) {
       look(256);
       WaitOnBoard(looked >= order.size());
       ShowProgress();
@@ -929,6 +940,23 @@ class Batch {
       while (forkError.empty() && workers_.size() < slots && !board_.AllTaken())
         forkError = SpawnOnBoard();
     }
+    // Without workers (none could be started), the documents whose outputs are kept are still
+    // told apart from those that fail.
+    if (workers_.empty()) look(order.size());
+    // The workers left end by themselves, nothing being left: what they told is read, and they
+    // are waited for once the summary is out.
+    for (Worker& w : workers_) {
+      for (;;) {
+        Answer answer{};
+        const ssize_t n = ::recv(w.socket, &answer, sizeof answer, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < static_cast<ssize_t>(offsetof(Answer, message))) break;
+        TakeAnswer(answer, n);
+      }
+      ::close(w.socket);
+      ending_.push_back(w.pid);
+    }
+    workers_.clear();
     // What the workers made of the documents; those none could take fail.
     for (std::size_t at = 0; at < board_.Count(); ++at) {
       const std::size_t i = board_.Order(at);
@@ -991,36 +1019,31 @@ class Batch {
         }
       }
     }
-    const Clock::time_point now = Clock::now();
-    if (progress_) until = std::min(until, now + std::chrono::milliseconds(200));
-    int timeout = -1;
-    if (!block)
-      timeout = 0;
-    else if (until != Clock::time_point::max())
-      timeout = static_cast<int>(
-          std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     until - now).count() + 1));
-    std::vector<pollfd> fds;
-    for (const Worker& w : workers_) fds.push_back({w.socket, POLLIN, 0});
-    const int ready = ::poll(fds.data(), fds.size(), timeout);
+    const std::vector<pollfd> fds = PollWorkers(until, block);
     std::vector<std::size_t> ended;
-    for (std::size_t k = 0; ready > 0 && k < workers_.size(); ++k) {
+    for (std::size_t k = 0; k < workers_.size(); ++k) {
       if (fds[k].revents == 0) continue;
       Answer answer{};
       const ssize_t n = ::recv(workers_[k].socket, &answer, sizeof answer, 0);
       if (n < 0 && errno == EINTR) continue;
-      if (n < static_cast<ssize_t>(offsetof(Answer, message)) || answer.index >= docs_.size()) {
+      if (n < static_cast<ssize_t>(offsetof(Answer, message))) {
         ended.push_back(k);
         continue;
       }
-      // A failure: its state on the board follows.
-      outcomes_[answer.index].error.assign(
-          answer.message, static_cast<std::size_t>(n) - offsetof(Answer, message));
+      TakeAnswer(answer, n);
     }
     for (std::size_t k = ended.size(); k-- > 0;) {
       ReapOnBoard(workers_[ended[k]]);
       workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(ended[k]));
     }
+  }
+
+  // A worker's word on a board: a failure (its state on the board follows), or that every
+  // document is settled.
+  void TakeAnswer(const Answer& answer, ssize_t n) {
+    if (answer.index < docs_.size())
+      outcomes_[answer.index].error.assign(
+          answer.message, static_cast<std::size_t>(n) - offsetof(Answer, message));
   }
 
   // A worker of the board that ended: the document its slot names (the one it was ended for,
@@ -1047,6 +1070,7 @@ class Batch {
                          state == Board::kUpToDate)))
       return;
     Finish(doc, Outcome::Failed, EndedMessage(w, status));
+    board_.Settle();
   }
 
   // Sends document i to an idle worker; false when the worker cannot be reached (the document
@@ -1087,24 +1111,34 @@ class Batch {
                                       std::chrono::duration<double>(s_.timeoutSeconds));
   }
 
-  // Waits until a worker answers, ends or passes its deadline (or, on a terminal, for the next
-  // progress line), and deals with what happened.
-  void Wait() {
+  // Waits until a worker's socket has something, until `until` or the next progress line (not
+  // at all without block); the sockets as polled, none ready when nothing came.
+  std::vector<pollfd> PollWorkers(Clock::time_point until, bool block) {
     const Clock::time_point now = Clock::now();
-    Clock::time_point until = Clock::time_point::max();
-    for (const Worker& w : workers_)
-      if (w.Busy() && !w.timedOut) until = std::min(until, w.deadline);
     if (progress_) until = std::min(until, now + std::chrono::milliseconds(200));
     int timeout = -1;
-    if (until != Clock::time_point::max())
+    if (!block)
+      timeout = 0;
+    else if (until != Clock::time_point::max())
       timeout = static_cast<int>(
           std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
                                      until - now).count() + 1));
     std::vector<pollfd> fds;
     for (const Worker& w : workers_) fds.push_back({w.socket, POLLIN, 0});
-    const int ready = ::poll(fds.data(), fds.size(), timeout);
+    if (::poll(fds.data(), fds.size(), timeout) <= 0)
+      for (pollfd& p : fds) p.revents = 0;
+    return fds;
+  }
+
+  // Waits until a worker answers, ends or passes its deadline (or, on a terminal, for the next
+  // progress line), and deals with what happened.
+  void Wait() {
+    Clock::time_point until = Clock::time_point::max();
+    for (const Worker& w : workers_)
+      if (w.Busy() && !w.timedOut) until = std::min(until, w.deadline);
+    const std::vector<pollfd> fds = PollWorkers(until, true);
     std::vector<std::size_t> ended;
-    for (std::size_t k = 0; ready > 0 && k < workers_.size(); ++k) {
+    for (std::size_t k = 0; k < workers_.size(); ++k) {
       if (fds[k].revents == 0) continue;
       Worker& w = workers_[k];
       Answer answer{};
@@ -1373,6 +1407,7 @@ class Batch {
   Board board_;                     // without an order to keep
   std::size_t lostWorkers_ = 0;     // board workers that ended between documents, not normally
   std::string lostError_;           // set: they are not replaced any more
+  std::vector<pid_t> ending_;       // workers of the board with nothing left, ending
   bool allChecked_ = false;
   bool ordered_ = false;
   bool noSpool_ = false;  // a document waits for a descriptor for its spool

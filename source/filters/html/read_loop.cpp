@@ -233,56 +233,62 @@ bool IsTextLevelName(const Unit* name, u32 length) {
   return false;
 }
 
-// Called after a blank of running text that follows a character of a script written without
-// spaces, the stream just after that blank (lineBreak: the blank was a line break). When the
-// blanks from there, with the tags of text-level elements among them, hold a line break and
-// end before another such character, the stream is put after them and true comes back: they
-// are no blank. Otherwise the stream is where it was. The bytes (in UTF-16 the units) are looked
-// at from the stream itself, as far as they go, so that what is decided never depends on where a
-// buffer ends, nor on whether the document is UTF-8 or UTF-16.
-bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
-  const HtmlSave& s = proc->save;
-  if (!LastWrittenWithoutSpaces(s)) return false;
-  constexpr u32 kLookahead = 256;  // units of blanks and tags looked at, at most
-  const bool utf16 = proc->utf16ByteOrder != 0;
-  u16 ahead[kLookahead + 3];  // the units read so far (bytes, or UTF-16 code units), and up to
-                              // three bytes of a character
-  CharStream* cs = proc->charStream;
-  const u32 start = VwCharTell(cs);
+// The units looked at after a line break (SkipSegmentBreak): read from the stream one by one into
+// a copy as they are asked for (bytes, or UTF-16 code units) ...
+constexpr u32 kSegmentLookahead = 256;  // units of blanks and tags looked at, at most
+struct StreamUnits {
+  StreamUnits(CharStream* stream, u16 byteOrder) : cs(stream), utf16ByteOrder(byteOrder) {}
+  CharStream* cs;
+  u16 utf16ByteOrder;
   u32 got = 0;
-  // The unit at ahead[at], read when first asked for; false past the end of the data.
-  auto have = [&](u32 at) {
-    while (got <= at && got < kLookahead + 3) {
+  u16 units[kSegmentLookahead + 3];  // and up to three bytes of a character after them
+  // The unit at at, read when first asked for; false past the end of the data.
+  bool Has(u32 at) {
+    while (got <= at && got < kSegmentLookahead + 3) {
       const i32 b = CharStreamGetByte(cs);
       if (b < 0) return false;
-      if (!utf16) {
-        ahead[got++] = static_cast<u16>(b);
+      if (utf16ByteOrder == 0) {
+        units[got++] = static_cast<u16>(b);
         continue;
       }
       const i32 b2 = CharStreamGetByte(cs);
       if (b2 < 0) return false;
-      ahead[got++] =
-          static_cast<u16>(proc->utf16ByteOrder == 0xFE ? (b2 << 8) | b : (b << 8) | b2);
+      units[got++] = static_cast<u16>(utf16ByteOrder == 0xFE ? (b2 << 8) | b : (b << 8) | b2);
     }
     return at < got;
-  };
+  }
+  const u16* Data() const { return units; }
+};
+// ... or, when all of them lie in the reader's buffer, looked at there.
+struct BufferUnits {
+  const u8* bytes;
+  u32 got = kSegmentLookahead + 3;
+  bool Has(u32 at) const { return at < got; }
+  const u8* Data() const { return bytes; }
+};
+
+// SkipSegmentBreak over the units of w: whether the blanks are no blank, and in *blanksEnd the
+// number of units they take.
+template <typename Units>
+bool SegmentBreakIsNone(Units& w, bool lineBreak, bool utf16, u32* blanksEnd, HtmlProc* proc) {
+  const HtmlSave& s = proc->save;
+  const auto* ahead = w.Data();
   bool skip = false;
   u32 i = 0;
-  u32 blanksEnd = 0;  // the blanks end here, before a tag or the next character
   // The set the next character is in: ISO-2022 escape sequences (ESC ( B before a line end,
   // ESC $ B after it) are looked through, but not skipped, so that the decoder still meets and
   // announces them; blanks or tags after one are left as they are.
   u16 set = s.currentCharSet;
   bool escaped = false;
-  while (i < kLookahead && have(i)) {
+  while (i < kSegmentLookahead && w.Has(i)) {
     const u16 b = ahead[i];
     if (escaped && (b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '<')) break;
     if (b == ' ' || b == '\t' || b == '\n' || b == '\r') {
       lineBreak = lineBreak || b == '\n' || b == '\r';
-      blanksEnd = ++i;
+      *blanksEnd = ++i;
       continue;
     }
-    if (b == 0x1B && !utf16 && have(i + 2)) {
+    if (b == 0x1B && !utf16 && w.Has(i + 2)) {
       const u16 b1 = ahead[i + 1];
       const u16 b2 = ahead[i + 2];
       if (b1 == '$' && (b2 == 'B' || b2 == '@'))
@@ -297,26 +303,51 @@ bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
     }
     if (b == '<') {
       // A start or end tag of a text-level element: its name, then anything to its ">".
-      u32 n = i + 1 + (have(i + 1) && ahead[i + 1] == '/' ? 1 : 0);
+      u32 n = i + 1 + (w.Has(i + 1) && ahead[i + 1] == '/' ? 1 : 0);
       const u32 name = n;
-      while (n < kLookahead && have(n) && (ahead[n] | 0x20) >= 'a' && (ahead[n] | 0x20) <= 'z')
+      while (n < kSegmentLookahead && w.Has(n) && (ahead[n] | 0x20) >= 'a' &&
+             (ahead[n] | 0x20) <= 'z')
         ++n;
       if (!IsTextLevelName(ahead + name, n - name)) break;
-      while (n < kLookahead && have(n) && ahead[n] != '>' && ahead[n] != '<') ++n;
-      if (n >= got || ahead[n] != '>') break;
+      while (n < kSegmentLookahead && w.Has(n) && ahead[n] != '>' && ahead[n] != '<') ++n;
+      if (n >= kSegmentLookahead || !w.Has(n) || ahead[n] != '>') break;
       i = n + 1;
       continue;
     }
     if (lineBreak && utf16) {
       skip = WrittenWithoutSpaces(set, b);
     } else if (lineBreak) {
-      have(i + 2);  // the bytes that tell the character
+      w.Has(i + 2);  // the bytes that tell the character
       u8 bytes[3];
-      const u32 n = got - i < 3 ? got - i : 3;
+      const u32 n = w.got - i < 3 ? w.got - i : 3;
       for (u32 k = 0; k < n; ++k) bytes[k] = static_cast<u8>(ahead[i + k]);
       skip = BeginsWithoutSpaces(set, bytes, bytes + n);
     }
     break;
+  }
+  return skip;
+}
+
+// Called after a blank of running text that follows a character of a script written without
+// spaces, the stream just after that blank (lineBreak: the blank was a line break). When the
+// blanks from there, with the tags of text-level elements among them, hold a line break and
+// end before another such character, the stream is put after them and true comes back: they
+// are no blank. Otherwise the stream is where it was. The bytes (in UTF-16 the units) are looked
+// at from the stream itself, as far as they go, so that what is decided never depends on where a
+// buffer ends, nor on whether the document is UTF-8 or UTF-16.
+bool SkipSegmentBreak(bool lineBreak, HtmlProc* proc) {
+  if (!LastWrittenWithoutSpaces(proc->save)) return false;
+  const bool utf16 = proc->utf16ByteOrder != 0;
+  CharStream* cs = proc->charStream;
+  const u32 start = VwCharTell(cs);
+  u32 blanksEnd = 0;  // the blanks end here, before a tag or the next character
+  bool skip = false;
+  if (!utf16 && cs->remaining >= static_cast<i32>(kSegmentLookahead + 3)) {
+    BufferUnits w{cs->next};
+    skip = SegmentBreakIsNone(w, lineBreak, utf16, &blanksEnd, proc);
+  } else {
+    StreamUnits w(cs, proc->utf16ByteOrder);
+    skip = SegmentBreakIsNone(w, lineBreak, utf16, &blanksEnd, proc);
   }
   VwCharSeek(cs, static_cast<i32>(skip ? start + blanksEnd * (utf16 ? 2 : 1) : start), 0);
   return skip;
@@ -460,12 +491,15 @@ inline u32 PreformattedSpan(const u8* p) {
 template <u32 kLength, typename Value>
 inline const u8* SendRunOfLength(const u8* p, const u8* end, u16* last, HtmlProc* proc,
                                  Value value) {
+  const bool installed = SOInstalled(SO_PUTCHAR, proc);  // else nothing is called for each
+  u16 sent = *last;
   for (; end - p >= static_cast<std::ptrdiff_t>(kLength); p += kLength) {
     const i32 v = value(p);
     if (v < 0) break;
-    SOPutChar(static_cast<u16>(v), proc);
-    *last = static_cast<u16>(v);
+    if (installed) SOPutChar(static_cast<u16>(v), proc);
+    sent = static_cast<u16>(v);
   }
+  *last = sent;
   return p;
 }
 
@@ -554,7 +588,8 @@ inline const u8* OrdinaryRun(const u8* p, const u8* end, const u8* kind, u8 tab,
           } else if (indexedPairs && k == TEXT_DECODE) {
             u16 codes[64];
             const u32 n = DecodePairRun(p, end, codes, 64, proc);
-            for (u32 i = 0; i < n; ++i) SOPutChar(codes[i], proc);
+            if (SOInstalled(SO_PUTCHAR, proc))
+              for (u32 i = 0; i < n; ++i) SOPutChar(codes[i], proc);
             if (n != 0) last = codes[n - 1];
             q = p + 2 * n;
           }
