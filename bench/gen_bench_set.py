@@ -18,7 +18,9 @@ OUT receives three folders, each a kind of document the filter meets:
 and OUT/all.list, the files one a line. --scale (default 1) multiplies the sizes; the trace
 check uses scale 1, the benchmark may use more. --tables-100k also writes
 many/tables-100k.html, 100 000 small outermost tables one after another (the benchmark's heap
-figure for a document of very many tables). Characters a set lacks are written as
+figure for a document of very many tables) and many/one-cell-tables-100k.html, 100 000
+one-cell tables <table><tr><td>wN</td></tr></table> in <html><body> (the figure of what a
+table costs against the big page's instructions a byte). Characters a set lacks are written as
 numeric references. The pseudo-random sequence is gen_large's own, so the bytes do not
 depend on the Python version.
 """
@@ -230,6 +232,14 @@ def hundred_thousand_tables():
     return "".join(out).encode("ascii")
 
 
+def hundred_thousand_one_cell_tables():
+    out = ["<html><body>\n"]
+    for i in range(100000):
+        out.append(f"<table><tr><td>w{i}</td></tr></table>\n")
+    out.append("</body></html>\n")
+    return "".join(out).encode("ascii")
+
+
 def build(scale):
     """(relative path, bytes) of every document."""
     docs = []
@@ -274,6 +284,7 @@ def main():
     docs = build(a.scale)
     if a.tables_100k:
         docs.append(("many/tables-100k.html", hundred_thousand_tables()))
+        docs.append(("many/one-cell-tables-100k.html", hundred_thousand_one_cell_tables()))
     for rel, data in docs:
         path = os.path.join(a.out, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)

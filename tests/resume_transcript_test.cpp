@@ -13,9 +13,15 @@
 // page in each set with broken sequences, cells, pre-formatted text and line breaks between
 // characters written without spaces) gives the same transcript as with whole buffers, converted
 // whole and with stops.
+//
+// A host may also go back to any checkpoint it kept, not only the last: what follows is what
+// followed that checkpoint the first time (over the case documents and the documents of
+// tests/go_back).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -53,10 +59,71 @@ std::string Divergence(const std::string& doc, std::uint16_t formatId = 1101) {
   return Difference(whole, "  whole   ", transcript::Convert(doc, o), "  stopped ");
 }
 
-// The case documents, each with its bytes.
-std::vector<std::pair<fs::path, std::string>> CaseDocuments() {
+// What a host holds of its own at a checkpoint: the formatting and the numbers it gives next.
+struct HostState {
+  transcript::detail::Held held;
+  std::uint32_t nextRef;
+  std::uint32_t nextTagDef;
+};
+HostState StateOf(const transcript::detail::Host& h) { return {h.held, h.nextRef, h.nextTagDef}; }
+
+// The first difference between the conversion with a stop at every break and conversions that go
+// back from a later read call to an earlier checkpoint (from the middle and from the end, far and
+// near), the host setting itself back to where it stood at that checkpoint; "" when every
+// conversion gives after the jump the calls that followed the checkpoint the first time.
+std::string GoBackDivergence(const std::string& doc) {
+  using transcript::detail::Host;
+  std::vector<std::array<std::uint8_t, VW_SAVE_SIZE>> checkpoints;
+  std::vector<std::size_t> eventsAt;  // events before the read call after each checkpoint
+  std::vector<HostState> hostAt;
+  transcript::Options o;
+  o.stopAtBreaks = true;
+  o.keepLines = true;
+  o.resume = [&](std::uint32_t, std::uint8_t* cp, Host& h) {
+    checkpoints.emplace_back();
+    std::memcpy(checkpoints.back().data(), cp, VW_SAVE_SIZE);
+    eventsAt.push_back(h.out->events.size());
+    hostAt.push_back(StateOf(h));
+  };
+  const transcript::Transcript first = transcript::Convert(doc, o);
+  const std::uint32_t n = static_cast<std::uint32_t>(checkpoints.size());
+  if (n < 3) return "";
+  const auto atLeastOne = [](std::uint32_t k) { return k > 0 ? k : 1u; };
+  const std::uint32_t jumps[][2] = {
+      {n / 2, 1}, {n - 1, atLeastOne(n / 3)}, {n - 1, n - 2}, {n / 2 + 1, atLeastOne(n / 4)}};
+  for (const auto& [from, to] : jumps) {
+    if (to >= from) continue;
+    std::size_t jumpedAt = 0;
+    o.resume = [&](std::uint32_t call, std::uint8_t* cp, Host& h) {
+      if (call != from) return;
+      std::memcpy(cp, checkpoints[to - 1].data(), VW_SAVE_SIZE);
+      jumpedAt = h.out->events.size();
+      h.held = hostAt[to - 1].held;
+      h.nextRef = hostAt[to - 1].nextRef;
+      h.nextTagDef = hostAt[to - 1].nextTagDef;
+    };
+    const transcript::Transcript again = transcript::Convert(doc, o);
+    const std::size_t a0 = eventsAt[to - 1];
+    std::size_t k = 0;
+    while (a0 + k < first.events.size() && jumpedAt + k < again.events.size() &&
+           first.events[a0 + k] == again.events[jumpedAt + k])
+      ++k;
+    if (a0 + k == first.events.size() && jumpedAt + k == again.events.size()) continue;
+    std::string out = "from read " + std::to_string(from) + " back to the checkpoint after read " +
+                      std::to_string(to) + ", event " + std::to_string(k) + " after the jump:\n";
+    for (std::size_t i = k > 2 ? k - 2 : 0; i <= k; ++i) {
+      if (a0 + i < first.lines.size()) out += "  first " + first.lines[a0 + i] + "\n";
+      if (jumpedAt + i < again.lines.size()) out += "  again " + again.lines[jumpedAt + i] + "\n";
+    }
+    return out;
+  }
+  return "";
+}
+
+// The documents of the folders (below the source root), each with its bytes.
+std::vector<std::pair<fs::path, std::string>> Documents(std::initializer_list<const char*> dirs) {
   std::vector<fs::path> paths;
-  for (const char* dir : {"tests/cases", "examples"}) {
+  for (const char* dir : dirs) {
     const fs::path root = fs::path(VSHTML_SOURCE_DIR) / dir;
     if (!fs::is_directory(root)) continue;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
@@ -75,10 +142,21 @@ std::vector<std::pair<fs::path, std::string>> CaseDocuments() {
   return docs;
 }
 
+// The case documents, each with its bytes.
+std::vector<std::pair<fs::path, std::string>> CaseDocuments() {
+  return Documents({"tests/cases", "examples"});
+}
+
 TEST(ResumeTranscript, CaseDocumentsAreTheSameWithStops) {
   const auto docs = CaseDocuments();
   ASSERT_FALSE(docs.empty());
   for (const auto& [path, doc] : docs) EXPECT_EQ(Divergence(doc), "") << path;
+}
+
+TEST(ResumeTranscript, GoingBackToAnEarlierCheckpointGivesWhatFollowedIt) {
+  const auto docs = Documents({"tests/cases", "examples", "tests/go_back"});
+  ASSERT_FALSE(docs.empty());
+  for (const auto& [path, doc] : docs) EXPECT_EQ(GoBackDivergence(doc), "") << path;
 }
 
 TEST(ResumeTranscript, CaseDocumentsAreTheSameInBlocksOfAnySize) {

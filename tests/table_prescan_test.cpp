@@ -77,7 +77,7 @@ TEST_F(Prescan, TableAttributes) {
     EXPECT_EQ(t.cellSpacing, c.cellSpacing) << c.tag;
     EXPECT_EQ(t.cellPadding, c.cellPadding) << c.tag;
     EXPECT_EQ(t.flags, c.flags) << c.tag;
-    EXPECT_EQ(proc_->TablePercentWidth, c.percentWidth) << c.tag;
+    EXPECT_EQ(proc_->save.tablePercentWidth, c.percentWidth) << c.tag;
     EXPECT_EQ(t.startPos, c.tag.size()) << c.tag;
   }
 }

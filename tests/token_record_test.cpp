@@ -57,9 +57,9 @@ std::vector<Case> Cases() {
     rows += "<tr><td align=left>r" + std::to_string(i) + "<td><b>b</b>&amp;<i>i</i>";
   cases.push_back({"many rows", rows + "</table>"});
   // Tables in Shift_JIS whose later reading depends on which bytes the reader's buffer holds
-  // when each token is taken.
+  // when each token is taken (and once depended on where a CDATA section in a cell ended).
   const std::filesystem::path file =
-      std::filesystem::path(VSHTML_SOURCE_DIR) / "tests/token_record/tables_in_shift_jis.html";
+      std::filesystem::path(VSHTML_SOURCE_DIR) / "tests/cases/documents/tables_in_shift_jis.html";
   std::ifstream in(file, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -100,7 +100,7 @@ TEST(TokenRecord, TokensTakenFromTheRecordGiveWhatReadingThemAgainGives) {
 // again.
 TEST(TokenRecord, ATableBeyondTheCapIsReadAgain) {
   std::string doc = "<table>";
-  for (int r = 0; r < 1500; ++r) {
+  for (int r = 0; r < 2500; ++r) {
     doc += "<tr>";
     for (int c = 0; c < 10; ++c) doc += "<td align=left valign=top>x</td>";
   }

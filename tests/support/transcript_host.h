@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@
 
 namespace transcript {
 
+namespace detail {
+struct Host;
+}
+
 struct Options {
   std::uint16_t formatId = 1101;
   bool stopAtBreaks = false;
@@ -38,6 +43,10 @@ struct Options {
   std::uint32_t tokenRecordCap = 0;
   // The host's reads give at most this many bytes (0: as many as asked).
   std::uint32_t readLimit = 0;
+  // With stopAtBreaks: called with each checkpoint before the host resumes from it (read call 1
+  // the first, vstest::ReadResuming), and the host; it may put another checkpoint there and set
+  // the host back to where it stood at that one (a host that goes back).
+  std::function<void(std::uint32_t call, std::uint8_t* checkpoint, detail::Host& host)> resume;
 };
 
 struct Transcript {
@@ -329,7 +338,12 @@ inline Transcript Convert(const std::uint8_t* data, std::size_t size, const Opti
   t.emptyAtOpen = host.ended && t.endOfStreams == 1 && t.events.size() == 1;
   if (!host.ended) {
     VwStreamSection(stream, proc);
-    t.stalled = !vstest::ReadWithCheckpoints(stream, proc, host);
+    if (options.resume) {
+      auto resume = [&](std::uint32_t call, std::uint8_t* cp) { options.resume(call, cp, host); };
+      t.stalled = !vstest::ReadResuming(stream, proc, host, resume);
+    } else {
+      t.stalled = !vstest::ReadWithCheckpoints(stream, proc, host);
+    }
   }
   t.tokenRecordBytes = proc->tokenRecord.used;
   t.tokenRecordFull = proc->tokenRecord.full != 0;

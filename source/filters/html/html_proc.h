@@ -304,7 +304,7 @@ struct TokenRecord {
   // 1 while the conversion may take entries: from the end of the recording, and from the start
   // of each read call, until the read call has passed the last entry.
   u8 active;
-  u8 pad;
+  u8 keptKind;  // the kind of set of the kept attribute values (input/byte_classes.h)
 };
 
 // ---- attribute values read for GetAttributeString (lexing/attributes.h) ----
@@ -422,8 +422,14 @@ struct HtmlSave {
   u8 foreignDepth;
   u8 framesetFlags;
 
+  // 1 when the width of the table scanned last that gave one was a percentage (a table without
+  // a width leaves it as it was, and is measured by it): kept here, so that a table met again
+  // after a resume from an earlier checkpoint is measured as it was the first time. A checkpoint
+  // of a build before it holds 0 here.
+  u8 tablePercentWidth;
+
   // Not used: the checkpoint area keeps its size.
-  u8 unused[65];
+  u8 unused[64];
 };
 static_assert(sizeof(HtmlSave) == VW_SAVE_SIZE, "the checkpoint area is exactly 1512 bytes");
 static_assert(std::is_trivially_copyable_v<HtmlSave>, "a checkpoint is a byte copy");
@@ -446,6 +452,9 @@ static_assert(offsetof(HtmlSave, CellColSpan) == 1160, "checkpoint layout");
 static_assert(offsetof(HtmlSave, heldAlign) == 1416, "checkpoint layout");
 static_assert(offsetof(HtmlSave, heldIndents) == 1424, "checkpoint layout");
 static_assert(offsetof(HtmlSave, shiftedOutSet) == 1436, "checkpoint layout");
+static_assert(offsetof(HtmlSave, rawTextTag) == 1444, "checkpoint layout");
+static_assert(offsetof(HtmlSave, tablePercentWidth) == 1447, "checkpoint layout");
+static_assert(offsetof(HtmlSave, unused) == 1448, "checkpoint layout");
 
 // ---- the instance block ----
 struct HtmlProc {
@@ -482,7 +491,6 @@ struct HtmlProc {
   u32 sentIndents[3];  // left, right, first line last sent
 
   TableRec* CurTable;
-  u16 TablePercentWidth;
   u16 CellFlags[MAX_COLUMNS];
   u32 CellBackColor[MAX_COLUMNS];
   CellSpanNote CellSpanNotes[MAX_COLUMNS];

@@ -839,13 +839,12 @@ struct DocumentTokens : TokenContext {
   }
   // However the tokenizer ended, the input is over.
   void Ended() { proc->readState |= RS_END_OF_DATA; }
-  // A table's markup and references as its measurement read them, where the record holds them.
-  // The text of markup is read here only in a literal mode, in which nothing is taken from the
-  // record (lexing/token_record.h).
+  // A table's markup and references as its measurement read them, where the record holds them
+  // (lexing/token_record.h).
   static i32 Read(Token* t, char* text, u16 limit, HtmlProc* proc) {
+    static_assert(TEXT_LIMIT == TOKEN_RECORD_TEXT_LIMIT, "tokens are taken for this limit");
     i32 value = 0;
-    if (proc->tokenRecord.active && TakeRecordedToken(t, text, limit, &value, proc))
-      return value;
+    if (proc->tokenRecord.active && TakeRecordedToken(t, text, &value, proc)) return value;
     return consumeNextToken(t, text, limit, proc);
   }
 };

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The token record: entries of the tokens one reader read, taken by the next reader of the same
-// bytes. An entry is a header, the token's text with its NUL, and for markup the recorded
-// attributes in use: their records, where their kept values lie and how long they are, and the
-// kept values' bytes; each entry padded to four bytes.
+// bytes. An entry is a header; for a tag the recorded attributes in use (their records, where
+// their kept values lie and how long they are) and the kept values' bytes; for a reference what
+// the tokenizer gave and left (its value, the byte count of its last character, the set of its
+// double-byte codes) and its text with its NUL. Each entry is padded to four bytes.
 #include "lexing/token_record.h"
 
 #include <cstring>
@@ -16,31 +17,36 @@ namespace {
 
 struct Entry {
   u32 start;
-  u32 end;
-  i32 value;
-  u16 size;        // bytes of the entry, header included, a multiple of four
-  u16 textLength;  // of a reference's text, kept with its NUL; 0 for markup
-  u16 keptBytes;   // of attrValueText
-  u16 valueCharSet;  // kUntouched: the token left it as it was
+  u16 size;    // bytes of the entry, header included, a multiple of four
+  u16 length;  // bytes of the token
+  u16 keptBytes;  // of attrValueText, for a tag
   u8 tagId;
   u8 tokenKind;
   u8 attrCount;
-  u8 flags;  // kMarkup, kAttrKept
-  u8 attrKeptKind;
-  u8 lastCharBytes;
+  u8 flags;  // kMarkup
   u8 pad[2];
 };
-static_assert(sizeof(Entry) == 28 && sizeof(Entry) % 4 == 0, "entries stay aligned");
-// An attribute of an entry: its record, where its kept value lies and how long it is.
+static_assert(sizeof(Entry) == 16, "entries stay aligned");
+// An attribute of a tag's entry: its record, where its kept value lies and how long it is.
 struct EntryAttribute {
   AttrRecord record;
   u16 at;
   u16 length;
 };
 static_assert(sizeof(EntryAttribute) == 12, "attributes stay aligned");
+// What a reference's entry goes on with, before its text.
+struct EntryReference {
+  i32 value;
+  u16 textLength;
+  u16 valueCharSet;  // kUntouched: the token left it as it was
+  u16 lastCharBytes;
+  u16 pad;
+};
+static_assert(sizeof(EntryReference) == 12, "entries stay aligned");
 
-constexpr u8 kMarkup = 0x01;  // a "<" began it: it sets markupPos and the recorded attributes
-constexpr u8 kAttrKept = 0x02;
+// A tag the fast path read: it sets markupPos (its start), the recorded attributes (their values
+// kept) and lastCharBytes (1), and the tokenizer gave 0x3C.
+constexpr u8 kMarkup = 0x01;
 constexpr u16 kUntouched = 0xFFFF;  // no set has this code
 constexpr u32 kFirstBytes = 64u * 1024u;
 constexpr u16 kShiftFlags = TF_SINGLE_SHIFT | TF_RETURN_TO_DOCUMENT_SET;
@@ -99,60 +105,51 @@ bool Reserve(TokenRecord& r, u32 need, HtmlProc* proc) {
   return true;
 }
 
-void Append(const Token& token, i32 value, const char* text, u32 start, u16 valueCharSet,
-            HtmlProc* proc) {
+// A tag the fast path read (markup), or a reference.
+void Append(const Token& token, bool markup, i32 value, const char* text, u32 start,
+            u16 valueCharSet, HtmlProc* proc) {
   TokenRecord& r = proc->tokenRecord;
   const RecordedAttributes& ra = proc->recorded;
-  const bool markup = (token.TokenKind & TOKEN_ENTITY) == 0;
+  const u32 length = VwCharTell(proc->charStream) - start;
+  if (length > 0xFFFF) return;
   u32 count = 0;
+  u32 kept = 0;
+  u32 size = sizeof(Entry);
   u32 textLength = 0;
   if (markup) {
     count = ra.attrCount > MAX_RECORDED_ATTRIBUTES ? MAX_RECORDED_ATTRIBUTES : ra.attrCount;
-  } else {
-    textLength = static_cast<u32>(std::strlen(text));
-  }
-  u32 kept = 0;
-  if (ra.attrKept && count != 0) {
     for (u32 i = 0; i < count; ++i) {
       if (ra.attrValueLength[i] == 0xFFFF) continue;
       const u32 e = static_cast<u32>(ra.attrValueAt[i]) + ra.attrValueLength[i];
       if (e > kept) kept = e;
     }
     if (kept > ATTR_KEPT_BYTES) kept = ATTR_KEPT_BYTES;
+    size += count * static_cast<u32>(sizeof(EntryAttribute)) + Padded(kept);
+  } else {
+    textLength = static_cast<u32>(std::strlen(text));
+    size += static_cast<u32>(sizeof(EntryReference)) + Padded(textLength + 1);
   }
-  const u32 textBytes = markup ? 0 : Padded(textLength + 1);
-  const u32 size = static_cast<u32>(sizeof(Entry)) + textBytes +
-                   count * static_cast<u32>(sizeof(EntryAttribute)) + Padded(kept);
   if (r.used + size > r.capacity && !Reserve(r, size, proc)) return;
 
   u8* p = r.memory + r.used;
-  Entry e;
-  e.start = start;
-  e.end = VwCharTell(proc->charStream);
-  e.value = value;
-  e.size = static_cast<u16>(size);
-  e.textLength = static_cast<u16>(textLength);
-  e.keptBytes = static_cast<u16>(kept);
-  e.valueCharSet = valueCharSet;
-  e.tagId = token.TagId;
-  e.tokenKind = token.TokenKind;
-  e.attrCount = static_cast<u8>(count);
-  e.flags = static_cast<u8>((markup ? kMarkup : 0) | (markup && ra.attrKept ? kAttrKept : 0));
-  e.attrKeptKind = ra.attrKeptKind;
-  e.lastCharBytes = static_cast<u8>(proc->lastCharBytes);
-  e.pad[0] = e.pad[1] = 0;
+  const Entry e{start,         static_cast<u16>(size), static_cast<u16>(length),
+                static_cast<u16>(kept), token.TagId,  token.TokenKind,
+                static_cast<u8>(count), markup ? kMarkup : u8{0}, {0, 0}};
   std::memcpy(p, &e, sizeof e);
   p += sizeof e;
-  if (!markup) {
-    std::memcpy(p, text, textLength + 1);
-    p += textBytes;
+  if (markup) {
+    for (u32 i = 0; i < count; ++i) {
+      const EntryAttribute a{ra.attrList[i], ra.attrValueAt[i], ra.attrValueLength[i]};
+      std::memcpy(p, &a, sizeof a);
+      p += sizeof a;
+    }
+    if (kept != 0) std::memcpy(p, ra.attrValueText, kept);
+  } else {
+    const EntryReference x{value, static_cast<u16>(textLength), valueCharSet,
+                           proc->lastCharBytes, 0};
+    std::memcpy(p, &x, sizeof x);
+    std::memcpy(p + sizeof x, text, textLength + 1);
   }
-  for (u32 i = 0; i < count; ++i) {
-    const EntryAttribute a{ra.attrList[i], ra.attrValueAt[i], ra.attrValueLength[i]};
-    std::memcpy(p, &a, sizeof a);
-    p += sizeof a;
-  }
-  if (kept != 0) std::memcpy(p, ra.attrValueText, kept);
   r.used += size;
 }
 
@@ -170,6 +167,7 @@ void BeginTokenRecord(HtmlProc* proc) {
   const u8* pass = DecoderPassTable(proc);
   r.recording = pass[static_cast<u8>('<')] != 0 && pass[static_cast<u8>('&')] != 0 ? 1 : 0;
   r.setsWord = SetsWord(s);
+  r.keptKind = static_cast<u8>(DecoderPassKind(proc));
   r.shiftWord = s.shiftedOutSet | static_cast<u32>(s.textFlags & kShiftFlags) << 16;
   r.modesWord = static_cast<u32>(s.framesetFlags & FS_DOCUMENT) << 16;
 }
@@ -194,9 +192,11 @@ i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
     // path read changed nothing but what the entry keeps; one of an element whose content it
     // goes on to read is not kept.
     const i32 value = consumeNextToken(token, text, limit, proc);
-    if ((token->TokenKind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) != 0 && proc->recorded.attrKept &&
+    const RecordedAttributes& ra = proc->recorded;
+    if ((token->TokenKind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) != 0 && ra.attrKept &&
+        ra.attrKeptKind == r.keptKind && value == 0x3C && proc->lastCharBytes == 1 &&
         (proc->readState & RS_READ_STOPPERS) == 0 && !TagReadsItsContent(token->TagId))
-      Append(*token, value, text, start, kUntouched, proc);
+      Append(*token, true, value, text, start, kUntouched, proc);
     return value;
   }
   // A reference may meet a shift or escape sequence among the bytes after it, and its stored
@@ -209,14 +209,15 @@ i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   if (set == kUntouched) proc->valueCharSet = valueCharSet;
   if ((token->TokenKind & TOKEN_ENTITY) != 0 && (proc->readState & RS_READ_STOPPERS) == 0 &&
       proc->setAnnouncements == announced && SharedState(r, proc))
-    Append(*token, value, text, start, set, proc);
+    Append(*token, false, value, text, start, set, proc);
   return value;
 }
 
-bool TakeRecordedToken(Token* token, char* text, u16 limit, i32* value, HtmlProc* proc) {
+bool TakeRecordedToken(Token* token, char* text, i32* value, HtmlProc* proc) {
   TokenRecord& r = proc->tokenRecord;
   if (TextAhead(proc)) return false;
-  const u32 pos = VwCharTell(proc->charStream);
+  CharStream* cs = proc->charStream;
+  const u32 pos = VwCharTell(cs);
   // Before the end of the entry the cursor passed last: the reader went back (a resume), and the
   // entries are looked at again from the first.
   if (pos < r.behind) {
@@ -233,24 +234,21 @@ bool TakeRecordedToken(Token* token, char* text, u16 limit, i32* value, HtmlProc
     std::memcpy(&e, r.memory + r.cursor, sizeof e);
     if (e.start >= pos) break;
     r.cursor += e.size;
-    r.behind = e.end;
+    r.behind = e.start + e.length;
   }
-  if (e.start != pos || limit != TOKEN_RECORD_TEXT_LIMIT || proc->tagsRead != nullptr ||
-      (proc->readState & RS_READ_STOPPERS) != 0 || !SharedState(r, proc))
-    return false;
+  if (e.start != pos || !SharedState(r, proc)) return false;
   // The reader's buffer must hold every byte the tokenizer would look at, so that taking the
   // token leaves the buffer as reading it would (which bytes the buffer holds decides where
   // later runs end): a tag's bytes, which the fast path reads; for a reference also the byte
   // after it and as many letters as a name can have, which its slower reading may look at.
-  CharStream* cs = proc->charStream;
-  const u32 length = e.end - e.start;
-  const u32 needed = (e.flags & kMarkup) ? length
-                     : length + 1 > REFERENCE_NAME_MAX + 3 ? length + 1
-                                                           : REFERENCE_NAME_MAX + 3;
+  const bool markup = (e.flags & kMarkup) != 0;
+  const u32 needed = markup                                  ? e.length
+                     : e.length + 1u > REFERENCE_NAME_MAX + 3 ? e.length + 1u
+                                                              : REFERENCE_NAME_MAX + 3;
   if (cs->remaining < 0 || static_cast<u32>(cs->remaining) < needed) return false;
 
   const u8* p = r.memory + r.cursor + sizeof e;
-  if (e.flags & kMarkup) {
+  if (markup) {
     text[0] = 0;
     proc->markupPos = e.start;
     RecordedAttributes& ra = proc->recorded;
@@ -265,23 +263,27 @@ bool TakeRecordedToken(Token* token, char* text, u16 limit, i32* value, HtmlProc
       ra.attrValueLength[i] = a.length;
     }
     if (e.keptBytes != 0) std::memcpy(ra.attrValueText, p, e.keptBytes);
-    ra.attrKept = (e.flags & kAttrKept) ? 1 : 0;
-    ra.attrKeptKind = e.attrKeptKind;
+    ra.attrKept = 1;
+    ra.attrKeptKind = r.keptKind;
+    proc->lastCharBytes = 1;
+    *value = 0x3C;
   } else {
-    std::memcpy(text, p, e.textLength + 1u);
+    EntryReference x;
+    std::memcpy(&x, p, sizeof x);
+    std::memcpy(text, p + sizeof x, x.textLength + 1u);
+    if (x.valueCharSet != kUntouched) proc->valueCharSet = x.valueCharSet;
+    proc->lastCharBytes = x.lastCharBytes;
+    *value = x.value;
   }
-  if (e.valueCharSet != kUntouched) proc->valueCharSet = e.valueCharSet;
   token->TagId = e.tagId;
   token->TokenKind = e.tokenKind;
   token->StyleId = STYLE_NONE;
   token->StyleIndex = 0;
   token->spare = 0;
-  cs->next += length;
-  cs->remaining -= static_cast<i32>(length);
-  proc->lastCharBytes = e.lastCharBytes;
-  *value = e.value;
+  cs->next += e.length;
+  cs->remaining -= static_cast<i32>(e.length);
   r.cursor += e.size;
-  r.behind = e.end;
+  r.behind = e.start + e.length;
   return true;
 }
 

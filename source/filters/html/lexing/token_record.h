@@ -38,9 +38,11 @@ inline void ResumeTokenRecord(HtmlProc* proc) {
 // consumeNextToken, keeping the token in the record while recording (and it may be kept).
 i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc);
 // The token the reader stands at, from the record (with *value what consumeNextToken would
-// return); false, with nothing changed, when the record does not hold it. Call it only while
-// tokenRecord.active is 1.
-bool TakeRecordedToken(Token* token, char* text, u16 limit, i32* value, HtmlProc* proc);
+// return with the text limit TOKEN_RECORD_TEXT_LIMIT); false, with nothing changed, when the
+// record does not hold it. Called only while tokenRecord.active is 1, by a reader that reads
+// every tag whole and only while nothing is in readState (the read loop). The text of a tag is
+// not given: the read loop reads it only in a literal mode, in which nothing is taken.
+bool TakeRecordedToken(Token* token, char* text, i32* value, HtmlProc* proc);
 // Gives the buffer back (the stream is closed).
 void ReleaseTokenRecord(HtmlProc* proc);
 

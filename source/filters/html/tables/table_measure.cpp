@@ -758,7 +758,7 @@ void ComputeWidths(Scan& sc, HtmlProc* proc) {
     }
   }
 
-  if (proc->TablePercentWidth) {
+  if (proc->save.tablePercentWidth) {
     u64 total = 0;
     for (u16 c = 0; c < cols; ++c) total += rec->colWidth[c];
     for (u16 c = 0; c < cols; ++c) {

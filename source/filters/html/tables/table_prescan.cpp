@@ -51,7 +51,6 @@ struct Snapshot {
   HtmlSave save;
   RecordedAttributes recorded;
   CellSpanNote notes[MAX_COLUMNS];
-  u16 percentWidth;
   u16 valueCharSet;
   u8 valueForm;
   u16 readState;
@@ -62,7 +61,6 @@ struct Snapshot {
     save = proc->save;
     recorded = proc->recorded;
     std::memcpy(notes, proc->CellSpanNotes, sizeof notes);
-    percentWidth = proc->TablePercentWidth;
     valueCharSet = proc->valueCharSet;
     valueForm = proc->valueForm;
     readState = proc->readState;
@@ -74,7 +72,6 @@ struct Snapshot {
     proc->save = save;
     proc->recorded = recorded;
     std::memcpy(proc->CellSpanNotes, notes, sizeof notes);
-    proc->TablePercentWidth = percentWidth;
     proc->valueCharSet = valueCharSet;
     proc->valueForm = valueForm;
     proc->lastCharBytes = lastCharBytes;
@@ -120,6 +117,14 @@ u16 PreprocessTable(HtmlProc* proc) {
     proc->CellBackColor[c] = s.TableBackColor;
   }
   proc->cellColumnsUsed = 0;
+
+  // Whether the table's width is a percentage, which the measurement of this table and of the
+  // tables after it without a width of their own follows: set here for a table whose record is
+  // kept as well, so that it is the same when the table is met again after a resume from a
+  // checkpoint before it.
+  char width[1024];
+  if (GetAttributeString(ATTR_WIDTH, width, 1023, proc))
+    s.tablePercentWidth = StrToLong(width, 0, proc) < 0 ? 1 : 0;
 
   // The table is known by its tag for a resume into it.
   s.tableTagPos = proc->markupPos;
@@ -177,14 +182,12 @@ static u16 ScanTable(u32 pos, HtmlProc* proc) {
   char value[1024];  // attribute values
 
   if (GetAttributeString(ATTR_WIDTH, value, 1023, proc)) {
-    proc->TablePercentWidth = 0;
     i32 v = StrToLong(value, 0, proc);
     if (v < 0) {
       std::int64_t p = -static_cast<std::int64_t>(v);
       if (p > 100) p = 100;
       if (p < 20) p = 20;
       rec->width = static_cast<u32>(p) * 9360 / 100;
-      proc->TablePercentWidth = 1;
     } else {
       u32 px = static_cast<u32>(v < 5 ? 5 : v > 2400 ? 2400 : v);
       rec->width = px * 15;
