@@ -513,7 +513,9 @@ inline bool QuickTag(Token* token, char* text, u32 window, PassKind passKind, Ht
   // Begin and end tags come in no order that a branch could learn.
   const bool endTag = __builtin_expect_with_probability(*start == '/', 1, 0.5);
   const u8* const simple = start + (endTag ? 1 : 0);
-  if (!(skips & SKIP_NAME) || !(kClass[*simple] & C_LETTER) || !(cls['>'] & C_PLAIN)) return false;
+  if (!(skips & SKIP_NAME) || !(kClass[*simple] & C_LETTER) ||
+      !(cls[static_cast<u8>('>')] & C_PLAIN))
+    return false;
   const u32 n = LeadingAlnum16(simple);
   const u8 after = n < 16 ? simple[n] : 0;
   if (!(after == '>' || (after != 0 && (cls[after] & C_BLANK)))) return false;
