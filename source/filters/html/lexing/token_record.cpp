@@ -204,8 +204,8 @@ i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
     const i32 value = consumeNextToken(token, text, limit, proc);
     const RecordedAttributes& ra = proc->recorded;
     if ((token->TokenKind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) != 0 && ra.attrKept &&
-        ra.attrKeptKind == r.keptKind && value == 0x3C && proc->lastCharBytes == 1 &&
-        (proc->readState & RS_READ_STOPPERS) == 0 && !TagReadsItsContent(token->TagId))
+        ra.attrKeptKind == r.keptKind && (proc->readState & RS_READ_STOPPERS) == 0 &&
+        !TagReadsItsContent(token->TagId))
       Append(*token, true, value, text, start, kUntouched, proc);
     return value;
   }
