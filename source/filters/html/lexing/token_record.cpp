@@ -76,15 +76,6 @@ inline bool SharedState(const TokenRecord& r, const HtmlProc* proc) {
           (s.runFlags & RF_LITERAL)) == 0;
 }
 
-// The next token is a character of text (the next byte is neither "<" nor "&"), which is never
-// kept: a byte that decodes to another character only keeps a token out of the record.
-inline bool TextAhead(const HtmlProc* proc) {
-  const CharStream* cs = proc->charStream;
-  if (proc->utf16ByteOrder != 0 || cs->remaining <= 0) return false;
-  const u8 b = *cs->next;
-  return b != '<' && b != '&';
-}
-
 // Room for need more bytes; false when the cap or memory does not give it (the record is then
 // full for this table).
 bool Reserve(TokenRecord& r, u32 need, HtmlProc* proc) {
