@@ -40,6 +40,9 @@ std::vector<Case> Cases() {
       {"svg and math in a cell",
        "<table><tr><td><svg><title>tip</title><![CDATA[<td>]]></svg>z<math><mi>x</mi></math>"
        "<td>w</table>"},
+      {"svg tags the tokenizer reads whole",
+       "<table><tr><td><svg/><td>a<td><svg><text>b</text><font color=red>c<td>d<td><svg>"
+       "<style/><title/>e<text>f</text></svg><td>g</table>"},
       {"attributes kept and read again",
        "<table><tr><td><a href=\"a&amp;b.html\" id=one title='t&eacute;'>l</a>"
        "<font color=#00ff00 size=+1>f</font><img src=i.gif width=40 alt=\"x\r\ny\">"
