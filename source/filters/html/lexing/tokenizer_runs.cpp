@@ -183,13 +183,6 @@ inline u16 AttributeIdOfKey(const name_hash::Key& key, const char* name) {
   return key.length <= name_hash::kShortName ? ShortAttributeId(key) : IDAttribKey(key, name);
 }
 
-// A tag whose attributes and text nobody reads (HtmlProc::tagsRead): never svg and math, nor a
-// tag inside their content, which the tokenizer itself reads (self-closing, a font's attributes).
-inline bool LeanTag(u8 tagId, const HtmlProc* proc) {
-  return proc->tagsRead != nullptr && !proc->tagsRead[tagId] && proc->save.foreignDepth == 0 &&
-         tagId != TAG_SVG && tagId != TAG_MATH;
-}
-
 // Whether the key of a name can be read in words: eight bytes from its start and its end lie in
 // the reader's buffer.
 inline bool NameKeyFits(const u8* name, u32 n, const u8* bufferEnd) {
@@ -484,7 +477,7 @@ bool PlainAttributes(const u8* p, const u8* end, const u8* cls, u8 skips, bool l
     tagId = NameKeyFits(name, n, bufferEnd)
                 ? TagIdOfKey(name_hash::FoldedKey(name, n), reinterpret_cast<const char*>(name))
                 : IDTagN(reinterpret_cast<const char*>(name), n);
-    if (LeanTag(tagId, proc)) r.lean = true;
+    if (proc->tagsRead != nullptr && !proc->tagsRead[tagId]) r.lean = true;
     if (!Blanks(r)) return false;
     const u8 next = *r.p;
     if (next != '>' && next != '/' &&
@@ -527,7 +520,7 @@ inline bool QuickTag(Token* token, char* text, u32 window, PassKind passKind, Ht
   const u8 after = n < 16 ? simple[n] : 0;
   if (!(after == '>' || (after != 0 && (cls[after] & C_BLANK)))) return false;
   const u8 tagId = TagIdOfKey(name_hash::FoldedKey(simple, n), reinterpret_cast<const char*>(simple));
-  const bool lean = LeanTag(tagId, proc);
+  const bool lean = proc->tagsRead != nullptr && !proc->tagsRead[tagId];
   RecordedAttributes& recorded = proc->recorded;
   u16 count = 0;
   const u8* gt = simple + n;
