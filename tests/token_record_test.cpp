@@ -42,6 +42,9 @@ std::vector<Case> Cases() {
       {"svg and math in a cell",
        "<table><tr><td><svg><title>tip</title><![CDATA[<td>]]></svg>z<math><mi>x</mi></math>"
        "<td>w</table>"},
+      {"svg tags the tokenizer reads whole",
+       "<table><tr><td><svg/><td>a<td><svg><text>b</text><font color=red>c<td>d<td><svg>"
+       "<style/><title/>e<text>f</text></svg><td>g</table>"},
       {"frameset and noframes",
        "<frameset><frame src=a></frameset><table><tr><td><noframes>nf</noframes>x</table>"},
       {"shift sequences",
