@@ -475,7 +475,10 @@ struct HtmlProc {
   // The set the prescan of the document's first bytes found declared, 0 none (input/
   // charset_prescan.h): found once, when the stream is opened.
   u16 prescanCharSet;
-  u32 passKindKey;
+  // Whether passKind and decodeKind hold for the current set (DecoderSetsChanged clears it),
+  // and what they were found for (compared in builds with checks).
+  u8 passKindFound;
+  u64 passKindFoundFor;
   // The double-byte set whose codes the value last read by GetAttributeString holds, 0 when
   // it holds none: an ISO-2022 escape inside the value may have made another set current.
   u16 valueCharSet;

@@ -99,6 +99,7 @@ void PutSurvivingChar(u32 ch, HtmlProc* proc) {
   s.lastChar = static_cast<u16>(ch);
   if (s.textFlags & TF_SINGLE_SHIFT) {
     s.currentCharSet = proc->documentCharSet;
+    DecoderSetsChanged(proc);
     SOSetCharSet(MapCSToSO(s.currentCharSet), proc);
     s.textFlags &= static_cast<u16>(~(TF_SINGLE_SHIFT | TF_RETURN_TO_DOCUMENT_SET));
   }

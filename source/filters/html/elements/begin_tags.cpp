@@ -54,6 +54,7 @@ bool DeclareCharset(u16 cs, HtmlProc* proc) {
   if (cs == CS_NONE || proc->utf16ByteOrder != 0 || proc->byteOrderMark) return false;
   if (cs == CS_UNICODE) cs = CS_UTF8;
   proc->save.currentCharSet = cs;
+  DecoderSetsChanged(proc);
   SOSetCharSet(MapCSToSO(cs), proc);
   return true;
 }

@@ -137,6 +137,7 @@ u16 LeaveContentWithParaBreak(HtmlProc* proc) {
   if (result == 1) proc->readState |= RS_STOP;
   if (s.textFlags & TF_RETURN_TO_DOCUMENT_SET) {
     s.currentCharSet = proc->documentCharSet;
+    DecoderSetsChanged(proc);
     SOSetCharSet(MapCSToSO(s.currentCharSet), proc);
     s.textFlags = static_cast<u16>(s.textFlags & ~TF_RETURN_TO_DOCUMENT_SET);
   }
