@@ -42,6 +42,8 @@ std::vector<Case> Cases() {
       {"svg and math in a cell",
        "<table><tr><td><svg><title>tip</title><![CDATA[<td>]]></svg>z<math><mi>x</mi></math>"
        "<td>w</table>"},
+      {"svg that closes itself in a cell",
+       "<table><tr><td><svg/><![CDATA[ q ]]>x<td>y<math/><title>t</title></table>"},
       {"frameset and noframes",
        "<frameset><frame src=a></frameset><table><tr><td><noframes>nf</noframes>x</table>"},
       {"shift sequences",

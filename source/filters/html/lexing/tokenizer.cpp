@@ -751,17 +751,6 @@ bool SelfClosing(const char* text) {
   return n >= 2 && text[n - 1] == '>' && text[n - 2] == '/';
 }
 
-// The tags whose token may change how what follows is read: those of an element whose content
-// is not markup, svg and math.
-constexpr TagSet kContentTags = [] {
-  TagSet t;
-  for (const ElementRow& e : kElements)
-    if (e.mode != ContentMode::TEXT && e.mode != ContentMode::LITERAL) t.Add(e.id);
-  t.Add(TAG_SVG);
-  t.Add(TAG_MATH);
-  return t;
-}();
-
 // After a tag token: the modes its element's row gives its content, and svg and math content (in
 // which a title is a tooltip, passed over). Kept out of the token loop: most tags need none of
 // it.
@@ -856,8 +845,6 @@ constexpr i32 kEndTagFollows = -2;
 }
 
 }  // namespace
-
-bool TagReadsItsContent(u8 tagId) { return kContentTags.Has(tagId); }
 
 char* consumeDataUntilDelimeters(char* text, u16* length, u16 limit, const char* delimiters,
                                  u16 keepDelimiter, HtmlProc* proc) {

@@ -3,6 +3,7 @@
 #ifndef VS_TOKENIZER_H
 #define VS_TOKENIZER_H
 
+#include "data/html_tables.h"
 #include "html_proc.h"
 
 // The content the tokenizer reads as text (HtmlSave::rawTextTag): the tag id of the element of
@@ -16,9 +17,17 @@ inline constexpr u8 RAW_TEXT_CDATA = 0xFF;
 // NUL-terminated). Returns the character for character and entity tokens, 0x3C for markup, and
 // HTML_EOF when the input has ended or reading has stopped (the token is then untouched).
 i32 consumeNextToken(Token* token, char* text, u16 limit, HtmlProc* proc);
-// Whether a tag token of this element may go on reading after its ">" or change how what
-// follows is read (an element whose content is not markup, svg and math).
-bool TagReadsItsContent(u8 tagId);
+// The tags whose token may change how what follows is read, and may read on after its ">": those
+// of an element whose content is not markup, svg and math. Their token is the one whose text the
+// tokenizer reads (whether a tag of svg or math closes itself).
+inline constexpr TagSet kContentTags = [] {
+  TagSet t;
+  for (const ElementRow& e : kElements)
+    if (e.mode != ContentMode::TEXT && e.mode != ContentMode::LITERAL) t.Add(e.id);
+  t.Add(TAG_SVG);
+  t.Add(TAG_MATH);
+  return t;
+}();
 // One attribute value; returns a pointer to its first stored character. A value read for
 // GetAttributeString (valueRead set) stores its characters as the VALUE_READ_ bits say.
 char* consumeAttributeValue(char* text, u16* length, u16 limit, u16 keepRaw, HtmlProc* proc);
