@@ -44,6 +44,9 @@ std::vector<Case> Cases() {
        "<td>w</table>"},
       {"svg that closes itself in a cell",
        "<table><tr><td><svg/><![CDATA[ q ]]>x<td>y<math/><title>t</title></table>"},
+      {"svg tags the tokenizer reads whole",
+       "<table><tr><td><svg/><td>a<td><svg><text>b</text><font color=red>c<td>d<td><svg>"
+       "<style/><title/>e<text>f</text></svg><td>g</table>"},
       {"frameset and noframes",
        "<frameset><frame src=a></frameset><table><tr><td><noframes>nf</noframes>x</table>"},
       {"shift sequences",

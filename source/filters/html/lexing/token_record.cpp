@@ -196,7 +196,7 @@ i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
     const u8 tag = token->TagId;
     if ((token->TokenKind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) != 0 && ra.attrKept &&
         ra.attrKeptKind == r.keptKind && (proc->readState & RS_READ_STOPPERS) == 0 &&
-        !kContentTags.Has(tag) && (proc->tagsRead == nullptr || proc->tagsRead[tag] != 0))
+        !TagReadsItsContent(tag) && (proc->tagsRead == nullptr || proc->tagsRead[tag] != 0))
       Append(*token, true, value, text, start, kUntouched, proc);
     return value;
   }

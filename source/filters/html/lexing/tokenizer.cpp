@@ -745,24 +745,73 @@ constexpr TagSet kForeignBreakouts = {
     TAG_STRONG, TAG_STRIKE, TAG_SUB,     TAG_SUP,    TAG_TABLE, TAG_TT,     TAG_U,     TAG_UL,
     TAG_VAR};
 
+// The names of svg elements that are also rows of the table of elements: inside svg and math
+// content their end tags close the drawing's element.
+constexpr TagSet kForeignNames = {TAG_A,     TAG_FONT, TAG_IMAGE, TAG_SCRIPT,
+                                  TAG_STYLE, TAG_TEXT, TAG_TITLE};
+
 // A tag's text ends in "/>".
 bool SelfClosing(const char* text) {
   const u32 n = hstrlen(text);
   return n >= 2 && text[n - 1] == '>' && text[n - 2] == '/';
 }
 
-// After a tag token: the modes its element's row gives its content, and svg and math content (in
-// which a title is a tooltip, passed over). Kept out of the token loop: most tags need none of
-// it.
+// Inside svg and math content: whether the tag is one of the drawing's (or the formula's) own
+// elements, which does nothing in the document's structure, rather than one of the HTML elements
+// that end that content: a begin tag of kForeignBreakouts (font only with color, face or size),
+// or an end tag of an element of the table of elements that svg does not share (kForeignNames),
+// which closes an element open around the drawing (a cell, a paragraph) and the drawing with it.
+bool ForeignTag(const Token& token, const HtmlProc* proc) {
+  const u8 tag = token.TagId;
+  if (token.TokenKind == TOKEN_BEGINTAG) {
+    if (tag != TAG_FONT) return !kForeignBreakouts.Has(tag);
+    const RecordedAttributes& r = proc->recorded;
+    const u16 count =
+        r.attrCount > MAX_RECORDED_ATTRIBUTES ? u16{MAX_RECORDED_ATTRIBUTES} : r.attrCount;
+    for (u16 i = 0; i < count; ++i) {
+      const u16 id = r.attrList[i].attrId;
+      if (id == ATTR_COLOR || id == ATTR_FACE || id == ATTR_SIZE) return false;
+    }
+    return true;
+  }
+  return tag == TAG_NONE || kForeignNames.Has(tag);
+}
+
+// The tags whose token may change how what follows is read: those of an element whose content
+// is not markup, svg and math.
+constexpr TagSet kContentTags = [] {
+  TagSet t;
+  for (const ElementRow& e : kElements)
+    if (e.mode != ContentMode::TEXT && e.mode != ContentMode::LITERAL) t.Add(e.id);
+  t.Add(TAG_SVG);
+  t.Add(TAG_MATH);
+  return t;
+}();
+
+// Inside svg and math content, a tag of the drawing's own elements (ForeignTag): it reads as a
+// tag of no element, whatever HTML element has its name. Its content is markup, shown as text,
+// except that of a title (a tooltip of the drawing, not the document's title) and of script and
+// style (code, which the drawing does not show either), passed over.
+void ForeignContent(Token& token, const char* text, HtmlProc* proc) {
+  const u8 tag = token.TagId;
+  token.TagId = TAG_NONE;
+  if (token.TokenKind != TOKEN_BEGINTAG || SelfClosing(text)) return;
+  if (tag == TAG_SCRIPT || tag == TAG_STYLE || (tag == TAG_TITLE && EndTagAhead(tag, proc)))
+    SkipRawText(tag, proc);
+}
+
+// After a tag token: the modes its element's row gives its content, and svg and math content.
+// Kept out of the token loop: most tags need none of it.
 [[gnu::noinline]] void EnterContent(Token& token, const char* text, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   const u8 tag = token.TagId;
-  if (s.foreignDepth != 0 && tag == TAG_TITLE) {
-    // An svg title is a tooltip of the drawing, not the document's title: passed over.
-    token.TagId = TAG_NONE;
-    if (token.TokenKind == TOKEN_BEGINTAG && !SelfClosing(text) && EndTagAhead(tag, proc))
-      SkipRawText(tag, proc);
-    return;
+  if (s.foreignDepth != 0 && tag != TAG_SVG && tag != TAG_MATH && s.rawTextTag == 0 &&
+      (s.runFlags & RF_LITERAL) == 0) {
+    if (ForeignTag(token, proc)) {
+      ForeignContent(token, text, proc);
+      return;
+    }
+    s.foreignDepth = 0;  // an HTML element: the drawing ends
   }
   if (s.rawTextTag != 0) {
     // Only the element's own end tag is read as a tag inside its content.
@@ -778,14 +827,13 @@ bool SelfClosing(const char* text) {
     return;
   }
   if (token.TokenKind != TOKEN_BEGINTAG || (s.runFlags & RF_LITERAL) != 0) return;
-  if (s.foreignDepth != 0 && kForeignBreakouts.Has(tag)) s.foreignDepth = 0;
   switch (ElementOf(tag).mode) {
     case ContentMode::ESCAPABLE_RAW_TEXT:
     case ContentMode::SHOWN_RAW_TEXT:
-      if (s.foreignDepth == 0 && EndTagAhead(tag, proc)) s.rawTextTag = tag;
+      if (EndTagAhead(tag, proc)) s.rawTextTag = tag;
       break;
     case ContentMode::TEXT_TO_END:
-      if (s.foreignDepth == 0) s.rawTextTag = tag;
+      s.rawTextTag = tag;
       break;
     case ContentMode::RAW_TEXT:
       // Script and style content is passed over up to the end of data when it has no end tag.
@@ -845,6 +893,8 @@ constexpr i32 kEndTagFollows = -2;
 }
 
 }  // namespace
+
+bool TagReadsItsContent(u8 tagId) { return kContentTags.Has(tagId); }
 
 char* consumeDataUntilDelimeters(char* text, u16* length, u16 limit, const char* delimiters,
                                  u16 keepDelimiter, HtmlProc* proc) {

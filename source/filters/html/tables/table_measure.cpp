@@ -833,18 +833,16 @@ namespace {
 
 // The tags whose attributes and text the measurement reads: only those are read whole, of the
 // others their course is enough, once the table's tokens are no longer kept for the conversion.
-// The tags whose element's content the tokenizer reads after them are read whole too: whether an
-// svg or math tag closes itself is told by its text, read or not as the reader's buffer falls.
+// Also those whose text or attributes the tokenizer reads in svg and math content (svg and math
+// written self-closing, a title, script or style inside it, a font's color, face or size).
 constexpr std::array<u8, 256> kMeasured = [] {
   std::array<u8, 256> t{};
   for (u8 id : {TAG_COMMENT_START, TAG_BLOCKQUOTE, TAG_CAPTION, TAG_COL, TAG_IMG, TAG_TABLE,
-                TAG_TD, TAG_TH, TAG_TEXT, TAG_TR})
+                TAG_TD, TAG_TH, TAG_TEXT, TAG_TR, TAG_SVG, TAG_MATH, TAG_TITLE, TAG_SCRIPT,
+                TAG_STYLE, TAG_FONT})
     t[id] = 1;
-  for (int id = 0; id < 256; ++id) {
-    const u8 tag = static_cast<u8>(id);
-    if ((id < TAG_COUNT && kLineStarts.Has(tag)) || kContentTags.Has(tag))
-      t[static_cast<std::size_t>(id)] = 1;
-  }
+  for (int id = 0; id < TAG_COUNT; ++id)
+    if (kLineStarts.Has(static_cast<u8>(id))) t[static_cast<std::size_t>(id)] = 1;
   return t;
 }();
 
