@@ -181,8 +181,7 @@ void EndTokenRecord(HtmlProc* proc) {
 i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   TokenRecord& r = proc->tokenRecord;
   const CharStream* cs = proc->charStream;
-  if (!r.recording || r.full || cs->remaining <= 0 || limit != TOKEN_RECORD_TEXT_LIMIT ||
-      proc->tagsRead != nullptr)
+  if (!r.recording || r.full || cs->remaining <= 0 || limit != TOKEN_RECORD_TEXT_LIMIT)
     return consumeNextToken(token, text, limit, proc);
   const u8 first = *cs->next;
   if ((first != '<' && first != '&') || !SharedState(r, proc))
@@ -190,13 +189,14 @@ i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   const u32 start = VwCharTell(cs);
   if (first == '<') {
     // The "<" reads as itself in the record's sets (BeginTokenRecord), and a tag that the fast
-    // path read changed nothing but what the entry keeps; one of an element whose content it
-    // goes on to read is not kept.
+    // path read whole changed nothing but what the entry keeps; one of an element whose content
+    // it goes on to read is not kept.
     const i32 value = consumeNextToken(token, text, limit, proc);
     const RecordedAttributes& ra = proc->recorded;
+    const u8 tag = token->TagId;
     if ((token->TokenKind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) != 0 && ra.attrKept &&
         ra.attrKeptKind == r.keptKind && (proc->readState & RS_READ_STOPPERS) == 0 &&
-        !TagReadsItsContent(token->TagId))
+        !TagReadsItsContent(tag) && (proc->tagsRead == nullptr || proc->tagsRead[tag] != 0))
       Append(*token, true, value, text, start, kUntouched, proc);
     return value;
   }

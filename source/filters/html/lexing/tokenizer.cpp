@@ -653,11 +653,7 @@ void SkipScriptData(HtmlProc* proc) {
 // too (met again by the next read). Nothing of it is stored: it produces no output. The content
 // of an inert element (template) is passed over the same way, up to the end tag that matches its
 // begin: the begin tags of the same element inside it count.
-void SkipRawText(u8 tagId, HtmlProc* proc) {
-  if (tagId == TAG_SCRIPT) {
-    SkipScriptData(proc);
-    return;
-  }
+void SkipToEndTag(u8 tagId, HtmlProc* proc) {
   const ElementRow& element = ElementOf(tagId);
   const bool nests = element.mode == ContentMode::INERT;
   u32 depth = 0;
@@ -683,6 +679,15 @@ void SkipRawText(u8 tagId, HtmlProc* proc) {
   }
 }
 
+// The content of a raw-text element passed over, a script's by the states of script data.
+void SkipRawText(u8 tagId, HtmlProc* proc) {
+  if (tagId == TAG_SCRIPT) {
+    SkipScriptData(proc);
+  } else {
+    SkipToEndTag(tagId, proc);
+  }
+}
+
 // Whether the element's own end tag lies ahead, before the end of data: an element whose content
 // would run to the end of data has it read as markup, so that no cut-off element hides the rest
 // of the document. Reads nothing; each slot remembers its last answer for the positions it holds.
@@ -693,7 +698,7 @@ constexpr std::array<u8, 256> kEndTagSlot = [] {
   for (const ElementRow& e : kElements) {
     const bool asked = e.mode == ContentMode::ESCAPABLE_RAW_TEXT ||
                        e.mode == ContentMode::SHOWN_RAW_TEXT || e.mode == ContentMode::RAW_TEXT;
-    if (asked && e.id != TAG_SCRIPT && e.id != TAG_STYLE) slots[e.id] = next++;
+    if (asked) slots[e.id] = next++;
   }
   return slots;
 }();
@@ -701,9 +706,8 @@ static_assert(
     [] {
       int asked = 0;
       for (const ElementRow& e : kElements)
-        if ((e.mode == ContentMode::ESCAPABLE_RAW_TEXT || e.mode == ContentMode::SHOWN_RAW_TEXT ||
-             e.mode == ContentMode::RAW_TEXT) &&
-            e.id != TAG_SCRIPT && e.id != TAG_STYLE)
+        if (e.mode == ContentMode::ESCAPABLE_RAW_TEXT || e.mode == ContentMode::SHOWN_RAW_TEXT ||
+            e.mode == ContentMode::RAW_TEXT)
           ++asked;
       return asked <= static_cast<int>(sizeof(HtmlProc::endTagSearch) /
                                        sizeof(HtmlProc::endTagSearch[0]));
@@ -791,13 +795,14 @@ constexpr TagSet kContentTags = [] {
 // Inside svg and math content, a tag of the drawing's own elements (ForeignTag): it reads as a
 // tag of no element, whatever HTML element has its name. Its content is markup, shown as text,
 // except that of a title (a tooltip of the drawing, not the document's title) and of script and
-// style (code, which the drawing does not show either), passed over.
+// style (code, which the drawing does not show either), passed over up to their end tag when it
+// follows.
 void ForeignContent(Token& token, const char* text, HtmlProc* proc) {
   const u8 tag = token.TagId;
   token.TagId = TAG_NONE;
   if (token.TokenKind != TOKEN_BEGINTAG || SelfClosing(text)) return;
-  if (tag == TAG_SCRIPT || tag == TAG_STYLE || (tag == TAG_TITLE && EndTagAhead(tag, proc)))
-    SkipRawText(tag, proc);
+  if ((tag == TAG_SCRIPT || tag == TAG_STYLE || tag == TAG_TITLE) && EndTagAhead(tag, proc))
+    SkipToEndTag(tag, proc);
 }
 
 // After a tag token: the modes its element's row gives its content, and svg and math content.
