@@ -152,6 +152,9 @@ bool Reserve(TokenRecord& r, u32 need, HtmlProc* proc) {
     std::memcpy(p + sizeof x, text, textLength + 1);
   }
   r.used += size;
+  // A tag the fast path read changed nothing that every entry shares, and a reference is kept
+  // only when it left that state as it found it.
+  r.sameStateAt = start + length;
 }
 
 }  // namespace
@@ -162,6 +165,7 @@ void BeginTokenRecord(HtmlProc* proc) {
   r.used = 0;
   r.cursor = 0;
   r.behind = 0;
+  r.sameStateAt = 0xFFFFFFFFu;
   r.full = 0;
   r.active = 0;
   // Only where "<" and "&" read as themselves: the tokens then begin where those bytes lie.
@@ -184,9 +188,12 @@ i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   if (!r.recording || r.full || cs->remaining <= 0 || limit != TOKEN_RECORD_TEXT_LIMIT)
     return consumeNextToken(token, text, limit, proc);
   const u8 first = *cs->next;
-  if ((first != '<' && first != '&') || !SharedState(r, proc))
-    return consumeNextToken(token, text, limit, proc);
+  if (first != '<' && first != '&') return consumeNextToken(token, text, limit, proc);
+  // Just after the last entry kept the state is the one it was kept with: what the measurement
+  // does between tokens (reading attribute values again among them) leaves it as it is.
   const u32 start = VwCharTell(cs);
+  if (start != r.sameStateAt && !SharedState(r, proc))
+    return consumeNextToken(token, text, limit, proc);
   if (first == '<') {
     // The "<" reads as itself in the record's sets (BeginTokenRecord), and a tag that the fast
     // path read whole changed nothing but what the entry keeps; one of an element whose content
