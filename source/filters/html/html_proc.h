@@ -298,10 +298,12 @@ struct TokenRecord {
   u32 sameStateAt;
   // What every entry was read with: the decoder's sets (the current and the designated ones as
   // one word; the shifted-out one and the shift bits of textFlags) and the tokenizer's modes
-  // (no text content, no svg or math, the frameset flag that decides how noframes reads).
+  // (no text content and no svg or math, which all entries share, and the frameset flag that
+  // decides how noframes reads).
   u64 setsWord;
-  u32 shiftWord;
-  u32 modesWord;
+  u16 shiftedOutSet;
+  u16 shiftBits;
+  u8 documentFrameset;
   u8 recording;  // 1 while the measurement records
   u8 full;       // an entry found no room: nothing more is kept for this table
   // 1 while the conversion may take entries: from the end of the recording, and from the start

@@ -66,13 +66,18 @@ inline u64 SetsWord(const HtmlSave& s) {
 
 // The reader's state that every entry of the record shares, met now. The readers that keep and
 // take tokens read every tag whole (tagsRead null) and read only while nothing stops reading:
-// those are not looked at again here.
+// those are not looked at again here. No text content is being read and no svg or math is open
+// (rawTextTag and foreignDepth, side by side, both 0).
+static_assert(offsetof(HtmlSave, foreignDepth) == offsetof(HtmlSave, rawTextTag) + 1,
+              "the modes are read as one half-word");
 inline bool SharedState(const TokenRecord& r, const HtmlProc* proc) {
   const HtmlSave& s = proc->save;
-  const u32 shift = s.shiftedOutSet | static_cast<u32>(s.textFlags & kShiftFlags) << 16;
-  const u32 modes = s.rawTextTag | static_cast<u32>(s.foreignDepth) << 8 |
-                    static_cast<u32>(s.framesetFlags & FS_DOCUMENT) << 16;
-  return ((SetsWord(s) ^ r.setsWord) | (shift ^ r.shiftWord) | (modes ^ r.modesWord) |
+  u16 modes;
+  std::memcpy(&modes, &s.rawTextTag, sizeof modes);
+  return ((SetsWord(s) ^ r.setsWord) |
+          static_cast<u32>((s.textFlags & kShiftFlags) ^ r.shiftBits) |
+          static_cast<u32>(s.shiftedOutSet ^ r.shiftedOutSet) | modes |
+          static_cast<u32>((s.framesetFlags & FS_DOCUMENT) ^ r.documentFrameset) |
           (s.runFlags & RF_LITERAL)) == 0;
 }
 
@@ -173,8 +178,9 @@ void BeginTokenRecord(HtmlProc* proc) {
   r.recording = pass[static_cast<u8>('<')] != 0 && pass[static_cast<u8>('&')] != 0 ? 1 : 0;
   r.setsWord = SetsWord(s);
   r.keptKind = static_cast<u8>(DecoderPassKind(proc));
-  r.shiftWord = s.shiftedOutSet | static_cast<u32>(s.textFlags & kShiftFlags) << 16;
-  r.modesWord = static_cast<u32>(s.framesetFlags & FS_DOCUMENT) << 16;
+  r.shiftedOutSet = s.shiftedOutSet;
+  r.shiftBits = static_cast<u16>(s.textFlags & kShiftFlags);
+  r.documentFrameset = static_cast<u8>(s.framesetFlags & FS_DOCUMENT);
 }
 
 void EndTokenRecord(HtmlProc* proc) {

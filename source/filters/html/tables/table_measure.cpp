@@ -332,11 +332,12 @@ const u8* MeasureCellBytes(const u8* p, const u8* end, const u8* cls, const u32*
 
 bool MeasureRun(Scan& sc, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
+  // Markup, the commonest case: looked at first (in UTF-16 a "<" byte may be half of a unit).
+  if (cs->remaining > 0 && *cs->next == '<' && proc->utf16ByteOrder == 0) return false;
   if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0 ||
       proc->save.rawTextTag == RAW_TEXT_CDATA)
     return false;
   if (proc->utf16ByteOrder != 0) return MeasureUnits(sc, proc);
-  if (*cs->next == '<') return false;  // markup: the commonest case, in every set
   const u8* cls = kMeasureBytes[DecoderPassKind(proc)].data();
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
