@@ -6,6 +6,7 @@
 // double-byte codes) and its text with its NUL. Each entry is padded to four bytes.
 #include "lexing/token_record.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "base/allocation.h"
@@ -138,11 +139,18 @@ bool Reserve(TokenRecord& r, u32 need, HtmlProc* proc) {
                      : length + 1 > REFERENCE_NAME_MAX + 3 ? length + 1
                                                            : REFERENCE_NAME_MAX + 3;
   if (needed > 0xFFFF) return;
-  const Entry e{start,         static_cast<u16>(size), static_cast<u16>(length),
-                static_cast<u16>(kept), token.TagId,  token.TokenKind,
-                static_cast<u8>(count), markup ? kMarkup : u8{0}, static_cast<u16>(needed)};
-  std::memcpy(p, &e, sizeof e);
-  p += sizeof e;
+  // The header's fields are stored one by one, each straight from where it was worked out.
+  auto put = [p](std::size_t at, auto v) { std::memcpy(p + at, &v, sizeof v); };
+  put(offsetof(Entry, start), start);
+  put(offsetof(Entry, size), static_cast<u16>(size));
+  put(offsetof(Entry, length), static_cast<u16>(length));
+  put(offsetof(Entry, keptBytes), static_cast<u16>(kept));
+  put(offsetof(Entry, tagId), token.TagId);
+  put(offsetof(Entry, tokenKind), token.TokenKind);
+  put(offsetof(Entry, attrCount), static_cast<u8>(count));
+  put(offsetof(Entry, flags), markup ? kMarkup : u8{0});
+  put(offsetof(Entry, needed), static_cast<u16>(needed));
+  p += sizeof(Entry);
   if (markup) {
     for (u32 i = 0; i < count; ++i) {
       const EntryAttribute a{ra.attrList[i], ra.attrValueAt[i], ra.attrValueLength[i]};

@@ -442,12 +442,19 @@ void FoldRow(u16* rowCols, u32* colMin, u32* colMax, HtmlProc* proc) {
   *rowCols = 0;
 }
 
-void RowEnd(Scan& sc, HtmlProc* proc) {
+[[gnu::noinline]] void FoldRowEnd(Scan& sc, HtmlProc* proc) {
+  PreprocessRowOffCalculations(&sc.curCol, sc.wordWidth, sc.indent, sc.colMin, sc.colMax, sc.cell,
+                               proc);
+}
+
+// Made inline where it is called: most row ends (a row's start, the table's end after the last
+// row's end) have no cells to fold, and cost no call.
+[[gnu::always_inline]] inline void RowEnd(Scan& sc, HtmlProc* proc) {
   if (proc->save.TableDepth == 1) {
     sc.betweenCells = true;
     ReadyForFold(sc, sc.curCol, proc);
-    PreprocessRowOffCalculations(&sc.curCol, sc.wordWidth, sc.indent, sc.colMin, sc.colMax, sc.cell,
-                                 proc);
+    // A row without cells folds nothing.
+    if (sc.curCol != 0) FoldRowEnd(sc, proc);
     sc.inCell = false;
   }
   sc.indent = 0;
