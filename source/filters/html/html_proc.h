@@ -293,12 +293,17 @@ struct TokenRecord {
   u32 used;      // bytes of the entries
   u32 cursor;    // the entry the conversion looks at next
   u32 behind;    // the end of the entry before the cursor (0 at the first)
+  // Where the last entry kept ends: the reader stands there with the state every entry shares,
+  // until it reads on (0xFFFFFFFF for none).
+  u32 sameStateAt;
   // What every entry was read with: the decoder's sets (the current and the designated ones as
   // one word; the shifted-out one and the shift bits of textFlags) and the tokenizer's modes
-  // (no text content, no svg or math, the frameset flag that decides how noframes reads).
+  // (no text content and no svg or math, which all entries share, and the frameset flag that
+  // decides how noframes reads).
   u64 setsWord;
-  u32 shiftWord;
-  u32 modesWord;
+  u16 shiftedOutSet;
+  u16 shiftBits;
+  u8 documentFrameset;
   u8 recording;  // 1 while the measurement records
   u8 full;       // an entry found no room: nothing more is kept for this table
   // 1 while the conversion may take entries: from the end of the recording, and from the start

@@ -332,11 +332,12 @@ const u8* MeasureCellBytes(const u8* p, const u8* end, const u8* cls, const u32*
 
 bool MeasureRun(Scan& sc, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
+  // Markup, the commonest case: looked at first (in UTF-16 a "<" byte may be half of a unit).
+  if (cs->remaining > 0 && *cs->next == '<' && proc->utf16ByteOrder == 0) return false;
   if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0 ||
       proc->save.rawTextTag == RAW_TEXT_CDATA)
     return false;
   if (proc->utf16ByteOrder != 0) return MeasureUnits(sc, proc);
-  if (*cs->next == '<') return false;  // markup: the commonest case, in every set
   const u8* cls = kMeasureBytes[DecoderPassKind(proc)].data();
   const u8* p = cs->next;
   const u8* const end = p + cs->remaining;
@@ -441,12 +442,19 @@ void FoldRow(u16* rowCols, u32* colMin, u32* colMax, HtmlProc* proc) {
   *rowCols = 0;
 }
 
-void RowEnd(Scan& sc, HtmlProc* proc) {
+[[gnu::noinline]] void FoldRowEnd(Scan& sc, HtmlProc* proc) {
+  PreprocessRowOffCalculations(&sc.curCol, sc.wordWidth, sc.indent, sc.colMin, sc.colMax, sc.cell,
+                               proc);
+}
+
+// Made inline where it is called: most row ends (a row's start, the table's end after the last
+// row's end) have no cells to fold, and cost no call.
+[[gnu::always_inline]] inline void RowEnd(Scan& sc, HtmlProc* proc) {
   if (proc->save.TableDepth == 1) {
     sc.betweenCells = true;
     ReadyForFold(sc, sc.curCol, proc);
-    PreprocessRowOffCalculations(&sc.curCol, sc.wordWidth, sc.indent, sc.colMin, sc.colMax, sc.cell,
-                                 proc);
+    // A row without cells folds nothing.
+    if (sc.curCol != 0) FoldRowEnd(sc, proc);
     sc.inCell = false;
   }
   sc.indent = 0;
