@@ -153,6 +153,8 @@ u32 ValueHostCharSet(const HtmlProc* proc) {
 u32 HTMLPutPropertyString(const char* text, HtmlProc* proc) {
   std::size_t n = std::strlen(text);
   if (n == 0) return NO_REF;
+  // A host that neither stores strings nor takes character sets is given nothing here.
+  if (!SOInstalled(SO_STORESTRING, proc) && !SOInstalled(SO_SETCHARSET, proc)) return NO_REF;
   // The 16-bit copy lives on the stack: the host reads the n units and the NUL after them.
   // Callers read at most 1022 characters; anything longer is cut to what the buffer holds.
   u16 wide[WIDE_BUFFER_BYTES / 2];
