@@ -276,15 +276,17 @@ bool TakeRecordedToken(Token* token, char* text, i32* value, HtmlProc* proc) {
     RecordedAttributes& ra = proc->recorded;
     const u32 count = e.attrCount;
     ra.attrCount = static_cast<u16>(count);
-    for (u32 i = 0; i < count; ++i) {
-      EntryAttribute a;
-      std::memcpy(&a, p, sizeof a);
-      p += sizeof a;
-      ra.attrList[i] = a.record;
-      ra.attrValueAt[i] = a.at;
-      ra.attrValueLength[i] = a.length;
+    if (count != 0) {  // an entry without attributes keeps no values either
+      for (u32 i = 0; i < count; ++i) {
+        EntryAttribute a;
+        std::memcpy(&a, p, sizeof a);
+        p += sizeof a;
+        ra.attrList[i] = a.record;
+        ra.attrValueAt[i] = a.at;
+        ra.attrValueLength[i] = a.length;
+      }
+      if (e.keptBytes != 0) std::memcpy(ra.attrValueText, p, e.keptBytes);
     }
-    if (e.keptBytes != 0) std::memcpy(ra.attrValueText, p, e.keptBytes);
     ra.attrKept = 1;
     ra.attrKeptKind = r.keptKind;
     proc->lastCharBytes = 1;
