@@ -404,11 +404,9 @@ bool MeasureRun(Scan& sc, HtmlProc* proc) {
 
 // Steps 3 to 6 of the row end: spread spanning cells over their columns, raise the column count,
 // fold the row into the per-column results and count the row spans down.
-void FoldRow(u16* rowCols, u32* colMin, u32* colMax, HtmlProc* proc) {
-  TableRec* rec = proc->CurTable;
-  ColumnScan* cs = proc->columnScan;
-  u16 i = 0;
-  while (i < *rowCols) {
+// Step 3 from the first cell that spans columns (at i) on: the row's column count it leaves.
+[[gnu::noinline]] u16 SpreadSpans(u16 i, u16 rowCols, ColumnScan* cs) {
+  while (i < rowCols) {
     u16 s = i;
     i = static_cast<u16>(i + 1);
     if (cs[s].colSpanLeft <= 1) continue;
@@ -424,12 +422,25 @@ void FoldRow(u16* rowCols, u32* colMin, u32* colMax, HtmlProc* proc) {
       if (cs[j].colSpanLeft == 0 || cs[j].colSpanLeft >= cs[j - 1].colSpanLeft) break;
     }
     i = static_cast<u16>(j);
-    if (*rowCols < i) *rowCols = i;
+    if (rowCols < i) rowCols = i;
     u32 mn = cs[s].minWidth / k;
     u32 mx = cs[s].maxWidth / k;
     for (u32 c = s; c < j; ++c) {
       cs[c].minWidth = mn;
       cs[c].maxWidth = mx;
+    }
+  }
+  return rowCols;
+}
+
+void FoldRow(u16* rowCols, u32* colMin, u32* colMax, HtmlProc* proc) {
+  TableRec* rec = proc->CurTable;
+  ColumnScan* cs = proc->columnScan;
+  // Most rows span no columns: only the first cell that does starts the spreading.
+  for (u16 i = 0; i < *rowCols; ++i) {
+    if (cs[i].colSpanLeft > 1) {
+      *rowCols = SpreadSpans(i, *rowCols, cs);
+      break;
     }
   }
   if (*rowCols > MAX_COLUMNS) *rowCols = MAX_COLUMNS;
