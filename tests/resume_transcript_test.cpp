@@ -91,7 +91,8 @@ std::string GoBackDivergence(const std::string& doc) {
   const auto atLeastOne = [](std::uint32_t k) { return k > 0 ? k : 1u; };
   const std::uint32_t jumps[][2] = {
       {n / 2, 1}, {n - 1, atLeastOne(n / 3)}, {n - 1, n - 2}, {n / 2 + 1, atLeastOne(n / 4)}};
-  for (const auto& [from, to] : jumps) {
+  for (const auto& jump : jumps) {
+    const std::uint32_t from = jump[0], to = jump[1];
     if (to >= from) continue;
     std::size_t jumpedAt = 0;
     o.resume = [&](std::uint32_t call, std::uint8_t* cp, Host& h) {

@@ -20,32 +20,31 @@ struct Case {
   std::string doc;
 };
 
+std::string CaseFile(const char* name) {
+  std::ifstream in(std::filesystem::path(VSHTML_SOURCE_DIR) / "tests/cases/documents" / name,
+                   std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 std::vector<Case> Cases() {
   std::vector<Case> cases = {
-      {"text outside the cells",
-       "<p>a<table border=1>stray &amp; text<tr>more<td bgcolor=red>x</td>tail</tr>"
-       "&nbsp;end</table>after"},
-      {"nested tables",
-       "<table><tr><td>out<table width=50% cellpadding=3><tr><td colspan=2>in<td>in2</table>"
-       "back<td>c<table><tr><td><table><tr><td>deep</table></table></table>z"},
-      {"raw text and comments in cells",
-       "<table><tr><td><script>var a = '<td>x</td>';</script><style>td { }</style>"
-       "<!-- <tr><td>hidden --><textarea><td>t</textarea><xmp><b>shown</b></xmp>"
-       "<title>t</title><noembed><td>n</noembed>a&amp;b&nbsp;c&#x41;&bogus;</td>"
-       "<td><listing><i>lit</i></listing>d<plaintext>ends <td> here"},
-      {"unclosed at the end of the document", "<p>x<table><tr><td>a<td>b<tr><td><b>c"},
+      // Text outside the cells, nested tables, raw text and comments in cells, captions,
+      // attributes kept and read again, tables after tables, a table unclosed at the end.
+      {"tables_read_once.html", CaseFile("tables_read_once.html")},
+      // Tables in Shift_JIS whose later reading depends on which bytes the reader's buffer holds
+      // when each token is taken (and once depended on where a CDATA section in a cell ended).
+      {"tables_in_shift_jis.html", CaseFile("tables_in_shift_jis.html")},
+      {"plaintext in a cell",
+       "<table><tr><td><xmp><td>x</xmp>a<td><plaintext>ends <td> here</table>"},
       {"cut off in a tag", "<table><tr><td>a</td><td class=\"open"},
-      {"captions", "<table><caption align=bottom>below <b>b</b></caption><tr><td>x</table>"
-                   "<table><caption>above</caption><tr><th>h<td>d</table>"},
       {"svg and math in a cell",
        "<table><tr><td><svg><title>tip</title><![CDATA[<td>]]></svg>z<math><mi>x</mi></math>"
        "<td>w</table>"},
-      {"attributes kept and read again",
-       "<table><tr><td><a href=\"a&amp;b.html\" id=one title='t&eacute;'>l</a>"
-       "<font color=#00ff00 size=+1>f</font><img src=i.gif width=40 alt=\"x\r\ny\">"
-       "<td id=cell align=right><p align=center>p<br>q</table>"},
-      {"a table after a table",
-       "<table><tr><td>1</table><table><tr><td>2<tr><td>3</table><p>x<table><tr><td>4</table>"},
+      {"svg tags the tokenizer reads whole",
+       "<table><tr><td><svg/><td>a<td><svg><text>b</text><font color=red>c<td>d<td><svg>"
+       "<style/><title/>e<text>f</text></svg><td>g</table>"},
       {"frameset and noframes",
        "<frameset><frame src=a></frameset><table><tr><td><noframes>nf</noframes>x</table>"},
       {"shift sequences",
@@ -56,14 +55,7 @@ std::vector<Case> Cases() {
   for (int i = 0; i < 200; ++i)
     rows += "<tr><td align=left>r" + std::to_string(i) + "<td><b>b</b>&amp;<i>i</i>";
   cases.push_back({"many rows", rows + "</table>"});
-  // Tables in Shift_JIS whose later reading depends on which bytes the reader's buffer holds
-  // when each token is taken (and once depended on where a CDATA section in a cell ended).
-  const std::filesystem::path file =
-      std::filesystem::path(VSHTML_SOURCE_DIR) / "tests/cases/documents/tables_in_shift_jis.html";
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  cases.push_back({"buffer", ss.str()});
+  for (const Case& c : cases) EXPECT_FALSE(c.doc.empty()) << c.name;
   return cases;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The character decoder: one 16-bit character code per call, in the character set that is
-// current, read byte by byte from the CharStream.
+// current, read from the CharStream's buffer where the whole character lies there (DecodeWhole)
+// and byte by byte otherwise; both give the same characters.
 //
 // Single-byte sets pass bytes through (code page 1252 maps 0x80 to 0x9F to Unicode); the East
 // Asian double-byte sets give lead x 256 + trail; EUC-JP and JIS X 0208 give Shift-JIS codes;

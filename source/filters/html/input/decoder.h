@@ -3,8 +3,10 @@
 // ISO-2022 switching announced to the host.
 //
 // The common cases are inline: a buffered byte that the current set returns as itself (see
-// DecoderPassTable), a peek at a byte in the buffer, a rewind, tell or seek inside the buffer.
-// Everything else goes to the general functions, which give the same results for every case.
+// DecoderPassTable), a buffered UTF-16 unit, a peek in the buffer, a rewind, tell or seek inside
+// the buffer. Everything else goes to the general functions, which give the same results for
+// every case. A character that lies whole in the buffer is decoded there (DecodeWhole), by the
+// general reader and by the runs of text that take characters straight from the buffer.
 #ifndef VS_DECODER_H
 #define VS_DECODER_H
 

@@ -24,7 +24,8 @@ struct Entry {
   u8 tokenKind;
   u8 attrCount;
   u8 flags;  // kMarkup
-  u8 pad[2];
+  // The bytes from start on that the reader's buffer must hold for the token to be taken.
+  u16 needed;
 };
 static_assert(sizeof(Entry) == 16, "entries stay aligned");
 // An attribute of a tag's entry: its record, where its kept value lies and how long it is.
@@ -75,15 +76,6 @@ inline bool SharedState(const TokenRecord& r, const HtmlProc* proc) {
           (s.runFlags & RF_LITERAL)) == 0;
 }
 
-// The next token is a character of text (the next byte is neither "<" nor "&"), which is never
-// kept: a byte that decodes to another character only keeps a token out of the record.
-inline bool TextAhead(const HtmlProc* proc) {
-  const CharStream* cs = proc->charStream;
-  if (proc->utf16ByteOrder != 0 || cs->remaining <= 0) return false;
-  const u8 b = *cs->next;
-  return b != '<' && b != '&';
-}
-
 // Room for need more bytes; false when the cap or memory does not give it (the record is then
 // full for this table).
 bool Reserve(TokenRecord& r, u32 need, HtmlProc* proc) {
@@ -106,8 +98,10 @@ bool Reserve(TokenRecord& r, u32 need, HtmlProc* proc) {
 }
 
 // A tag the fast path read (markup), or a reference.
-void Append(const Token& token, bool markup, i32 value, const char* text, u32 start,
-            u16 valueCharSet, HtmlProc* proc) {
+// Made inline where it is called: a tag's entry then needs no test of the kind it is.
+[[gnu::always_inline]] inline void Append(const Token& token, bool markup, i32 value,
+                                          const char* text, u32 start, u16 valueCharSet,
+                                          HtmlProc* proc) {
   TokenRecord& r = proc->tokenRecord;
   const RecordedAttributes& ra = proc->recorded;
   const u32 length = VwCharTell(proc->charStream) - start;
@@ -132,9 +126,16 @@ void Append(const Token& token, bool markup, i32 value, const char* text, u32 st
   if (r.used + size > r.capacity && !Reserve(r, size, proc)) return;
 
   u8* p = r.memory + r.used;
+  // Every byte the tokenizer would look at: a tag's bytes, which the fast path reads; for a
+  // reference also the byte after it and as many letters as a name can have, which its slower
+  // reading may look at.
+  const u32 needed = markup                                ? length
+                     : length + 1 > REFERENCE_NAME_MAX + 3 ? length + 1
+                                                           : REFERENCE_NAME_MAX + 3;
+  if (needed > 0xFFFF) return;
   const Entry e{start,         static_cast<u16>(size), static_cast<u16>(length),
                 static_cast<u16>(kept), token.TagId,  token.TokenKind,
-                static_cast<u8>(count), markup ? kMarkup : u8{0}, {0, 0}};
+                static_cast<u8>(count), markup ? kMarkup : u8{0}, static_cast<u16>(needed)};
   std::memcpy(p, &e, sizeof e);
   p += sizeof e;
   if (markup) {
@@ -165,7 +166,7 @@ void BeginTokenRecord(HtmlProc* proc) {
   r.active = 0;
   // Only where "<" and "&" read as themselves: the tokens then begin where those bytes lie.
   const u8* pass = DecoderPassTable(proc);
-  r.recording = pass['<'] != 0 && pass['&'] != 0 ? 1 : 0;
+  r.recording = pass[static_cast<u8>('<')] != 0 && pass[static_cast<u8>('&')] != 0 ? 1 : 0;
   r.setsWord = SetsWord(s);
   r.keptKind = static_cast<u8>(DecoderPassKind(proc));
   r.shiftWord = s.shiftedOutSet | static_cast<u32>(s.textFlags & kShiftFlags) << 16;
@@ -194,8 +195,8 @@ i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
     const i32 value = consumeNextToken(token, text, limit, proc);
     const RecordedAttributes& ra = proc->recorded;
     if ((token->TokenKind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) != 0 && ra.attrKept &&
-        ra.attrKeptKind == r.keptKind && value == 0x3C && proc->lastCharBytes == 1 &&
-        (proc->readState & RS_READ_STOPPERS) == 0 && !TagReadsItsContent(token->TagId))
+        ra.attrKeptKind == r.keptKind && (proc->readState & RS_READ_STOPPERS) == 0 &&
+        !TagReadsItsContent(token->TagId))
       Append(*token, true, value, text, start, kUntouched, proc);
     return value;
   }
@@ -215,8 +216,9 @@ i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
 
 bool TakeRecordedToken(Token* token, char* text, i32* value, HtmlProc* proc) {
   TokenRecord& r = proc->tokenRecord;
-  if (TextAhead(proc)) return false;
   CharStream* cs = proc->charStream;
+  // Text ahead (no entry begins at a byte other than "<" and "&"; a UTF-16 document keeps none).
+  if (cs->remaining <= 0 || (*cs->next != '<' && *cs->next != '&')) return false;
   const u32 pos = VwCharTell(cs);
   // Before the end of the entry the cursor passed last: the reader went back (a resume), and the
   // entries are looked at again from the first.
@@ -239,14 +241,9 @@ bool TakeRecordedToken(Token* token, char* text, i32* value, HtmlProc* proc) {
   if (e.start != pos || !SharedState(r, proc)) return false;
   // The reader's buffer must hold every byte the tokenizer would look at, so that taking the
   // token leaves the buffer as reading it would (which bytes the buffer holds decides where
-  // later runs end): a tag's bytes, which the fast path reads; for a reference also the byte
-  // after it and as many letters as a name can have, which its slower reading may look at.
+  // later runs end).
+  if (static_cast<u32>(cs->remaining) < e.needed) return false;
   const bool markup = (e.flags & kMarkup) != 0;
-  const u32 needed = markup                                  ? e.length
-                     : e.length + 1u > REFERENCE_NAME_MAX + 3 ? e.length + 1u
-                                                              : REFERENCE_NAME_MAX + 3;
-  if (cs->remaining < 0 || static_cast<u32>(cs->remaining) < needed) return false;
-
   const u8* p = r.memory + r.cursor + sizeof e;
   if (markup) {
     text[0] = 0;

@@ -3,17 +3,20 @@
 // (the measurement of a table), kept so that the next reader of the same bytes (the conversion of
 // the table) takes them instead of reading the bytes again.
 //
-// An entry is kept with the position it began at and the one it ended at, and only where the
-// tokenizer's result depends on nothing but those bytes and the state every entry shares: no
-// text content being read (rawTextTag), no svg or math open, no literal mode, the decoder's sets
-// of the record (and no change of set announced by the token), every tag read whole, nothing that
-// ran into the end of data. A token is taken from the record only when the reader stands at the
-// entry's start with that same state, and the reader is then left exactly as reading the token
-// would leave it: the stream after the token, the byte count of its last character, the position
-// of its "<", its text, its recorded attributes and the set of its double-byte codes. Anywhere
-// else the tokenizer reads as ever, so that what a reader gets never depends on whether the
-// record holds the token: a resume, a table whose record was given up, a table read after
-// another's record.
+// An entry is kept with the position it began at and its length, and only where the tokenizer's
+// result depends on nothing but those bytes and the state every entry shares: no text content
+// being read (rawTextTag), no svg or math open, no literal mode, the decoder's sets of the record
+// (and no change of set announced by the token), every tag read whole, nothing that ran into the
+// end of data. A tag is kept only as the tokenizer's fast path read it (it reads nothing beyond the
+// tag and changes nothing else) and not when its element's content is read after it; a reference
+// always. A token is taken from the record only when the reader stands at the entry's start with
+// that same state and its buffer holds every byte reading the token would look at, and the reader
+// is then left exactly as reading the token would leave it: the stream after the token (in the
+// same buffer, whose ends decide where later runs end), the byte count of its last character, the
+// position of its "<", a reference's text, the recorded attributes and the set of its double-byte
+// codes. Anywhere else the tokenizer reads as ever, so that what a reader gets never depends on
+// whether the record holds the token: a resume, a table whose record was given up, a table read
+// after another's record.
 //
 // The record takes at most TOKEN_RECORD_CAP bytes (HtmlProc::tokenRecordCap when not 0); a
 // table that needs more keeps the entries that found room. Its buffer grows by doubling through

@@ -653,11 +653,7 @@ void SkipScriptData(HtmlProc* proc) {
 // too (met again by the next read). Nothing of it is stored: it produces no output. The content
 // of an inert element (template) is passed over the same way, up to the end tag that matches its
 // begin: the begin tags of the same element inside it count.
-void SkipRawText(u8 tagId, HtmlProc* proc) {
-  if (tagId == TAG_SCRIPT) {
-    SkipScriptData(proc);
-    return;
-  }
+void SkipToEndTag(u8 tagId, HtmlProc* proc) {
   const ElementRow& element = ElementOf(tagId);
   const bool nests = element.mode == ContentMode::INERT;
   u32 depth = 0;
@@ -683,6 +679,15 @@ void SkipRawText(u8 tagId, HtmlProc* proc) {
   }
 }
 
+// The content of a raw-text element passed over, a script's by the states of script data.
+void SkipRawText(u8 tagId, HtmlProc* proc) {
+  if (tagId == TAG_SCRIPT) {
+    SkipScriptData(proc);
+  } else {
+    SkipToEndTag(tagId, proc);
+  }
+}
+
 // Whether the element's own end tag lies ahead, before the end of data: an element whose content
 // would run to the end of data has it read as markup, so that no cut-off element hides the rest
 // of the document. Reads nothing; each slot remembers its last answer for the positions it holds.
@@ -693,7 +698,7 @@ constexpr std::array<u8, 256> kEndTagSlot = [] {
   for (const ElementRow& e : kElements) {
     const bool asked = e.mode == ContentMode::ESCAPABLE_RAW_TEXT ||
                        e.mode == ContentMode::SHOWN_RAW_TEXT || e.mode == ContentMode::RAW_TEXT;
-    if (asked && e.id != TAG_SCRIPT && e.id != TAG_STYLE) slots[e.id] = next++;
+    if (asked) slots[e.id] = next++;
   }
   return slots;
 }();
@@ -701,9 +706,8 @@ static_assert(
     [] {
       int asked = 0;
       for (const ElementRow& e : kElements)
-        if ((e.mode == ContentMode::ESCAPABLE_RAW_TEXT || e.mode == ContentMode::SHOWN_RAW_TEXT ||
-             e.mode == ContentMode::RAW_TEXT) &&
-            e.id != TAG_SCRIPT && e.id != TAG_STYLE)
+        if (e.mode == ContentMode::ESCAPABLE_RAW_TEXT || e.mode == ContentMode::SHOWN_RAW_TEXT ||
+            e.mode == ContentMode::RAW_TEXT)
           ++asked;
       return asked <= static_cast<int>(sizeof(HtmlProc::endTagSearch) /
                                        sizeof(HtmlProc::endTagSearch[0]));
@@ -745,10 +749,36 @@ constexpr TagSet kForeignBreakouts = {
     TAG_STRONG, TAG_STRIKE, TAG_SUB,     TAG_SUP,    TAG_TABLE, TAG_TT,     TAG_U,     TAG_UL,
     TAG_VAR};
 
+// The names of svg elements that are also rows of the table of elements: inside svg and math
+// content their end tags close the drawing's element.
+constexpr TagSet kForeignNames = {TAG_A,     TAG_FONT, TAG_IMAGE, TAG_SCRIPT,
+                                  TAG_STYLE, TAG_TEXT, TAG_TITLE};
+
 // A tag's text ends in "/>".
 bool SelfClosing(const char* text) {
   const u32 n = hstrlen(text);
   return n >= 2 && text[n - 1] == '>' && text[n - 2] == '/';
+}
+
+// Inside svg and math content: whether the tag is one of the drawing's (or the formula's) own
+// elements, which does nothing in the document's structure, rather than one of the HTML elements
+// that end that content: a begin tag of kForeignBreakouts (font only with color, face or size),
+// or an end tag of an element of the table of elements that svg does not share (kForeignNames),
+// which closes an element open around the drawing (a cell, a paragraph) and the drawing with it.
+bool ForeignTag(const Token& token, const HtmlProc* proc) {
+  const u8 tag = token.TagId;
+  if (token.TokenKind == TOKEN_BEGINTAG) {
+    if (tag != TAG_FONT) return !kForeignBreakouts.Has(tag);
+    const RecordedAttributes& r = proc->recorded;
+    const u16 count =
+        r.attrCount > MAX_RECORDED_ATTRIBUTES ? u16{MAX_RECORDED_ATTRIBUTES} : r.attrCount;
+    for (u16 i = 0; i < count; ++i) {
+      const u16 id = r.attrList[i].attrId;
+      if (id == ATTR_COLOR || id == ATTR_FACE || id == ATTR_SIZE) return false;
+    }
+    return true;
+  }
+  return tag == TAG_NONE || kForeignNames.Has(tag);
 }
 
 // The tags whose token may change how what follows is read: those of an element whose content
@@ -762,18 +792,31 @@ constexpr TagSet kContentTags = [] {
   return t;
 }();
 
-// After a tag token: the modes its element's row gives its content, and svg and math content (in
-// which a title is a tooltip, passed over). Kept out of the token loop: most tags need none of
-// it.
+// Inside svg and math content, a tag of the drawing's own elements (ForeignTag): it reads as a
+// tag of no element, whatever HTML element has its name. Its content is markup, shown as text,
+// except that of a title (a tooltip of the drawing, not the document's title) and of script and
+// style (code, which the drawing does not show either), passed over up to their end tag when it
+// follows.
+void ForeignContent(Token& token, const char* text, HtmlProc* proc) {
+  const u8 tag = token.TagId;
+  token.TagId = TAG_NONE;
+  if (token.TokenKind != TOKEN_BEGINTAG || SelfClosing(text)) return;
+  if ((tag == TAG_SCRIPT || tag == TAG_STYLE || tag == TAG_TITLE) && EndTagAhead(tag, proc))
+    SkipToEndTag(tag, proc);
+}
+
+// After a tag token: the modes its element's row gives its content, and svg and math content.
+// Kept out of the token loop: most tags need none of it.
 [[gnu::noinline]] void EnterContent(Token& token, const char* text, HtmlProc* proc) {
   HtmlSave& s = proc->save;
   const u8 tag = token.TagId;
-  if (s.foreignDepth != 0 && tag == TAG_TITLE) {
-    // An svg title is a tooltip of the drawing, not the document's title: passed over.
-    token.TagId = TAG_NONE;
-    if (token.TokenKind == TOKEN_BEGINTAG && !SelfClosing(text) && EndTagAhead(tag, proc))
-      SkipRawText(tag, proc);
-    return;
+  if (s.foreignDepth != 0 && tag != TAG_SVG && tag != TAG_MATH && s.rawTextTag == 0 &&
+      (s.runFlags & RF_LITERAL) == 0) {
+    if (ForeignTag(token, proc)) {
+      ForeignContent(token, text, proc);
+      return;
+    }
+    s.foreignDepth = 0;  // an HTML element: the drawing ends
   }
   if (s.rawTextTag != 0) {
     // Only the element's own end tag is read as a tag inside its content.
@@ -789,14 +832,13 @@ constexpr TagSet kContentTags = [] {
     return;
   }
   if (token.TokenKind != TOKEN_BEGINTAG || (s.runFlags & RF_LITERAL) != 0) return;
-  if (s.foreignDepth != 0 && kForeignBreakouts.Has(tag)) s.foreignDepth = 0;
   switch (ElementOf(tag).mode) {
     case ContentMode::ESCAPABLE_RAW_TEXT:
     case ContentMode::SHOWN_RAW_TEXT:
-      if (s.foreignDepth == 0 && EndTagAhead(tag, proc)) s.rawTextTag = tag;
+      if (EndTagAhead(tag, proc)) s.rawTextTag = tag;
       break;
     case ContentMode::TEXT_TO_END:
-      if (s.foreignDepth == 0) s.rawTextTag = tag;
+      s.rawTextTag = tag;
       break;
     case ContentMode::RAW_TEXT:
       // Script and style content is passed over up to the end of data when it has no end tag.

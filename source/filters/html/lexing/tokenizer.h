@@ -8,8 +8,9 @@
 // The content the tokenizer reads as text (HtmlSave::rawTextTag): the tag id of the element of
 // an escapable, shown raw-text or to-the-end mode of the table of elements (textarea, title, xmp,
 // plaintext), set at its begin tag and cleared at its own end tag, or RAW_TEXT_CDATA inside a
-// CDATA section of svg or math content, which "]]>" ends. Inside svg and math (foreignDepth) the
-// shown modes are not entered: their elements of those names are foreign ones.
+// CDATA section of svg or math content, which "]]>" ends. Inside svg and math (foreignDepth) a
+// tag is one of the drawing's own elements, a tag of no element whose content is markup, unless
+// it is one of the HTML elements that end the drawing (tokenizer.cpp, ForeignTag).
 inline constexpr u8 RAW_TEXT_CDATA = 0xFF;
 
 // Reads the next token into token and its source text into text (at most limit bytes,

@@ -3,7 +3,8 @@
 // to the end of the table without any output, estimates for each column the narrowest width it
 // can take (its widest unbreakable run) and the width it would like (its widest line), follows row
 // and column spans, honours the widths that col, td and th request, and turns it all into the
-// column widths and total width of the table record.
+// column widths and total width of the table record. The markup and references it reads are kept
+// in the token record (lexing/token_record.h), from which the conversion of the table takes them.
 //
 // Widths of text are in width units; twips = units x 460 / 1000. Products and sums are formed in
 // 64 bits (saturating in 32 bits where a value is kept), so that they equal the 32-bit results for
@@ -302,11 +303,39 @@ const u8* MeasureCellBytes(const u8* p, const u8* end, const u8* cls, const u32*
 // neither "<" nor "&" is measured as its character token would be. False when the next byte is
 // no such byte. A CDATA section ends at "]]>", which the tokenizer looks for in every character:
 // its text is read as tokens.
+// MeasureRun in UTF-16, where every unit but "<", "&" and 0 is a character token of its own: in a
+// cell measured as its token is (the halves of a pair once, at the first, as U+FFFD); outside
+// the cells only blanks are taken, as there.
+[[gnu::noinline]] bool MeasureUnits(Scan& sc, HtmlProc* proc) {
+  CharStream* cs = proc->charStream;
+  const u8* p = cs->next;
+  const u8* const end = p + cs->remaining;
+  const bool inCell = sc.cell != nullptr && sc.inCell;
+  const bool stray = !inCell && StrayText(sc, proc);
+  for (; end - p >= 2; p += 2) {
+    const u16 u = static_cast<u16>(Utf16UnitAt(p, proc));
+    if (u == '<' || u == '&' || u == 0) break;
+    if (inCell) {
+      const bool half = u >= 0xD800 && u <= 0xDFFF;
+      if (!half || u <= 0xDBFF) MeasureText(sc, half ? 0xFFFD : u, proc);
+    } else if (stray) {
+      if (!IsTextBlank(u)) break;
+      sc.fosterBlank = true;
+    }
+  }
+  if (p == cs->next) return false;
+  cs->remaining -= static_cast<i32>(p - cs->next);
+  cs->next = p;
+  proc->lastCharBytes = 2;
+  return true;
+}
+
 bool MeasureRun(Scan& sc, HtmlProc* proc) {
   CharStream* cs = proc->charStream;
   if (cs->remaining <= 0 || (proc->readState & RS_READ_STOPPERS) != 0 ||
       proc->save.rawTextTag == RAW_TEXT_CDATA)
     return false;
+  if (proc->utf16ByteOrder != 0) return MeasureUnits(sc, proc);
   if (*cs->next == '<') return false;  // markup: the commonest case, in every set
   const u8* cls = kMeasureBytes[DecoderPassKind(proc)].data();
   const u8* p = cs->next;
@@ -804,10 +833,13 @@ namespace {
 
 // The tags whose attributes and text the measurement reads: only those are read whole, of the
 // others their course is enough, once the table's tokens are no longer kept for the conversion.
+// Also those whose text or attributes the tokenizer reads in svg and math content (svg and math
+// written self-closing, a title, script or style inside it, a font's color, face or size).
 constexpr std::array<u8, 256> kMeasured = [] {
   std::array<u8, 256> t{};
   for (u8 id : {TAG_COMMENT_START, TAG_BLOCKQUOTE, TAG_CAPTION, TAG_COL, TAG_IMG, TAG_TABLE,
-                TAG_TD, TAG_TH, TAG_TEXT, TAG_TR})
+                TAG_TD, TAG_TH, TAG_TEXT, TAG_TR, TAG_SVG, TAG_MATH, TAG_TITLE, TAG_SCRIPT,
+                TAG_STYLE, TAG_FONT})
     t[id] = 1;
   for (int id = 0; id < TAG_COUNT; ++id)
     if (kLineStarts.Has(static_cast<u8>(id))) t[static_cast<std::size_t>(id)] = 1;
