@@ -42,6 +42,8 @@ std::vector<Case> Cases() {
       {"svg and math in a cell",
        "<table><tr><td><svg><title>tip</title><![CDATA[<td>]]></svg>z<math><mi>x</mi></math>"
        "<td>w</table>"},
+      {"svg that closes itself in a cell",
+       "<table><tr><td><svg/><![CDATA[ q ]]>x<td>y<math/><title>t</title></table>"},
       {"svg tags the tokenizer reads whole",
        "<table><tr><td><svg/><td>a<td><svg><text>b</text><font color=red>c<td>d<td><svg>"
        "<style/><title/>e<text>f</text></svg><td>g</table>"},

@@ -7,6 +7,7 @@
 #include "base/allocation.h"
 #include "html_proc.h"
 #include "input/char_stream.h"
+#include "input/decoder.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ VS_EXPORT void VwGetData(void* dest, HtmlProc* proc) {
 
 VS_EXPORT void VwSetData(const void* src, HtmlProc* proc) {
   std::memcpy(&proc->save, src, sizeof(HtmlSave));
+  DecoderSetsChanged(proc);
   proc->checkpointGiven = 1;
   proc->blockState = 0;
 }

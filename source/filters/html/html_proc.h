@@ -308,12 +308,17 @@ struct TokenRecord {
   u32 used;      // bytes of the entries
   u32 cursor;    // the entry the conversion looks at next
   u32 behind;    // the end of the entry before the cursor (0 at the first)
+  // Where the last entry kept ends: the reader stands there with the state every entry shares,
+  // until it reads on (0xFFFFFFFF for none).
+  u32 sameStateAt;
   // What every entry was read with: the decoder's sets (the current and the designated ones as
   // one word; the shifted-out one and the shift bits of textFlags) and the tokenizer's modes
-  // (no text content, no svg or math, the frameset flag that decides how noframes reads).
+  // (no text content and no svg or math, which all entries share, and the frameset flag that
+  // decides how noframes reads).
   u64 setsWord;
-  u32 shiftWord;
-  u32 modesWord;
+  u16 shiftedOutSet;
+  u16 shiftBits;
+  u8 documentFrameset;
   u8 recording;  // 1 while the measurement records
   u8 full;       // an entry found no room: nothing more is kept for this table
   // 1 while the conversion may take entries: from the end of the recording, and from the start
@@ -490,7 +495,10 @@ struct HtmlProc {
   // The set the prescan of the document's first bytes found declared, 0 none (input/
   // charset_prescan.h): found once, when the stream is opened.
   u16 prescanCharSet;
-  u32 passKindKey;
+  // Whether passKind and decodeKind hold for the current set (DecoderSetsChanged clears it),
+  // and what they were found for (compared in builds with checks).
+  u8 passKindFound;
+  u64 passKindFoundFor;
   // The double-byte set whose codes the value last read by GetAttributeString holds, 0 when
   // it holds none: an ISO-2022 escape inside the value may have made another set current.
   u16 valueCharSet;

@@ -183,6 +183,7 @@ VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*
     if ((b1 == 0xFF || b1 == 0xFE) && (b2 == 0xFF || b2 == 0xFE)) {
       VwCharSeek(charStream, 2, 1);
       proc->utf16ByteOrder = static_cast<u16>(b2);
+      DecoderSetsChanged(proc);
       set = CS_UNICODE;
     }
   }
@@ -209,6 +210,7 @@ VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*
   proc->documentCharSet = set;
   s.currentCharSet = set;
   s.g1CharSet = s.g2CharSet = s.g3CharSet = 0;
+  DecoderSetsChanged(proc);
 
   AddTypeface(KeywordName(KW_ROMAN), proc);
   AddTypeface(KeywordName(KW_HELVETICA), proc);

@@ -54,6 +54,7 @@ bool DeclareCharset(u16 cs, HtmlProc* proc) {
   if (cs == CS_NONE || proc->utf16ByteOrder != 0 || proc->byteOrderMark) return false;
   if (cs == CS_UNICODE) cs = CS_UTF8;
   proc->save.currentCharSet = cs;
+  DecoderSetsChanged(proc);
   SOSetCharSet(MapCSToSO(cs), proc);
   return true;
 }
@@ -352,6 +353,10 @@ i16 ProcessBeginTag(Token* token, HtmlProc* proc) {
     if (begin == BeginCase::Frameset) FramesetCase(token, proc);
   } else if (begin == BeginCase::Style) {
     marked = 1;
+  } else if (begin == BeginCase::TableTag) {
+    // The commonest case in tables, straight to its handler.
+    s.runFlags |= ElementOf(tag).runFlag;
+    marked = ProcessBeginTableTag(token, proc) != 0 ? 1 : 0;
   } else {
     marked = TagCase(token, proc);
   }

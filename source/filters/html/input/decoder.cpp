@@ -22,6 +22,8 @@
 // not swallowed. In UTF-8 such a sequence gives U+FFFD instead (see Utf8).
 #include "input/decoder.h"
 
+#include <cstdlib>
+
 #include "input/char_stream.h"
 #include "input/charset_names.h"
 #include "charsets.h"
@@ -123,6 +125,7 @@ i32 Escape(HtmlProc* proc) {
     s.currentCharSet = s.g3CharSet;
     switched = true;
   }
+  DecoderSetsChanged(proc);
 
   if (hit->flags & ESC_SINGLE_SHIFT) {
     s.textFlags |= TF_SINGLE_SHIFT;
@@ -352,6 +355,7 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
   if (b == kShiftOut) {
     s.currentCharSet = s.g1CharSet;
     s.shiftedOutSet = s.g1CharSet;
+    DecoderSetsChanged(proc);
     Announce(proc);
     proc->lastCharBytes = 0;
     return 0;
@@ -359,6 +363,7 @@ i32 HTMLGetCharGeneral(HtmlProc* proc) {
   if (b == kShiftIn) {
     s.currentCharSet = proc->documentCharSet;
     s.shiftedOutSet = 0;
+    DecoderSetsChanged(proc);
     Announce(proc);
     proc->lastCharBytes = 0;
     return 0;
@@ -599,13 +604,33 @@ u32 HTMLSetFilePosGeneral(u32 pos, HtmlProc* proc) {
   return pos;
 }
 
-void DecoderFindPassKind(u32 key, HtmlProc* proc) {
+namespace {
+
+// What the kept kind was found for: the set, the shift state and the byte order.
+u64 PassKindKey(const HtmlProc* proc) {
   const HtmlSave& s = proc->save;
-  proc->passKind = PassKindOf(s.currentCharSet, s.shiftedOutSet == s.currentCharSet);
+  return s.currentCharSet | static_cast<u64>(s.shiftedOutSet) << 16 |
+         static_cast<u64>(proc->utf16ByteOrder) << 32;
+}
+
+}  // namespace
+
+void DecoderFindPassKind(HtmlProc* proc) {
+  const HtmlSave& s = proc->save;
+  proc->passKind = static_cast<u8>(proc->utf16ByteOrder != 0
+                       ? PASS_NONE
+                       : PassKindOf(s.currentCharSet, s.shiftedOutSet == s.currentCharSet));
   const CharsetRow* row = CharsetRowOf(s.currentCharSet);
   proc->decodeKind = row != nullptr ? row->decoder : DEC_BYTES;
-  proc->passKindKey = key;
+  proc->passKindFoundFor = PassKindKey(proc);
+  proc->passKindFound = 1;
 }
+
+#ifndef NDEBUG
+void DecoderCheckPassKind(const HtmlProc* proc) {
+  if (proc->passKindFoundFor != PassKindKey(proc)) std::abort();
+}
+#endif
 
 ReadAhead BeginReadAhead(HtmlProc* proc) {
   return ReadAhead{VwCharTell(proc->charStream),
@@ -633,6 +658,7 @@ void RestoreSets(const DecoderSets& sets, HtmlProc* proc) {
   s.g3CharSet = sets.g3CharSet;
   s.shiftedOutSet = sets.shiftedOutSet;
   s.textFlags = static_cast<u16>((s.textFlags & ~kShiftFlags) | sets.shiftFlags);
+  DecoderSetsChanged(proc);
 }
 
 }  // namespace

@@ -63,16 +63,21 @@ inline bool StoresUtf8(const HtmlProc* proc) {
 // The bytes that the current character set (with its shift state) returns as themselves, each a
 // character of one byte: DecoderPassTable(proc)[b] is 1 for such a byte b. No byte passes in
 // UTF-16; the shift and escape bytes never pass.
-// The kind is kept beside the set it was found for (passKindKey: the set and the shift state,
-// plus one; 0 before the first), so that it is found again only when the set changes.
-// Finds the kind again for a set (and shift state) other than the one it was last found for:
-// kept out of line, so that the check that comes first stays small wherever it is inlined.
-void DecoderFindPassKind(u32 key, HtmlProc* proc);
+// The kind (and the decoder's kind of the set) is kept until the set, the shift state or the
+// byte order changes: whatever changes one of them, or puts back a checkpoint, calls
+// DecoderSetsChanged, and the next look finds the kind again (out of line, so that the check
+// stays small wherever it is inlined).
+void DecoderFindPassKind(HtmlProc* proc);
+inline void DecoderSetsChanged(HtmlProc* proc) { proc->passKindFound = 0; }
+#ifndef NDEBUG
+// Builds with checks compare the kept kind with the state it was found for.
+void DecoderCheckPassKind(const HtmlProc* proc);
+#endif
 inline PassKind DecoderPassKind(HtmlProc* proc) {
-  if (proc->utf16ByteOrder != 0) return PASS_NONE;
-  const HtmlSave& s = proc->save;
-  const u32 key = (s.currentCharSet | (static_cast<u32>(s.shiftedOutSet) << 16)) + 1;
-  if (key != proc->passKindKey) DecoderFindPassKind(key, proc);
+  if (proc->passKindFound == 0) DecoderFindPassKind(proc);
+#ifndef NDEBUG
+  DecoderCheckPassKind(proc);
+#endif
   return static_cast<PassKind>(proc->passKind);
 }
 inline const u8* DecoderPassTable(HtmlProc* proc) {

@@ -6,6 +6,7 @@
 // double-byte codes) and its text with its NUL. Each entry is padded to four bytes.
 #include "lexing/token_record.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "base/allocation.h"
@@ -66,13 +67,18 @@ inline u64 SetsWord(const HtmlSave& s) {
 
 // The reader's state that every entry of the record shares, met now. The readers that keep and
 // take tokens read every tag whole (tagsRead null) and read only while nothing stops reading:
-// those are not looked at again here.
+// those are not looked at again here. No text content is being read and no svg or math is open
+// (rawTextTag and foreignDepth, side by side, both 0).
+static_assert(offsetof(HtmlSave, foreignDepth) == offsetof(HtmlSave, rawTextTag) + 1,
+              "the modes are read as one half-word");
 inline bool SharedState(const TokenRecord& r, const HtmlProc* proc) {
   const HtmlSave& s = proc->save;
-  const u32 shift = s.shiftedOutSet | static_cast<u32>(s.textFlags & kShiftFlags) << 16;
-  const u32 modes = s.rawTextTag | static_cast<u32>(s.foreignDepth) << 8 |
-                    static_cast<u32>(s.framesetFlags & FS_DOCUMENT) << 16;
-  return ((SetsWord(s) ^ r.setsWord) | (shift ^ r.shiftWord) | (modes ^ r.modesWord) |
+  u16 modes;
+  std::memcpy(&modes, &s.rawTextTag, sizeof modes);
+  return ((SetsWord(s) ^ r.setsWord) |
+          static_cast<u32>((s.textFlags & kShiftFlags) ^ r.shiftBits) |
+          static_cast<u32>(s.shiftedOutSet ^ r.shiftedOutSet) | modes |
+          static_cast<u32>((s.framesetFlags & FS_DOCUMENT) ^ r.documentFrameset) |
           (s.runFlags & RF_LITERAL)) == 0;
 }
 
@@ -112,13 +118,15 @@ bool Reserve(TokenRecord& r, u32 need, HtmlProc* proc) {
   u32 textLength = 0;
   if (markup) {
     count = ra.attrCount > MAX_RECORDED_ATTRIBUTES ? MAX_RECORDED_ATTRIBUTES : ra.attrCount;
-    for (u32 i = 0; i < count; ++i) {
-      if (ra.attrValueLength[i] == 0xFFFF) continue;
-      const u32 e = static_cast<u32>(ra.attrValueAt[i]) + ra.attrValueLength[i];
-      if (e > kept) kept = e;
+    if (count != 0) {  // most tags have none: their entry is the header alone
+      for (u32 i = 0; i < count; ++i) {
+        if (ra.attrValueLength[i] == 0xFFFF) continue;
+        const u32 e = static_cast<u32>(ra.attrValueAt[i]) + ra.attrValueLength[i];
+        if (e > kept) kept = e;
+      }
+      if (kept > ATTR_KEPT_BYTES) kept = ATTR_KEPT_BYTES;
+      size += count * static_cast<u32>(sizeof(EntryAttribute)) + Padded(kept);
     }
-    if (kept > ATTR_KEPT_BYTES) kept = ATTR_KEPT_BYTES;
-    size += count * static_cast<u32>(sizeof(EntryAttribute)) + Padded(kept);
   } else {
     textLength = static_cast<u32>(std::strlen(text));
     size += static_cast<u32>(sizeof(EntryReference)) + Padded(textLength + 1);
@@ -132,19 +140,28 @@ bool Reserve(TokenRecord& r, u32 need, HtmlProc* proc) {
   const u32 needed = markup                                ? length
                      : length + 1 > REFERENCE_NAME_MAX + 3 ? length + 1
                                                            : REFERENCE_NAME_MAX + 3;
-  if (needed > 0xFFFF) return;
-  const Entry e{start,         static_cast<u16>(size), static_cast<u16>(length),
-                static_cast<u16>(kept), token.TagId,  token.TokenKind,
-                static_cast<u8>(count), markup ? kMarkup : u8{0}, static_cast<u16>(needed)};
-  std::memcpy(p, &e, sizeof e);
-  p += sizeof e;
+  if (!markup && needed > 0xFFFF) return;  // a tag's is its length
+  // The header's fields are stored one by one, each straight from where it was worked out.
+  auto put = [p](std::size_t at, auto v) { std::memcpy(p + at, &v, sizeof v); };
+  put(offsetof(Entry, start), start);
+  put(offsetof(Entry, size), static_cast<u16>(size));
+  put(offsetof(Entry, length), static_cast<u16>(length));
+  put(offsetof(Entry, keptBytes), static_cast<u16>(kept));
+  put(offsetof(Entry, tagId), token.TagId);
+  put(offsetof(Entry, tokenKind), token.TokenKind);
+  put(offsetof(Entry, attrCount), static_cast<u8>(count));
+  put(offsetof(Entry, flags), markup ? kMarkup : u8{0});
+  put(offsetof(Entry, needed), static_cast<u16>(needed));
+  p += sizeof(Entry);
   if (markup) {
-    for (u32 i = 0; i < count; ++i) {
-      const EntryAttribute a{ra.attrList[i], ra.attrValueAt[i], ra.attrValueLength[i]};
-      std::memcpy(p, &a, sizeof a);
-      p += sizeof a;
+    if (count != 0) {
+      for (u32 i = 0; i < count; ++i) {
+        const EntryAttribute a{ra.attrList[i], ra.attrValueAt[i], ra.attrValueLength[i]};
+        std::memcpy(p, &a, sizeof a);
+        p += sizeof a;
+      }
+      if (kept != 0) std::memcpy(p, ra.attrValueText, kept);
     }
-    if (kept != 0) std::memcpy(p, ra.attrValueText, kept);
   } else {
     const EntryReference x{value, static_cast<u16>(textLength), valueCharSet,
                            proc->lastCharBytes, 0};
@@ -152,6 +169,9 @@ bool Reserve(TokenRecord& r, u32 need, HtmlProc* proc) {
     std::memcpy(p + sizeof x, text, textLength + 1);
   }
   r.used += size;
+  // A tag the fast path read changed nothing that every entry shares, and a reference is kept
+  // only when it left that state as it found it.
+  r.sameStateAt = start + length;
 }
 
 }  // namespace
@@ -162,6 +182,7 @@ void BeginTokenRecord(HtmlProc* proc) {
   r.used = 0;
   r.cursor = 0;
   r.behind = 0;
+  r.sameStateAt = 0xFFFFFFFFu;
   r.full = 0;
   r.active = 0;
   // Only where "<" and "&" read as themselves: the tokens then begin where those bytes lie.
@@ -169,8 +190,9 @@ void BeginTokenRecord(HtmlProc* proc) {
   r.recording = pass[static_cast<u8>('<')] != 0 && pass[static_cast<u8>('&')] != 0 ? 1 : 0;
   r.setsWord = SetsWord(s);
   r.keptKind = static_cast<u8>(DecoderPassKind(proc));
-  r.shiftWord = s.shiftedOutSet | static_cast<u32>(s.textFlags & kShiftFlags) << 16;
-  r.modesWord = static_cast<u32>(s.framesetFlags & FS_DOCUMENT) << 16;
+  r.shiftedOutSet = s.shiftedOutSet;
+  r.shiftBits = static_cast<u16>(s.textFlags & kShiftFlags);
+  r.documentFrameset = static_cast<u8>(s.framesetFlags & FS_DOCUMENT);
 }
 
 void EndTokenRecord(HtmlProc* proc) {
@@ -181,22 +203,25 @@ void EndTokenRecord(HtmlProc* proc) {
 i32 ReadAndRecordToken(Token* token, char* text, u16 limit, HtmlProc* proc) {
   TokenRecord& r = proc->tokenRecord;
   const CharStream* cs = proc->charStream;
-  if (!r.recording || r.full || cs->remaining <= 0 || limit != TOKEN_RECORD_TEXT_LIMIT ||
-      proc->tagsRead != nullptr)
+  if (!r.recording || r.full || cs->remaining <= 0 || limit != TOKEN_RECORD_TEXT_LIMIT)
     return consumeNextToken(token, text, limit, proc);
   const u8 first = *cs->next;
-  if ((first != '<' && first != '&') || !SharedState(r, proc))
-    return consumeNextToken(token, text, limit, proc);
+  if (first != '<' && first != '&') return consumeNextToken(token, text, limit, proc);
+  // Just after the last entry kept the state is the one it was kept with: what the measurement
+  // does between tokens (reading attribute values again among them) leaves it as it is.
   const u32 start = VwCharTell(cs);
+  if (start != r.sameStateAt && !SharedState(r, proc))
+    return consumeNextToken(token, text, limit, proc);
   if (first == '<') {
     // The "<" reads as itself in the record's sets (BeginTokenRecord), and a tag that the fast
-    // path read changed nothing but what the entry keeps; one of an element whose content it
-    // goes on to read is not kept.
+    // path read whole changed nothing but what the entry keeps; one of an element whose content
+    // it goes on to read is not kept.
     const i32 value = consumeNextToken(token, text, limit, proc);
     const RecordedAttributes& ra = proc->recorded;
+    const u8 tag = token->TagId;
     if ((token->TokenKind & (TOKEN_BEGINTAG | TOKEN_ENDTAG)) != 0 && ra.attrKept &&
         ra.attrKeptKind == r.keptKind && (proc->readState & RS_READ_STOPPERS) == 0 &&
-        !TagReadsItsContent(token->TagId))
+        !TagReadsItsContent(tag) && (proc->tagsRead == nullptr || proc->tagsRead[tag] != 0))
       Append(*token, true, value, text, start, kUntouched, proc);
     return value;
   }
@@ -251,15 +276,17 @@ bool TakeRecordedToken(Token* token, char* text, i32* value, HtmlProc* proc) {
     RecordedAttributes& ra = proc->recorded;
     const u32 count = e.attrCount;
     ra.attrCount = static_cast<u16>(count);
-    for (u32 i = 0; i < count; ++i) {
-      EntryAttribute a;
-      std::memcpy(&a, p, sizeof a);
-      p += sizeof a;
-      ra.attrList[i] = a.record;
-      ra.attrValueAt[i] = a.at;
-      ra.attrValueLength[i] = a.length;
+    if (count != 0) {  // an entry without attributes keeps no values either
+      for (u32 i = 0; i < count; ++i) {
+        EntryAttribute a;
+        std::memcpy(&a, p, sizeof a);
+        p += sizeof a;
+        ra.attrList[i] = a.record;
+        ra.attrValueAt[i] = a.at;
+        ra.attrValueLength[i] = a.length;
+      }
+      if (e.keptBytes != 0) std::memcpy(ra.attrValueText, p, e.keptBytes);
     }
-    if (e.keptBytes != 0) std::memcpy(ra.attrValueText, p, e.keptBytes);
     ra.attrKept = 1;
     ra.attrKeptKind = r.keptKind;
     proc->lastCharBytes = 1;

@@ -98,7 +98,7 @@ void SetParaAlign(u8 align, HtmlProc* proc) {
   SOSetAttribute(SO_KEY_AFTER_ALIGN, 0, 0, 2, proc);
 }
 
-void SetIndents(HtmlProc* proc) {
+void SetIndentsWorkedOut(HtmlProc* proc) {
   // The style's indent counts in quotation blocks and lists only.
   auto styleIndent = [proc]() -> i32 {
     const StyleRec* cur = TagStackGetCurStyle(proc);

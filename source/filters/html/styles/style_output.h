@@ -32,7 +32,17 @@ constexpr i32 QuoteIndent(u16 depth) { return i32{depth} * QUOTE_INDENT; }
 
 // Sends an alignment (nothing for none).
 void SetParaAlign(u8 align, HtmlProc* proc);
-void SetIndents(HtmlProc* proc);
+// Sends the indents of the current state when they differ from those last sent. Outside lists,
+// quotations and quotation blocks they are all 0: then nothing is worked out when 0s were sent
+// last (the commonest case after a tag); the rest is out of line.
+void SetIndentsWorkedOut(HtmlProc* proc);
+inline void SetIndents(HtmlProc* proc) {
+  const HtmlSave& s = proc->save;
+  if (s.listLevel < 0 && s.quoteDepth == 0 && (s.runFlags & RF_QUOTE_BLOCK) == 0 &&
+      (proc->sentIndents[0] | proc->sentIndents[1] | proc->sentIndents[2]) == 0)
+    return;
+  SetIndentsWorkedOut(proc);
+}
 
 // Sends the whole current style as if the host had none.
 void UpdateStyle(HtmlProc* proc);

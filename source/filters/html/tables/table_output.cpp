@@ -237,16 +237,17 @@ void EndTableRow(HtmlProc* proc) {
   TableRec* table = proc->CurTable;
   u16 cols = TableColumns(proc);
 
-  // The row's left indent: the list and quotation context in force where the table began.
-  i32 indent = 0;
-  if (s.savedListLevel >= 0 && s.savedListLevel < LIST_LEVELS) {
-    const bool definitionList = (s.savedListLevels[s.savedListLevel].Flags & LL_DL) != 0;
-    const StyleRec* cur = definitionList ? TagStackGetCurStyle(proc) : nullptr;
-    indent = ListLeftIndent(cur != nullptr ? cur->IndentLevel : 0, s.savedListLevel, definitionList);
-  }
-  indent += QuoteIndent(s.savedQuoteDepth);
-
-  if (table != nullptr) {
+  // The formats are worked out only for a host that takes them.
+  const bool cellFormats = table != nullptr && SOInstalled(SO_PUTCELLFORMAT, proc);
+  if (table != nullptr && SOInstalled(SO_PUTROWFORMAT, proc)) {
+    // The row's left indent: the list and quotation context in force where the table began.
+    i32 indent = 0;
+    if (s.savedListLevel >= 0 && s.savedListLevel < LIST_LEVELS) {
+      const bool definitionList = (s.savedListLevels[s.savedListLevel].Flags & LL_DL) != 0;
+      const StyleRec* cur = definitionList ? TagStackGetCurStyle(proc) : nullptr;
+      indent = ListLeftIndent(cur != nullptr ? cur->IndentLevel : 0, s.savedListLevel, definitionList);
+    }
+    indent += QuoteIndent(s.savedQuoteDepth);
     SORowFormatRec row{};
     row.field1 = 0;
     row.leftIndent = static_cast<u32>(indent);
@@ -262,8 +263,8 @@ void EndTableRow(HtmlProc* proc) {
   // background; the rules take the lines off some sides (rules=basic that of the top but in the
   // first cell of a row that keeps its top border, below).
   SOCellFormatRec shared;
-  std::memset(&shared, 0, sizeof shared);
-  if (table != nullptr) {
+  if (cellFormats) {
+    std::memset(&shared, 0, sizeof shared);
     const u32 lineColour = ~s.docBackColor & 0x00FFFFFFu;
     shared.size = sizeof shared;
     SetSide(&shared.left, table->border, lineColour);
@@ -297,8 +298,11 @@ void EndTableRow(HtmlProc* proc) {
   TouchCellColumns(cols, proc);
   const u32 freeColour = GetShadeColor(s.docBackColor, 224);
   const u32 tableStart = table != nullptr ? table->startPos : NO_REF;
+  // Without cell formats, a first cell that keeps its top border still uses up the mark.
+  if (!cellFormats && table != nullptr && cols > 0 && (table->flags & TBL_RULES_BASIC))
+    s.textFlags &= static_cast<u16>(~TF_KEEP_TOP_BORDER);
   for (u16 c = 0; c < cols; ++c) {
-    if (table != nullptr) {
+    if (cellFormats) {
       const u16 flags = proc->CellFlags[c];
       SOCellFormatRec cell = shared;
       cell.width = table->colWidth[c];

@@ -70,6 +70,7 @@ struct Snapshot {
   // Everything but the stream position, which the callers put back as they need.
   void Restore(HtmlProc* proc) const {
     proc->save = save;
+    DecoderSetsChanged(proc);
     proc->recorded = recorded;
     std::memcpy(proc->CellSpanNotes, notes, sizeof notes);
     proc->valueCharSet = valueCharSet;
