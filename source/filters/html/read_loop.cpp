@@ -766,9 +766,11 @@ inline bool TextRunOf(HtmlProc* proc) {
   // characters that it reads as they are.
   if (!PlainUnit<F>(p, pass)) {
     i32 value = 0;
-    // A shift or escape sequence gives the character 0, which the character rules drop: it is
-    // read here, and the next run goes on in the set it makes current.
-    if (WholeUnit<F>(p, end, pass, &value, proc) == 0) return kWidth == 1 && HTMLTakeShift(proc);
+    // A shift or escape sequence (it begins with a control byte) gives the character 0, which
+    // the character rules drop: it is read here, and the next run goes on in the set it makes
+    // current. Markup and references end the run without a look for one.
+    if (WholeUnit<F>(p, end, pass, &value, proc) == 0)
+      return kWidth == 1 && *p < 0x20 && HTMLTakeShift(proc);
   }
   const u32 rf = proc->save.runFlags;
   if (!OrdinaryText(rf)) return OtherTextRun<F>(p, end, pass, proc);

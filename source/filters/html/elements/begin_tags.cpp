@@ -353,6 +353,10 @@ i16 ProcessBeginTag(Token* token, HtmlProc* proc) {
     if (begin == BeginCase::Frameset) FramesetCase(token, proc);
   } else if (begin == BeginCase::Style) {
     marked = 1;
+  } else if (begin == BeginCase::TableTag) {
+    // The commonest case in tables, straight to its handler.
+    s.runFlags |= ElementOf(tag).runFlag;
+    marked = ProcessBeginTableTag(token, proc) != 0 ? 1 : 0;
   } else {
     marked = TagCase(token, proc);
   }

@@ -85,11 +85,39 @@ static_assert(
     }(),
     "the rules stand in the order of their kinds");
 
-// The rule of a tag, or null.
-const CloseRule* RuleOf(u8 tag) {
-  const CloseKind kind = ElementOf(tag).closes;
-  return kind == CloseKind::None ? nullptr : &kCloseRules[static_cast<std::size_t>(kind)];
+// What a rule does with a token, worked out for every token kind and table state when the
+// filter is compiled: nothing (0), or ACT_RUN with the clearing it asks for.
+constexpr u8 ACT_RUN = 0x01;
+constexpr u8 ACT_CLEAR = 0x02;        // the paragraph content is cleared
+constexpr u8 ACT_CLEAR_OUTER = 0x04;  // the same in the outermost table
+
+// The row of kActions for a token: the begin and end bits of its kind, and whether a table is
+// laid out and a cell open.
+static_assert(TOKEN_BEGINTAG == 0x04 && TOKEN_ENDTAG == 0x08 && RF_TABLE == 0x4000 &&
+                  RF_CELL_OPEN == 0x8000,
+              "the bits of an action's row");
+constexpr u32 ActionRow(u8 tokenKind, u32 runFlags) {
+  return ((tokenKind >> 2) & 0x3u) | ((runFlags >> 12) & 0xCu);
 }
+
+constexpr u8 ActionOf(const CloseRule& rule, u32 row) {
+  const u8 kind = static_cast<u8>((row & 0x3u) << 2);
+  const bool table = (row & 0x4u) != 0;
+  const bool cellOpen = (row & 0x8u) != 0;
+  const bool endToken = (kind & TOKEN_ENDTAG) != 0;
+  if ((kind & rule.when) == 0) return 0;
+  if ((rule.flags & IN_TABLE) != 0 && !table) return 0;
+  if ((rule.flags & KEEP_IN_CELL) != 0 && endToken && cellOpen) return 0;
+  return static_cast<u8>(ACT_RUN | ((rule.flags & CLEAR) != 0 ? ACT_CLEAR : 0) |
+                         ((rule.flags & CLEAR_OUTER) != 0 ? ACT_CLEAR_OUTER : 0));
+}
+
+constexpr auto kActions = [] {
+  std::array<std::array<u8, 16>, std::size(kCloseRules)> actions{};
+  for (std::size_t r = 0; r < std::size(kCloseRules); ++r)
+    for (u32 row = 0; row < 16; ++row) actions[r][row] = ActionOf(kCloseRules[r], row);
+  return actions;
+}();
 
 // Closes the top entry: end-tag processing, then the pop. False when nothing was popped.
 bool CloseTop(HtmlProc* proc, bool freshEntry) {
@@ -120,16 +148,12 @@ void CloseDownTo(i16 index, u16* handled, HtmlProc* proc) {
   }
 }
 
-void Apply(const CloseRule& rule, Token* t, u16* handled, HtmlProc* proc) {
+void Apply(const CloseRule& rule, u8 action, Token* t, u16* handled, HtmlProc* proc) {
   HtmlSave& s = proc->save;
-  // Each condition is taken whole (the parts as values, "&" and "|" rather than "&&" and "||"):
-  // the kinds of the tags and the tables they lie in follow no order a branch could learn.
-  const bool endToken = (t->TokenKind & TOKEN_ENDTAG) != 0;
-  const u32 rf = s.runFlags;
-  if ((t->TokenKind & rule.when) == 0) return;
-  if (((rule.flags & IN_TABLE) != 0) & ((rf & RF_TABLE) == 0)) return;
-  if (((rule.flags & KEEP_IN_CELL) != 0) & endToken & ((rf & RF_CELL_OPEN) != 0)) return;
-  if (((rule.flags & CLEAR) != 0) | (((rule.flags & CLEAR_OUTER) != 0) & (s.TableDepth == 1)))
+  if (action == 0) return;
+  // Taken whole ("&" and "|" rather than "&&" and "||"): the tables the tags lie in follow no
+  // order a branch could learn.
+  if (((action & ACT_CLEAR) != 0) | (((action & ACT_CLEAR_OUTER) != 0) & (s.TableDepth == 1)))
     s.textFlags &= static_cast<u16>(~TF_CONTENT);
 
   switch (rule.how) {
@@ -161,8 +185,11 @@ void TagStackCheck(Token* t, u16* handled, HtmlProc* proc) {
     return;
   }
   const u8 tag = t->TagId;
-  if (const CloseRule* rule = RuleOf(tag)) {
-    Apply(*rule, t, handled, proc);
+  const CloseKind kind = ElementOf(tag).closes;
+  if (kind != CloseKind::None) {
+    const std::size_t r = static_cast<std::size_t>(kind);
+    Apply(kCloseRules[r], kActions[r][ActionRow(t->TokenKind, proc->save.runFlags)], t, handled,
+          proc);
     return;
   }
   const bool endToken = (t->TokenKind & TOKEN_ENDTAG) != 0;

@@ -6,6 +6,7 @@
 // double-byte codes) and its text with its NUL. Each entry is padded to four bytes.
 #include "lexing/token_record.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "base/allocation.h"
@@ -117,13 +118,15 @@ bool Reserve(TokenRecord& r, u32 need, HtmlProc* proc) {
   u32 textLength = 0;
   if (markup) {
     count = ra.attrCount > MAX_RECORDED_ATTRIBUTES ? MAX_RECORDED_ATTRIBUTES : ra.attrCount;
-    for (u32 i = 0; i < count; ++i) {
-      if (ra.attrValueLength[i] == 0xFFFF) continue;
-      const u32 e = static_cast<u32>(ra.attrValueAt[i]) + ra.attrValueLength[i];
-      if (e > kept) kept = e;
+    if (count != 0) {  // most tags have none: their entry is the header alone
+      for (u32 i = 0; i < count; ++i) {
+        if (ra.attrValueLength[i] == 0xFFFF) continue;
+        const u32 e = static_cast<u32>(ra.attrValueAt[i]) + ra.attrValueLength[i];
+        if (e > kept) kept = e;
+      }
+      if (kept > ATTR_KEPT_BYTES) kept = ATTR_KEPT_BYTES;
+      size += count * static_cast<u32>(sizeof(EntryAttribute)) + Padded(kept);
     }
-    if (kept > ATTR_KEPT_BYTES) kept = ATTR_KEPT_BYTES;
-    size += count * static_cast<u32>(sizeof(EntryAttribute)) + Padded(kept);
   } else {
     textLength = static_cast<u32>(std::strlen(text));
     size += static_cast<u32>(sizeof(EntryReference)) + Padded(textLength + 1);
@@ -137,19 +140,28 @@ bool Reserve(TokenRecord& r, u32 need, HtmlProc* proc) {
   const u32 needed = markup                                ? length
                      : length + 1 > REFERENCE_NAME_MAX + 3 ? length + 1
                                                            : REFERENCE_NAME_MAX + 3;
-  if (needed > 0xFFFF) return;
-  const Entry e{start,         static_cast<u16>(size), static_cast<u16>(length),
-                static_cast<u16>(kept), token.TagId,  token.TokenKind,
-                static_cast<u8>(count), markup ? kMarkup : u8{0}, static_cast<u16>(needed)};
-  std::memcpy(p, &e, sizeof e);
-  p += sizeof e;
+  if (!markup && needed > 0xFFFF) return;  // a tag's is its length
+  // The header's fields are stored one by one, each straight from where it was worked out.
+  auto put = [p](std::size_t at, auto v) { std::memcpy(p + at, &v, sizeof v); };
+  put(offsetof(Entry, start), start);
+  put(offsetof(Entry, size), static_cast<u16>(size));
+  put(offsetof(Entry, length), static_cast<u16>(length));
+  put(offsetof(Entry, keptBytes), static_cast<u16>(kept));
+  put(offsetof(Entry, tagId), token.TagId);
+  put(offsetof(Entry, tokenKind), token.TokenKind);
+  put(offsetof(Entry, attrCount), static_cast<u8>(count));
+  put(offsetof(Entry, flags), markup ? kMarkup : u8{0});
+  put(offsetof(Entry, needed), static_cast<u16>(needed));
+  p += sizeof(Entry);
   if (markup) {
-    for (u32 i = 0; i < count; ++i) {
-      const EntryAttribute a{ra.attrList[i], ra.attrValueAt[i], ra.attrValueLength[i]};
-      std::memcpy(p, &a, sizeof a);
-      p += sizeof a;
+    if (count != 0) {
+      for (u32 i = 0; i < count; ++i) {
+        const EntryAttribute a{ra.attrList[i], ra.attrValueAt[i], ra.attrValueLength[i]};
+        std::memcpy(p, &a, sizeof a);
+        p += sizeof a;
+      }
+      if (kept != 0) std::memcpy(p, ra.attrValueText, kept);
     }
-    if (kept != 0) std::memcpy(p, ra.attrValueText, kept);
   } else {
     const EntryReference x{value, static_cast<u16>(textLength), valueCharSet,
                            proc->lastCharBytes, 0};
@@ -264,15 +276,17 @@ bool TakeRecordedToken(Token* token, char* text, i32* value, HtmlProc* proc) {
     RecordedAttributes& ra = proc->recorded;
     const u32 count = e.attrCount;
     ra.attrCount = static_cast<u16>(count);
-    for (u32 i = 0; i < count; ++i) {
-      EntryAttribute a;
-      std::memcpy(&a, p, sizeof a);
-      p += sizeof a;
-      ra.attrList[i] = a.record;
-      ra.attrValueAt[i] = a.at;
-      ra.attrValueLength[i] = a.length;
+    if (count != 0) {  // an entry without attributes keeps no values either
+      for (u32 i = 0; i < count; ++i) {
+        EntryAttribute a;
+        std::memcpy(&a, p, sizeof a);
+        p += sizeof a;
+        ra.attrList[i] = a.record;
+        ra.attrValueAt[i] = a.at;
+        ra.attrValueLength[i] = a.length;
+      }
+      if (e.keptBytes != 0) std::memcpy(ra.attrValueText, p, e.keptBytes);
     }
-    if (e.keptBytes != 0) std::memcpy(ra.attrValueText, p, e.keptBytes);
     ra.attrKept = 1;
     ra.attrKeptKind = r.keptKind;
     proc->lastCharBytes = 1;

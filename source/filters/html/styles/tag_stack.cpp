@@ -18,37 +18,50 @@ bool OnStack(i16 index, const HtmlProc* proc) {
   return index >= 0 && index <= proc->save.tagStackTop && proc->save.tagStackTop < TAG_STACK_SIZE;
 }
 
+// The top entry, or the base entry's stand-in when the top lies outside the array.
+TagStackEntry Top(const HtmlSave& s) {
+  const i16 top = s.tagStackTop;
+  return top >= 0 && top < TAG_STACK_SIZE ? s.tagStack[top] : TagStackEntry{0, 0, STYLE_NONE, 0, 0};
+}
+
+u16 TopStyle(const HtmlSave& s) {
+  const i16 top = s.tagStackTop;
+  return top >= 0 && top < TAG_STACK_SIZE ? s.tagStack[top].StyleId : STYLE_NONE;
+}
+
+// The elements that are pushed: every element with content but p.
+constexpr TagSet kPushed =
+    TagsWhere([](const ElementRow& e) { return (e.tagClass & TAGCLASS_EMPTY) == 0 && e.id != TAG_P; });
+
 }  // namespace
 
 i16 TagStackPush(TagStackEntry* e, HtmlProc* proc) {
-  if (proc->save.tagStackTop >= TAG_STACK_SIZE - 1) return -1;
-  u16 cur = STYLE_NONE;
-  TagStackPeek(nullptr, nullptr, &cur, nullptr, proc);
+  HtmlSave& s = proc->save;
+  if (s.tagStackTop >= TAG_STACK_SIZE - 1) return -1;
+  const u16 cur = TopStyle(s);
   if (e->StyleId == STYLE_NONE) e->StyleId = cur;
-  if (e->TagId < TAG_COUNT && (TagClass(e->TagId) & TAGCLASS_EMPTY) == 0 && e->TagId != TAG_P) {
+  if (kPushed.Has(e->TagId)) {
     // A top below -1 (only a damaged checkpoint holds one) would index before the array.
-    if (proc->save.tagStackTop < -1) proc->save.tagStackTop = -1;
-    ++proc->save.tagStackTop;
-    proc->save.tagStack[proc->save.tagStackTop] = *e;
+    if (s.tagStackTop < -1) s.tagStackTop = -1;
+    ++s.tagStackTop;
+    s.tagStack[s.tagStackTop] = *e;
   }
   if (e->StyleId != cur) DeltaStyle(cur, e->StyleId, 0, proc);
-  return proc->save.tagStackTop;
+  return s.tagStackTop;
 }
 
 i16 TagStackPop(TagStackEntry* e, HtmlProc* proc) {
-  u8 tag = 0, kind = 0, index = 0;
-  u16 old = STYLE_NONE;
-  TagStackPeek(&tag, &kind, &old, &index, proc);
-  if (e == nullptr || e->TagId != tag) return -1;
-  if (proc->save.tagStackTop > 0) --proc->save.tagStackTop;
-  u16 now = STYLE_NONE;
-  TagStackPeek(nullptr, nullptr, &now, nullptr, proc);
-  if (old != now) DeltaStyle(old, now, 0, proc);
-  e->TagId = tag;
-  e->TokenKind = kind;
-  e->StyleId = old;
-  e->StyleIndex = index;
-  return proc->save.tagStackTop;
+  HtmlSave& s = proc->save;
+  const TagStackEntry top = Top(s);
+  if (e == nullptr || e->TagId != top.TagId) return -1;
+  if (s.tagStackTop > 0) --s.tagStackTop;
+  const u16 now = TopStyle(s);
+  if (top.StyleId != now) DeltaStyle(top.StyleId, now, 0, proc);
+  e->TagId = top.TagId;
+  e->TokenKind = top.TokenKind;
+  e->StyleId = top.StyleId;
+  e->StyleIndex = top.StyleIndex;
+  return s.tagStackTop;
 }
 
 i16 TagStackPeek(u8* tagId, u8* kind, u16* styleId, u8* styleIndex, HtmlProc* proc) {

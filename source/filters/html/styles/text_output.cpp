@@ -150,9 +150,10 @@ u32 ValueHostCharSet(const HtmlProc* proc) {
   return MapCSToSO(proc->valueCharSet != 0 ? proc->valueCharSet : proc->save.currentCharSet);
 }
 
-u32 HTMLPutPropertyString(const char* text, HtmlProc* proc) {
-  std::size_t n = std::strlen(text);
-  if (n == 0) return NO_REF;
+namespace {
+
+// HTMLPutPropertyString for text of n > 0 bytes; out of line, with the buffer on its stack.
+[[gnu::noinline]] u32 StorePropertyString(const char* text, std::size_t n, HtmlProc* proc) {
   // The 16-bit copy lives on the stack: the host reads the n units and the NUL after them.
   // Callers read at most 1022 characters; anything longer is cut to what the buffer holds.
   u16 wide[WIDE_BUFFER_BYTES / 2];
@@ -196,4 +197,13 @@ u32 HTMLPutPropertyString(const char* text, HtmlProc* proc) {
   SOStoreString(wide, SO_STRING_FORMAT, static_cast<u32>(n), &reference, proc);
   if (form != announced) SOSetCharSet(announced, proc);
   return reference;
+}
+
+}  // namespace
+
+u32 HTMLPutPropertyString(const char* text, HtmlProc* proc) {
+  // A host that neither stores strings nor takes character sets is given nothing here.
+  if (!SOInstalled(SO_STORESTRING, proc) && !SOInstalled(SO_SETCHARSET, proc)) return NO_REF;
+  const std::size_t n = std::strlen(text);
+  return n == 0 ? NO_REF : StorePropertyString(text, n, proc);
 }

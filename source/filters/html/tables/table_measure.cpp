@@ -83,24 +83,32 @@ struct Scan {
   char value[1024];  // attribute values
 };
 
+inline void ReadyColumn(Scan& sc, u32 c, HtmlProc* proc) {
+  sc.colMin[c] = 0;
+  sc.colMax[c] = 0;
+  sc.colWidthSpec[c] = NO_REQUEST;
+  ColumnScan& column = proc->columnScan[c];
+  column.minWidth = 0;
+  column.maxWidth = 0;
+  column.rowSpanLeft = 0;
+  column.colSpanLeft = 0;
+  column.pad = 0;
+}
 // Sets up the columns below n (at most all of them) that are not yet.
 void ReadyColumns(Scan& sc, u32 n, HtmlProc* proc) {
   if (n > MAX_COLUMNS) n = MAX_COLUMNS;
-  for (u32 c = sc.ready; c < n; ++c) {
-    sc.colMin[c] = 0;
-    sc.colMax[c] = 0;
-    sc.colWidthSpec[c] = NO_REQUEST;
-    ColumnScan& column = proc->columnScan[c];
-    column.minWidth = 0;
-    column.maxWidth = 0;
-    column.rowSpanLeft = 0;
-    column.colSpanLeft = 0;
-    column.pad = 0;
-  }
+  for (u32 c = sc.ready; c < n; ++c) ReadyColumn(sc, c, proc);
   if (n > sc.ready) sc.ready = static_cast<u16>(n);
 }
 inline void Ready(Scan& sc, u32 n, HtmlProc* proc) {
-  if (n > sc.ready) ReadyColumns(sc, n, proc);
+  if (n <= sc.ready) return;
+  // The next column, as a cell reaches it: set up in place.
+  if (n == sc.ready + 1u && n <= MAX_COLUMNS) {
+    ReadyColumn(sc, sc.ready, proc);
+    sc.ready = static_cast<u16>(n);
+    return;
+  }
+  ReadyColumns(sc, n, proc);
 }
 
 // A row folds the columns of the row and of the table so far.
@@ -442,12 +450,19 @@ void FoldRow(u16* rowCols, u32* colMin, u32* colMax, HtmlProc* proc) {
   *rowCols = 0;
 }
 
-void RowEnd(Scan& sc, HtmlProc* proc) {
+[[gnu::noinline]] void FoldRowEnd(Scan& sc, HtmlProc* proc) {
+  PreprocessRowOffCalculations(&sc.curCol, sc.wordWidth, sc.indent, sc.colMin, sc.colMax, sc.cell,
+                               proc);
+}
+
+// Made inline where it is called: most row ends (a row's start, the table's end after the last
+// row's end) have no cells to fold, and cost no call.
+[[gnu::always_inline]] inline void RowEnd(Scan& sc, HtmlProc* proc) {
   if (proc->save.TableDepth == 1) {
     sc.betweenCells = true;
     ReadyForFold(sc, sc.curCol, proc);
-    PreprocessRowOffCalculations(&sc.curCol, sc.wordWidth, sc.indent, sc.colMin, sc.colMax, sc.cell,
-                                 proc);
+    // A row without cells folds nothing.
+    if (sc.curCol != 0) FoldRowEnd(sc, proc);
     sc.inCell = false;
   }
   sc.indent = 0;
