@@ -201,6 +201,21 @@ struct CellSpanNote {
   u16 pad;
 };
 
+// A note as the row end `row` (RowCount after it) of the table starting at tableStart wrote it in
+// `column`, kept in the log of row spans (HtmlProc::spanLog): one entry where the note of a column
+// changes, that is once for each row span, so that a host that goes back to an earlier checkpoint
+// finds the span that covered the column there, not the last one noted in it.
+// earlierPlus1: the index + 1 of the column's entry before it, 0 for none.
+struct LoggedSpanNote {
+  u32 tableStart;
+  u32 endRow;
+  u32 backColor;
+  u16 flags;
+  u16 row;
+  u16 column;
+  u16 earlierPlus1;
+};
+
 struct ColumnScan {
   u32 minWidth;
   u32 maxWidth;
@@ -510,6 +525,16 @@ struct HtmlProc {
   // 1 once the host has put a checkpoint area in (VwSetData) since the cell state was last
   // rebuilt: its spans may lie in any column, and the next read call looks for them in all.
   u8 checkpointGiven;
+  // The log of row spans (LoggedSpanNote items) of the document so far, in document order: every
+  // row end converted for the first time appends the notes it changes (tables/table_output.cpp).
+  // Bounded: once it holds its cap, spanLogCutTable and spanLogCutRow are the table start and row
+  // end of the first note that was not kept (spanLogCut 1), and read calls resumed there or later
+  // rebuild from the per-column notes alone, as a read call after the last checkpoint does.
+  VArray spanLog;
+  u16 spanLogLastPlus1[MAX_COLUMNS];  // per column, the index + 1 of its last entry, 0 for none
+  u32 spanLogCutTable;
+  u16 spanLogCutRow;
+  u8 spanLogCut;
 
   VArray TableArray;
   VArray stylesArray;

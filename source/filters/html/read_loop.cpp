@@ -795,8 +795,15 @@ inline bool TextRunOf(HtmlProc* proc) {
 
 bool TextRun(HtmlProc* proc) {
   const CharStream* cs = proc->charStream;
+  if (cs->remaining <= 0) return false;
+  // Markup and references, the commonest case, begin no run where they read as themselves (in
+  // the pass kind already found; not in UTF-16, nor in a shifted-out double-byte set).
+  const u8 first = *cs->next;
+  if (((first == '<') | (first == '&')) && proc->utf16ByteOrder == 0 && proc->passKindFound != 0 &&
+      kPassBytes[proc->passKind][first] != 0)
+    return false;
   // A CDATA section ends at "]]>", which the tokenizer looks for in every character.
-  if (cs->remaining <= 0 || proc->readState != 0 || (proc->save.textFlags & TF_SINGLE_SHIFT) != 0 ||
+  if (proc->readState != 0 || (proc->save.textFlags & TF_SINGLE_SHIFT) != 0 ||
       proc->save.rawTextTag == RAW_TEXT_CDATA)
     return false;
   if (proc->utf16ByteOrder != 0) return Utf16TextRun(proc);

@@ -164,6 +164,7 @@ VS_EXPORT VS_I16 VwStreamOpen(CharStream* charStream, VS_U16 formatId, VS_U32 /*
   VACreate(sizeof(TableRec), 1, &proc->TableArray);
   VACreate(sizeof(StyleRec), 4, &proc->stylesArray);
   VACreate(32, 1, &proc->typefacesArray);
+  VACreate(sizeof(LoggedSpanNote), 16, &proc->spanLog);
   proc->formatId = formatId;
 
   // Without a routine of the host's the open fails (as a seek that cannot be done does), after
@@ -256,6 +257,7 @@ VS_EXPORT void VwStreamClose(CharStream* charStream, HtmlProc* proc) {
   ReleaseTokenRecord(proc);
   VADestroy(&proc->stylesArray, proc);
   VADestroy(&proc->typefacesArray, proc);
+  VADestroy(&proc->spanLog, proc);
 }
 
 }  // extern "C"

@@ -101,6 +101,7 @@ void HTMLUnlockAll(HtmlProc* proc) {
   VAUnlock(&proc->TableArray);
   VAUnlock(&proc->stylesArray);
   VAUnlock(&proc->typefacesArray);
+  VAUnlock(&proc->spanLog);
 }
 
 char* StringCreate(u32 size, char** handleOut, HtmlProc* proc) {

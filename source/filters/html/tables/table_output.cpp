@@ -65,6 +65,83 @@ u16 SpanColumnsEnd(const HtmlSave& s, u16 from) {
   return from;
 }
 
+// The log of row spans holds at most this many notes (160 KiB): a document with more row spans
+// keeps the first ones, and a read call resumed after the last of them rebuilds the cells from the
+// per-column notes alone, which hold the last span of each column.
+constexpr u32 kSpanLogCap = 8192;
+
+// The note `row`, `column` of the table starting at tableStart against the entry in document
+// order (table start, then row end, then column): below 0 before it, 0 the same, above 0 after it.
+int OrderAgainst(const LoggedSpanNote& e, u32 tableStart, u16 row, u16 column) {
+  if (tableStart != e.tableStart) return tableStart > e.tableStart ? 1 : -1;
+  if (row != e.row) return row > e.row ? 1 : -1;
+  return column == e.column ? 0 : column > e.column ? 1 : -1;
+}
+
+bool SameNote(const CellSpanNote& a, const CellSpanNote& b) {
+  return a.tableStart == b.tableStart && a.endRow == b.endRow && a.backColor == b.backColor &&
+         a.flags == b.flags;
+}
+
+const LoggedSpanNote* LoggedEntry(u32 indexPlus1, HtmlProc* proc) {
+  if (indexPlus1 == 0) return nullptr;
+  return static_cast<const LoggedSpanNote*>(
+      VAGetItem(static_cast<u16>(indexPlus1 - 1), &proc->spanLog, proc));
+}
+
+// Keeps a changed note of a row end in the log. A row end converted again (the host went back to
+// an earlier checkpoint) lies at or before the last entry, and the log holds its notes already:
+// the document is converted from its start, so the log covers every row end up to the furthest
+// one converted.
+void LogSpanNote(const CellSpanNote& note, u16 row, u16 column, HtmlProc* proc) {
+  VArray& log = proc->spanLog;
+  if (proc->spanLogCut) return;
+  if (log.count != 0) {
+    const LoggedSpanNote* last = LoggedEntry(log.count, proc);
+    if (last == nullptr || OrderAgainst(*last, note.tableStart, row, column) <= 0) return;
+  }
+  u16 index = 0;
+  auto* e = log.count < kSpanLogCap
+                ? static_cast<LoggedSpanNote*>(VAAddItem(&index, &log, proc))
+                : nullptr;
+  if (e == nullptr) {
+    // Out of memory ends the document (the read state says so); a full log ends here.
+    proc->spanLogCut = 1;
+    proc->spanLogCutTable = note.tableStart;
+    proc->spanLogCutRow = row;
+    return;
+  }
+  e->tableStart = note.tableStart;
+  e->endRow = note.endRow;
+  e->backColor = note.backColor;
+  e->flags = note.flags;
+  e->row = row;
+  e->column = column;
+  e->earlierPlus1 = proc->spanLogLastPlus1[column];
+  proc->spanLogLastPlus1[column] = static_cast<u16>(index + 1u);
+}
+
+// The note the log holds for `column` of the table starting at tableStart as the row end `row`
+// left it (the column's last entry at or before that row end, when it is the table's), into
+// *note; false when the log holds none or was cut at or before that row end. The column's entries
+// are followed back from its last one, so that going back costs the spans of that column after
+// the checkpoint, and resuming from the last checkpoint next to nothing.
+bool LoggedNote(u32 tableStart, u16 row, u16 column, CellSpanNote* note, HtmlProc* proc) {
+  if (proc->spanLogCut && (tableStart > proc->spanLogCutTable ||
+                           (tableStart == proc->spanLogCutTable && row >= proc->spanLogCutRow)))
+    return false;
+  const LoggedSpanNote* e = LoggedEntry(proc->spanLogLastPlus1[column], proc);
+  while (e != nullptr && OrderAgainst(*e, tableStart, row, column) < 0)
+    e = LoggedEntry(e->earlierPlus1, proc);
+  if (e == nullptr || e->tableStart != tableStart) return false;
+  note->tableStart = e->tableStart;
+  note->endRow = e->endRow;
+  note->backColor = e->backColor;
+  note->flags = e->flags;
+  note->pad = 0;
+  return true;
+}
+
 void SetSide(SOBorderSideRec* side, u32 width, u32 colour) {
   side->width = width;
   side->colour = colour;
@@ -266,12 +343,14 @@ void EndTableRow(HtmlProc* proc) {
     }
     proc->CellFlags[c] |= NextRowMarks(s, c);
     if (s.CellRowSpan[c] != 0) {
-      CellSpanNote& note = proc->CellSpanNotes[c];
+      CellSpanNote note;
       note.tableStart = tableStart;
       note.endRow = static_cast<u32>(s.RowCount) + s.CellRowSpan[c];
       note.backColor = proc->CellBackColor[c];
       note.flags = static_cast<u16>(proc->CellFlags[c] & ~CF_MERGE_BITS);
       note.pad = 0;
+      if (!SameNote(note, proc->CellSpanNotes[c])) LogSpanNote(note, s.RowCount, c, proc);
+      proc->CellSpanNotes[c] = note;
     }
   }
 
@@ -309,8 +388,9 @@ u32 GetShadeColor(u32 color, u16 shade) {
 // A read call starts at a row boundary of the table, or outside any table: the host can only stop
 // the filter at a row break there. At a row boundary a column not covered by a row span is clear,
 // and a covered one holds the marks of its spans (rebuilt from the counters of the checkpoint area)
-// and the colour and alignment of the spanning cell (taken from the note of the last row end when
-// the note belongs to the same span).
+// and the colour and alignment of the spanning cell: taken from the note of the last row end when
+// the note belongs to the same span; after a checkpoint the host put in, which may be an earlier
+// one than the last, from the note the log of row spans holds for that row end.
 void TableRestartCells(HtmlProc* proc) {
   const HtmlSave& s = proc->save;
   bool inTable = (s.runFlags & RF_TABLE) != 0 && proc->CurTable != nullptr;
@@ -319,18 +399,20 @@ void TableRestartCells(HtmlProc* proc) {
   // without a row span keeps clear flags. The filter leaves no span above them; a checkpoint the
   // host put in may hold spans in any column, and the columns up to the last of them are written
   // too.
-  const u16 columns =
-      proc->checkpointGiven ? SpanColumnsEnd(s, proc->cellColumnsUsed) : proc->cellColumnsUsed;
+  const bool given = proc->checkpointGiven != 0;
+  const u16 columns = given ? SpanColumnsEnd(s, proc->cellColumnsUsed) : proc->cellColumnsUsed;
   proc->checkpointGiven = 0;
   for (u16 c = 0; c < columns; ++c) {
     proc->CellFlags[c] = 0;
     proc->CellBackColor[c] = s.TableBackColor;
     if (!inTable || s.CellRowSpan[c] == 0) continue;
-    const CellSpanNote& note = proc->CellSpanNotes[c];
-    if (note.tableStart == tableStart &&
-        note.endRow == static_cast<u32>(s.RowCount) + s.CellRowSpan[c]) {
-      proc->CellFlags[c] = note.flags;
-      proc->CellBackColor[c] = note.backColor;
+    CellSpanNote logged;
+    const CellSpanNote* note = &proc->CellSpanNotes[c];
+    if (given && LoggedNote(tableStart, s.RowCount, c, &logged, proc)) note = &logged;
+    if (note->tableStart == tableStart &&
+        note->endRow == static_cast<u32>(s.RowCount) + s.CellRowSpan[c]) {
+      proc->CellFlags[c] = note->flags;
+      proc->CellBackColor[c] = note->backColor;
     }
     proc->CellFlags[c] |= NextRowMarks(s, c);
   }

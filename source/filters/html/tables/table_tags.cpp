@@ -24,7 +24,8 @@
 
 namespace {
 
-void BeginTable(HtmlProc* proc) {
+// Once a table, out of line: the row and cell tags take the same switch without its frame.
+[[gnu::noinline]] void BeginTable(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   s.runFlags |= RF_TABLE;
   // The list state before the table is kept for its end. A nested table leaves it alone: it would
@@ -128,7 +129,7 @@ i16 BeginCell(Token* token, HtmlProc* proc) {
 
 // The end of the outermost table: the rows still owed to row spans, the table end, a caption
 // below the table, and the list and quotation state of before the table.
-void EndOutermostTable(HtmlProc* proc) {
+[[gnu::noinline]] void EndOutermostTable(HtmlProc* proc) {
   HtmlSave& s = proc->save;
   TableRec* table = proc->CurTable;
   u16 cols = table != nullptr ? table->cols : 0;
