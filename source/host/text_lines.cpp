@@ -217,6 +217,15 @@ int WidestPart(const std::string& text, std::size_t begin, std::size_t end, CutR
   return widest;
 }
 
+// The width of the word text[begin, end), `width` columns wide, where lines are squeezed: an
+// address is cut after its marks, into parts of at most kLongWord.
+int SqueezedWord(const std::string& text, std::size_t begin, std::size_t end, int width) {
+  return IsAddress(text, begin, end)
+             ? std::min(WidestPart(text, begin, end, CutRule::AfterMarks),
+                        static_cast<int>(kLongWord))
+             : width;
+}
+
 // Fills lines: the first of at most firstRoom columns, the others of room.
 class LineFiller {
  public:
@@ -611,11 +620,7 @@ Extent Measure(const Paragraph& p) {
         line += (space ? 1 : 0) + word;
         space = false;
         extent.min = std::max(extent.min, word);
-        squeezed = std::max(
-            squeezed, IsAddress(p.text, wordBegin, i)
-                          ? std::min(WidestPart(p.text, wordBegin, i, CutRule::AfterMarks),
-                                     static_cast<int>(kLongWord))
-                          : word);
+        squeezed = std::max(squeezed, SqueezedWord(p.text, wordBegin, i, word));
       }
       extent.natural = std::max(extent.natural, line);
     } else {
@@ -625,11 +630,7 @@ Extent Measure(const Paragraph& p) {
       // Squeezed, a long word is cut: after its marks, and into parts of at most kLongWord.
       auto endWord = [&](std::size_t at) {
         if (word == 0) return;
-        squeezed = std::max(
-            squeezed, IsAddress(p.text, wordBegin, at)
-                          ? std::min(WidestPart(p.text, wordBegin, at, CutRule::AfterMarks),
-                                     static_cast<int>(kLongWord))
-                          : word);
+        squeezed = std::max(squeezed, SqueezedWord(p.text, wordBegin, at, word));
       };
       for (std::size_t i = begin; i < end;) {
         const char c = p.text[i];
